@@ -1,0 +1,38 @@
+// The program's tables: layouts, creation from the compact field lists, and
+// the date stamps that record the registry's issue date.
+#pragma once
+#include <string>
+
+#include "platform/date.h"
+
+namespace plavik {
+
+// The field lists of the three tables (names in slots of 10, types, widths).
+extern const char* const JOBS_NAMES;
+extern const char* const JOBS_TYPES;
+extern const char* const JOBS_WIDTHS;
+extern const char* const SETTINGS_NAMES;
+extern const char* const SETTINGS_TYPES;
+extern const char* const SETTINGS_WIDTHS;
+extern const char* const HELP_NAMES;
+extern const char* const HELP_TYPES;
+extern const char* const HELP_WIDTHS;
+
+// Creates the table `file` from the three strings through a NEW_STRU
+// structure table, which is deleted afterwards. Leaves the new table closed
+// and the work areas as they were.
+void NEW_APPEND(const std::string& names, const std::string& types,
+                const std::string& widths, const std::string& file);
+
+// PLAVIK.INI with its one record of defaults.
+void create_settings();
+// The empty jobs table PLAVIK.DBF with PLAVIK.DBT.
+void create_jobs();
+
+// The date of a file's date stamp; blank when the file cannot be opened.
+rt::Date FDATE(const std::string& file);
+// The native functions: the date word of a handle, and setting it.
+int GETDATE(int handle);
+int SETDATE(int handle, int year80, int month, int day);
+
+}  // namespace plavik
