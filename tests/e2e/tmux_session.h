@@ -1,0 +1,33 @@
+// Runs the real plavik binary inside a detached tmux session of 80 x 25 and
+// reads its pane back, for the end-to-end tests.
+#pragma once
+#include <string>
+
+namespace plavik::test {
+
+class TmuxSession {
+public:
+    // Starts `plavik ARGS` in dir on its own tmux server.
+    TmuxSession(const std::string& dir, const std::string& args = "");
+    ~TmuxSession();
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
+
+    // tmux send-keys names: "Enter", "Escape", "F9", "M-e", "Down"; literal text with send_text.
+    void send_keys(const std::string& keys);
+    void send_text(const std::string& text);
+    std::string pane() const;            // the screen as UTF-8 text rows
+    std::string pane_escapes() const;    // with colour and attribute escapes (-e)
+    std::string row(int r) const;
+    // Waits (up to seconds) until the pane contains the text; returns whether it did.
+    bool wait_for(const std::string& text, double seconds = 10) const;
+    bool alive() const;                  // the program is still running
+
+private:
+    std::string tmux(const std::string& args) const;
+    std::string server_;
+};
+
+bool tmux_available();
+
+}  // namespace plavik::test
