@@ -1,0 +1,128 @@
+// The real binary in tmux at 80 x 25: a new user's first road, the screen's
+// box characters and colours, and the keys as the key tester reports them.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "support/headless.h"
+#include "tmux_session.h"
+
+namespace plavik::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class E2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+        dir_ = make_temp_dir("e2e");
+    }
+    void TearDown() override {
+        if (!dir_.empty()) remove_tree(dir_);
+    }
+    void copy_sample() {
+        fs::copy_file(fs::path(PLAVIK_SOURCE_DIR) / "samples" / "wao.txt", fs::path(dir_) / "wao.txt");
+    }
+    std::string dir_;
+};
+
+std::string pane_dump(const TmuxSession& s) { return "\n" + s.pane(); }
+
+// Empty directory, first-time question, import of the sample registry, the
+// full main menu with the count and the dates, then Quit.
+TEST_F(E2E, NewUserImportsTheSampleRegistry) {
+    copy_sample();
+    TmuxSession s(dir_);
+    ASSERT_TRUE(s.wait_for("Would you like to create the jobs database (Y/N)?")) << pane_dump(s);
+    EXPECT_EQ(s.row(23).rfind("Would you like to create the jobs database (Y/N)? Y", 0), 0u) << pane_dump(s);
+    s.send_keys("Enter");
+    ASSERT_TRUE(s.wait_for("Enter source filename")) << pane_dump(s);
+    EXPECT_NE(s.row(22).find("*.TXT"), std::string::npos) << pane_dump(s);
+    s.send_keys("Enter");
+    ASSERT_TRUE(s.wait_for("Pls select file to import")) << pane_dump(s);
+    EXPECT_NE(s.pane().find("wao.txt"), std::string::npos) << pane_dump(s);
+    s.send_keys("Enter");
+    ASSERT_TRUE(s.wait_for("MAIN MENU", 60)) << pane_dump(s);
+    ASSERT_TRUE(s.wait_for("View Database")) << pane_dump(s);
+    const std::string r8 = s.row(8), r10 = s.row(10);
+    std::smatch m;
+    const std::string pane = s.pane();
+    ASSERT_TRUE(std::regex_search(pane, m, std::regex("Job count:\\s+(\\d+)"))) << pane_dump(s);
+    EXPECT_GT(std::stoi(m[1]), 100);
+    EXPECT_TRUE(std::regex_search(r8, std::regex("Registry:\\s+\\d\\d/\\d\\d/26"))) << pane_dump(s);
+    EXPECT_TRUE(std::regex_search(r10, std::regex("Created:\\s+\\d\\d/\\d\\d/\\d\\d")))
+        << pane_dump(s);
+    s.send_keys("q");
+    for (int i = 0; i < 100 && s.alive(); ++i) usleep(50000);
+    EXPECT_FALSE(s.alive()) << "Quit ends the program\n" << pane_dump(s);
+    EXPECT_TRUE(fs::exists(fs::path(dir_) / "PLAVIK.DBF"));
+    EXPECT_TRUE(fs::exists(fs::path(dir_) / "PLAVIK.INI"));
+}
+
+// Box characters, the light shade row and the inverse bar, as a terminal shows them.
+TEST_F(E2E, MainMenuDrawsBoxesAndColours) {
+    TmuxSession s(dir_);
+    ASSERT_TRUE(s.wait_for("Would you like to create the jobs database (Y/N)?")) << pane_dump(s);
+    s.send_keys("n");
+    s.send_keys("Enter");
+    ASSERT_TRUE(s.wait_for("MAIN MENU")) << pane_dump(s);
+    EXPECT_NE(s.row(3).find("\u2554"), std::string::npos) << pane_dump(s);       // ╔
+    EXPECT_NE(s.row(3).find("\u2563 MAIN MENU \u2560"), std::string::npos) << pane_dump(s);
+    EXPECT_NE(s.row(15).find("\u255a"), std::string::npos) << pane_dump(s);      // ╚
+    std::string shade;
+    for (int i = 0; i < 80; ++i) shade += "\u2591";
+    EXPECT_EQ(s.row(18), shade) << pane_dump(s);
+    // The bar on the first prompt is black on white: an SGR with background
+    // white (47) or reverse video (7) stands before it on its row.
+    std::istringstream in(s.pane_escapes());
+    std::string line;
+    for (int i = 0; i <= 5 && std::getline(in, line); ++i) {}
+    const size_t at = line.find("Create the jobs Database");
+    ASSERT_NE(at, std::string::npos) << line;
+    const std::string before = line.substr(0, at);
+    EXPECT_TRUE(std::regex_search(before, std::regex("\x1b\\[[0-9;]*(47|7|107)[;m]"))) << before;
+}
+
+// The key tester shows each key's BIOS word and key code as the terminal delivers it.
+TEST_F(E2E, KeyTesterShowsFunctionKeysAndAltLetters) {
+    TmuxSession s(dir_);
+    ASSERT_TRUE(s.wait_for("Would you like to create the jobs database (Y/N)?")) << pane_dump(s);
+    s.send_keys("n");
+    s.send_keys("Enter");
+    ASSERT_TRUE(s.wait_for("MAIN MENU")) << pane_dump(s);
+    s.send_keys("F9");
+    ASSERT_TRUE(s.wait_for("get a key?")) << pane_dump(s);
+    struct Case { const char* key; const char* bios; const char* hex; const char* code; };
+    const Case cases[] = {
+        {"F1", "15104", "3B00", "28"},
+        {"F2", "15360", "3C00", "-1"},
+        {"M-e", "4608", "1200", "274"},
+        {"M-x", "11520", "2D00", "301"},
+        {"Up", "18432", "4800", "5"},
+        {"PageDown", "20736", "5100", "3"},
+        {"a", "7777", "1E61", "97"},
+    };
+    for (const Case& c : cases) {
+        s.send_keys(c.key);
+        const std::regex cget(std::string("before inkey, cget\\(\\)=\\s*") + c.bios + " " + c.hex);
+        const std::regex code(std::string("inkey\\(\\)=\\s*") + c.code + "\\s*\\n.*get a key\\?");
+        bool seen = false;
+        for (int i = 0; i < 100 && !seen; ++i) {
+            const std::string p = s.pane();
+            seen = std::regex_search(p, cget) && std::regex_search(p, code);
+            if (!seen) usleep(50000);
+        }
+        EXPECT_TRUE(seen) << c.key << pane_dump(s);
+    }
+    s.send_keys("Escape");
+    ASSERT_TRUE(s.wait_for("MAIN MENU")) << pane_dump(s);
+}
+
+}  // namespace
+}  // namespace plavik::test
