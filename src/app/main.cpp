@@ -1,6 +1,7 @@
 // plavik [REGISTRY-FILE]: the program's entry point on a terminal.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,32 @@
 #include "platform/backend.h"
 #include "platform/errors.h"
 #include "platform/runtime.h"
+#include "platform/services.h"
+#include "platform/table.h"
+
+namespace {
+
+// Runs the program; an error nothing else handled (a damaged table, for
+// one) goes to the run time's error line, which ends the program. Opening
+// failures are asked "Retry? (Y/N)" where the tables are opened.
+int run(const std::vector<std::string>& args) {
+    try {
+        try {
+            plavik::PLAVIK(args);
+        } catch (const rt::ProgramEnd&) {
+            throw;
+        } catch (const std::exception& e) {
+            rt::fatal_error(e.what());
+        }
+    } catch (const rt::ProgramEnd& e) {
+        return e.code;
+    } catch (...) {
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -21,14 +48,14 @@ int main(int argc, char** argv) {
         std::puts("plavik 0.1");
         return 0;
     }
-    int code = 0;
     rt::R().install(rt::make_terminal_backend());
+    const int code = run(args);
     try {
-        plavik::PLAVIK(args);
-    } catch (const rt::ProgramEnd& e) {
-        code = e.code;
+        rt::printer_close();
+        rt::R().areas.close_all();
+    } catch (...) {
+        // Closing must not keep the terminal raw.
     }
-    rt::R().areas.close_all();
     rt::R().backend().shutdown();
     return code;
 }

@@ -1,0 +1,102 @@
+// The help viewer: the text of the current help topic in a box over the
+// middle of the screen, editable and saved with Ctrl-W.
+#include "app/help.h"
+
+#include "app/globals.h"
+#include "app/retry.h"
+#include "app/shared.h"
+#include "data/tables.h"
+#include "platform/files.h"
+#include "platform/keys.h"
+#include "platform/runtime.h"
+#include "platform/services.h"
+
+namespace plavik {
+
+namespace {
+
+constexpr int HELP_AREA = 2;
+const char* const HINT = "use cursor keys to scroll, hit <esc> to return, <ctl-w> to save";
+
+// Open the help table in its work area, creating an empty one first when
+// none is on disk; the selected area stays as it was.
+void open_help_table() {
+    rt::WorkAreas& a = rt::R().areas;
+    if (!rt::file_exists("plvhlp.dbf"))
+        with_retry([] { NEW_APPEND(HELP_NAMES, HELP_TYPES, HELP_WIDTHS, "plvhlp.dbf"); });
+    const int prev = a.selected();
+    a.select(HELP_AREA);
+    with_retry([&] { a.use("PLVHLP.DBF", "PLVHLP"); });
+    a.select(prev);
+}
+
+// Clears the open flag and selects the remembered work area again, also when
+// the viewer is left by an error.
+struct Leave {
+    int area;
+    ~Leave() {
+        G().M_INPOP = false;
+        rt::R().areas.select(area);
+    }
+};
+
+}  // namespace
+
+void HELP() {
+    Globals& g = G();
+    if (g.M_INPOP) return;
+    g.M_INPOP = true;
+
+    rt::Runtime& r = rt::R();
+    rt::WorkAreas& a = r.areas;
+    if (a.alias(HELP_AREA) != "PLVHLP") {
+        if (g.M_DEBUG <= 0) {
+            g.M_INPOP = false;
+            MSG("Sorry, no help -- I can't find help file PLAVIK.HLP");
+            return;
+        }
+        try {
+            open_help_table();
+        } catch (...) {
+            g.M_INPOP = false;
+            throw;
+        }
+    }
+
+    rt::Screen& s = r.screen;
+    const rt::Region saved = s.save(3, 3, 17, 67);
+    const int row = s.row(), col = s.col();
+    const bool cursor = s.cursor_shown();
+    const Leave leave{a.selected()};
+    a.select(HELP_AREA);
+    rt::Table& t = *a.current();
+
+    const long topic = g.M_HELP < 1 ? 1 : g.M_HELP;
+    with_retry([&] {
+        while (t.reccount() < topic) t.append_blank();
+    });
+    t.go(topic);
+
+    s.set_color(g.M_INV);
+    s.clear_region(3, 3, 17, 67);
+    s.box(3, 3, 17, 67, rt::Frame::Single);
+    s.say(16, 4, HINT);
+    s.set_color(g.M_NORM);
+
+    s.show_cursor(true);
+    const std::string text = t.get("TEXT").text();
+    const std::string edited = rt::memoedit(text, 4, 4, 15, 66, rt::MemoMode::Edit);
+    s.show_cursor(cursor);
+    if (rt::lastkey() != rt::K::ESC) {
+        with_retry([&] {
+            t.set("TEXT", rt::Value(edited));
+            t.flush();
+        });
+    }
+
+    s.set_color(g.M_NORM);
+    s.restore(saved);
+    s.set_cursor(row, col);
+}
+
+}  // namespace plavik

@@ -1,0 +1,162 @@
+// The main procedure: start-up, then the main menu until Quit.
+#include "app/plavik.h"
+
+#include <cstdlib>
+
+#include "app/globals.h"
+#include "app/help.h"
+#include "app/keyhelpers.h"
+#include "app/retry.h"
+#include "app/shared.h"
+#include "data/tables.h"
+#include "import/newjob.h"
+#include "platform/files.h"
+#include "platform/keys.h"
+#include "platform/runtime.h"
+#include "platform/services.h"
+
+namespace plavik {
+
+namespace {
+
+// The introduction shown under the banner; every "@" becomes the registry
+// file's name.
+const char* const INTRO_1 =
+    "PLAVIK loads the federal job opportunity registry from its ASCII text file "
+    "into a database, and lets you produce subsets of the jobs by criteria of "
+    "your own choosing.  The latest registry file can be downloaded each Friday "
+    "from the job opportunity bulletin board at (555) 555-0142.  To load a "
+    "registry file, type PLAVIK followed by the name of the text file and press "
+    "Enter, for example:  PLAVIK @";
+const char* const INTRO_2 =
+    "This is a test copy.  Please report any problems, and send your "
+    "suggestions, to Imaginary Software Works, 123 Example Street, Anytown, "
+    "USA 00000, telephone (555) 555-0199.";
+
+std::string intro_text() {
+    const Globals& g = G();
+    std::string src = std::string(INTRO_1) + g.CR + g.LF + g.CR + g.LF + INTRO_2;
+    std::string out;
+    for (char c : src) {
+        if (c == '@') out += g.FNAME;
+        else out += c;
+    }
+    return out;
+}
+
+double env_number(const char* name) {
+    const char* v = std::getenv(name);
+    if (!v) return 0;
+    char* end = nullptr;
+    const double d = std::strtod(v, &end);
+    return end == v ? 0 : d;
+}
+
+// The jobs table in work area 1, positioned on its first record; the
+// selection's filter is set again when one is in force.
+void open_jobs() {
+    rt::WorkAreas& a = rt::R().areas;
+    a.select(1);
+    with_retry([&] { a.use("PLAVIK.DBF", "PLAVIK"); });
+    if (!G().M_FILT.empty()) a.current()->set_filter(G().M_FILT);
+    a.current()->go_top();
+}
+
+long count_marked(rt::Table& t) {
+    long n = 0;
+    const int f = t.field_index("MARKED");
+    if (f < 0) return 0;
+    for (long r = 1; r <= t.reccount(); ++r) {
+        t.go(r);
+        if (t.get(f).logical()) ++n;
+    }
+    return n;
+}
+
+// The date stamps are read with the jobs table closed.
+void read_dates() {
+    Globals& g = G();
+    rt::WorkAreas& a = rt::R().areas;
+    a.select(1);
+    a.close();
+    g.M_RDATE = FDATE("plavik.dbt");
+    g.M_CDATE = FDATE("plavik.dbf");
+    open_jobs();
+}
+
+}  // namespace
+
+void PLAVIK(const std::vector<std::string>& args) {
+    rt::Runtime& r = rt::R();
+    const bool parm = !args.empty();
+    const std::string fname = parm ? args[0] : "wao.txt";
+
+    reset_globals();
+    Globals& g = G();
+
+    rt::set_key(rt::K::F10, FF);
+    rt::set_key(rt::K::F9, TESTKEY);
+    rt::set_key(rt::K::F1, HELP);
+
+    g.M_DEBUG = env_number("DEBUG");
+    g.M_SENTENCE = "";
+    g.M_CURRENT = 0;
+    g.M_HIGHEST = 0;
+    g.M_PARM = parm;
+    g.FNAME = fname;
+
+    r.set.confirm = true;
+    r.set.wrap = true;
+    r.screen.show_cursor(false);
+
+    if (rt::file_exists("plvhlp.dbf")) {
+        r.areas.select(2);
+        with_retry([&] { r.areas.use("PLVHLP.DBF", "PLVHLP"); });
+        r.areas.select(1);
+    }
+
+    g.M_FILT = "";
+    r.screen.set_color(g.M_NORM);
+    r.screen.clear();
+    COPYRIGHT();
+    g.M_HELP = 1;
+
+    rt::memoedit(intro_text(), 3, 0, 19, 79, rt::MemoMode::Display);
+
+    if (!rt::file_exists("plavik.ini")) with_retry([] { create_settings(); });
+    r.areas.select(3);
+    with_retry([&] { r.areas.use("PLAVIK.INI", "SETTINGS"); });
+    r.areas.select(1);
+
+    if (!rt::file_exists("plavik.dbf")) with_retry([] { create_jobs(); });
+    open_jobs();
+    rt::Table& jobs = *r.areas.current();
+    g.M_MAXREC = jobs.reccount();
+    g.M_MARKED = count_marked(jobs);
+    jobs.go_top();
+
+    r.set.message_row = 23;
+
+    if (g.M_MAXREC == 0) {
+        r.set.scoreboard = false;
+        const bool yes = g.M_PARM || GETYN("Would you like to create the jobs database");
+        r.set.scoreboard = true;
+        if (yes) {
+            NEWJOB();
+            if (g.M_MAXREC > 0) {
+                read_dates();
+            } else {
+                g.M_RDATE = rt::Date();
+                g.M_CDATE = rt::Date();
+            }
+        }
+    } else {
+        read_dates();
+        // Subset files are not loaded yet: the introduction stays until a key.
+        MSG("");
+    }
+
+    MAINMENU();
+}
+
+}  // namespace plavik

@@ -1,0 +1,87 @@
+// The banner, the message line, the yes/no question, the entry wrapper, the
+// beep and two text helpers.
+#include "app/shared.h"
+
+#include "app/globals.h"
+#include "platform/picture.h"
+#include "platform/runtime.h"
+#include "platform/services.h"
+
+namespace plavik {
+
+namespace {
+
+constexpr int MSG_ROW = 23;
+
+rt::Region save_line23() { return rt::R().screen.save(MSG_ROW, 0, MSG_ROW, rt::COLS - 1); }
+
+}  // namespace
+
+void COPYRIGHT() {
+    rt::Screen& s = rt::R().screen;
+    s.say(0, 0, "PLAVIK  -  Job Opportunity Registry Database                  Version 0.1");
+    s.say(1, 0, "Copyright (c) Imaginary Software Works, 123 Example Street, Anytown, USA");
+}
+
+bool LINE23(const std::string& text, const std::string& color) {
+    rt::Screen& s = rt::R().screen;
+    s.set_color(color);
+    s.clear_region(MSG_ROW, 0, MSG_ROW, rt::COLS - 1);
+    s.say(MSG_ROW, 0, text);
+    s.set_color(G().M_NORM);
+    return true;
+}
+
+void MSG(const std::string& text) {
+    rt::Screen& s = rt::R().screen;
+    const rt::Region saved = save_line23();
+    DUMMY();
+    const std::string prompt = "Hit any key to continue...";
+    LINE23(text.empty() ? prompt : text + ".  " + prompt, G().M_INV);
+    s.show_cursor(true);
+    rt::inkey_wait(0);
+    s.show_cursor(false);
+    s.restore(saved);
+}
+
+bool GETYN(const std::string& question) {
+    rt::Runtime& r = rt::R();
+    rt::Screen& s = r.screen;
+    bool answer = true;
+    const rt::Region saved = save_line23();
+    s.set_color(G().M_INV);
+    s.clear_region(MSG_ROW, 0, MSG_ROW, rt::COLS - 1);
+    s.say(MSG_ROW, 0, question + " (Y/N)?");
+    s.set_color(G().M_FLASH2);
+    rt::get(MSG_ROW, int(question.size()) + 9, answer, "Y");
+    r.set.scoreboard = false;
+    DUMMY();
+    MYREAD();
+    r.set.scoreboard = true;
+    s.set_color(G().M_NORM);
+    s.restore(saved);
+    return answer;
+}
+
+int MYREAD() {
+    rt::Screen& s = rt::R().screen;
+    s.show_cursor(true);
+    const int key = rt::read();
+    rt::clear_gets();
+    s.show_cursor(false);
+    return key;
+}
+
+void DUMMY() { rt::tone(100, 1); }
+
+std::string N2C(const rt::Value& v) {
+    if (!v.is_number()) return "";
+    return rt::ltrim(rt::str(v.number()));
+}
+
+std::string PADR(const std::string& s, int n) {
+    if (int(s.size()) >= n) return s;
+    return s + std::string(size_t(n) - s.size(), ' ');
+}
+
+}  // namespace plavik
