@@ -1,0 +1,155 @@
+#include "platform/runtime.h"
+
+#include <algorithm>
+#include <set>
+
+namespace rt {
+
+Runtime& R() {
+    static Runtime r;
+    return r;
+}
+
+void Runtime::install(std::unique_ptr<Backend> b) {
+    areas.close_all();
+    if (backend_) backend_->shutdown();
+    backend_ = std::move(b);
+    screen = Screen();
+    set = Settings();
+    queue.clear();
+    stuffed.clear();
+    last = KeyEvent{};
+    hot_keys.clear();
+}
+
+HeadlessBackend* Runtime::headless() { return dynamic_cast<HeadlessBackend*>(backend_.get()); }
+
+void refresh() { R().backend().present(R().screen); }
+
+namespace {
+
+// Hot keys whose procedure is running: pressed again inside it, such a key
+// is an ordinary key, so that a procedure never re-enters itself.
+std::set<int>& running_hot_keys() {
+    static std::set<int> s;
+    return s;
+}
+
+// The next key: keys queued by keyboard() first, then the keyboard buffer,
+// then the backend. timeout_ms < 0 waits for ever, 0 polls.
+bool next_event(KeyEvent& k, int timeout_ms) {
+    Runtime& r = R();
+    if (!r.stuffed.empty()) {
+        k = r.stuffed.front();
+        r.stuffed.pop_front();
+        return true;
+    }
+    if (!r.queue.empty()) {
+        k = r.queue.front();
+        r.queue.pop_front();
+        return true;
+    }
+    return r.backend().next_key(k, timeout_ms);
+}
+
+int to_ms(double secs) { return static_cast<int>(std::clamp(secs * 1000.0, 1.0, 2.0e9)); }
+
+}  // namespace
+
+int inkey() {
+    KeyEvent k;
+    if (!next_event(k, 0)) return 0;
+    R().last = k;
+    return k.code;
+}
+
+int inkey_wait(double secs) {
+    refresh();
+    KeyEvent k;
+    if (!next_event(k, secs > 0 ? to_ms(secs) : -1)) return 0;
+    R().last = k;
+    return k.code;
+}
+
+int lastkey() { return R().last.code; }
+KeyEvent last_event() { return R().last; }
+
+void set_typeahead(int n) {
+    Runtime& r = R();
+    r.set.typeahead = std::max(n, 0);
+    if (r.set.typeahead == 0) {
+        r.stuffed.clear();
+        r.queue.clear();
+    }
+}
+
+void keyboard(const std::string& text) {
+    for (unsigned char c : text) R().stuffed.push_back(key_char(c));
+}
+
+void keyboard(const KeyEvent& k) { R().stuffed.push_back(k); }
+
+int cget() {
+    Runtime& r = R();
+    if (r.queue.empty()) {
+        KeyEvent k;
+        if (r.backend().next_key(k, 0)) r.queue.push_back(k);
+    }
+    return r.queue.empty() ? 0 : r.queue.front().bios;
+}
+
+void set_key(int code, HotKey proc) {
+    if (proc) R().hot_keys[code] = std::move(proc);
+    else R().hot_keys.erase(code);
+}
+
+void clear_key(int code) { R().hot_keys.erase(code); }
+
+HotKey get_key(int code) {
+    auto it = R().hot_keys.find(code);
+    return it == R().hot_keys.end() ? HotKey() : it->second;
+}
+
+int wait_key(double timeout_seconds) {
+    const double deadline = timeout_seconds > 0 ? seconds() + timeout_seconds : 0;
+    for (;;) {
+        refresh();
+        int ms = -1;
+        if (timeout_seconds > 0) {
+            const double left = deadline - seconds();
+            if (left <= 0) return 0;
+            ms = to_ms(left);
+        }
+        KeyEvent k;
+        if (!next_event(k, ms)) {
+            if (timeout_seconds > 0) return 0;
+            continue;
+        }
+        R().last = k;
+        auto& running = running_hot_keys();
+        HotKey proc = running.count(k.code) ? HotKey() : get_key(k.code);
+        if (!proc) return k.code;
+        running.insert(k.code);
+        try {
+            proc();
+        } catch (...) {
+            running.erase(k.code);
+            throw;
+        }
+        running.erase(k.code);
+    }
+}
+
+void tone(double hz, double ticks) { R().backend().tone(hz, ticks); }
+
+void delay_ticks(double ticks) {
+    if (ticks <= 0) return;
+    refresh();
+    R().backend().sleep_ms(static_cast<int>(ticks * 1000.0 / 18.2 + 0.5));
+}
+
+double seconds() { return R().backend().seconds(); }
+Date today() { return R().backend().today(); }
+std::string clock_time() { return R().backend().clock_time(); }
+
+}  // namespace rt
