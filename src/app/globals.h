@@ -41,6 +41,7 @@ struct Globals {
     long M_BUFSIZE = 32256;
     std::string M_BUF0;
     std::string M_BUF1;
+    size_t M_BUF1POS = 0;                // bytes at the front of M_BUF1 already returned as lines
     std::string M_TEMPDAT;
 
     long M_BAUD = 0;
