@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/value.h"
@@ -24,6 +25,10 @@ public:
     virtual int field_index(const std::string& name, char& type) const = 0;
     virtual Value field_value(int index) const = 0;   // memo: its text
     virtual Date today() const;                         // the run time's today
+    // Optional fast path for C and M fields: the text without a copy. The view
+    // must stay valid until the next call on the scope. The default answers
+    // false, and the evaluator then reads field_value().
+    virtual bool field_text(int index, std::string_view& out) const;
 };
 
 class Expr {
