@@ -8,22 +8,15 @@
 //   term := number | string | name | name ( [args] ) | ( or )
 #include "platform/expr.h"
 
-#include <chrono>
-#include <ctime>
-
 #include "platform/expr_lexer.h"
 #include "platform/expr_nodes.h"
+#include "platform/runtime.h"
 
 namespace rt {
 
 using namespace expr;
 
-Date ExprScope::today() const {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    return Date::from_ymd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-}
+Date ExprScope::today() const { return rt::today(); }
 
 bool ExprScope::field_text(int, std::string_view&) const { return false; }
 
@@ -212,7 +205,7 @@ private:
         expect(Tok::LParen);
         if (name_is(name.text, "date")) {
             expect(Tok::RParen);
-            return today();
+            return expr::today();
         }
         const bool is_ctod = name_is(name.text, "ctod"), is_empty = name_is(name.text, "empty"),
                    is_file = name_is(name.text, "file");
