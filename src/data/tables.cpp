@@ -1,0 +1,108 @@
+// The layouts of the program's tables and their creation from field lists.
+#include "data/tables.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/table.h"
+
+namespace plavik {
+
+const char* const JOBS_NAMES =
+    "MARKED    TITLE     AREA      MGMT      GRADE1    GRADE2    ANNOUNCENONO_JOBS   "
+    "DATE1     DATE2     ADDR1     ADDR2     ADDR3     ADDR4     ADDR5     PHONE     "
+    "CONTACT   REMARKS   ORDER     ";
+const char* const JOBS_TYPES = "LCCLNNCNDDCCCCCCCMN";
+const char* const JOBS_WIDTHS = "01381701020220020808282828282815801004";
+
+const char* const SETTINGS_NAMES =
+    "PORT      BAUD      PARITY    STOP      WORD      DUPLEX    ANSI      BBS_NAME  "
+    "DIALNO    MODEM_INITDELAY     SEC2SIT4CDBASEIO    IRQ       RTS_CTS   XON_XOFF  "
+    "UNZIP     ";
+const char* const SETTINGS_TYPES = "NNNNNNLCCCNNCNLLC";
+const char* const SETTINGS_WIDTHS = "  1  6  1  1  1  1  1 20 20120  2  2  4  1  1  1 80";
+
+const char* const HELP_NAMES = "TEXT      ";
+const char* const HELP_TYPES = "M";
+const char* const HELP_WIDTHS = "10";
+
+namespace {
+
+std::string trim_right(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// The file name as the program creates it: the name part in upper case,
+// with .DBF when it has no extension; the directory part as given.
+std::string table_file_name(const std::string& file) {
+    std::string dir = rt::dir_part(file);
+    std::string base = file.substr(dir.size());
+    for (auto& c : base) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (base.find('.') == std::string::npos) base += ".DBF";
+    return dir + base;
+}
+
+}  // namespace
+
+void NEW_APPEND(const std::string& names, const std::string& types, const std::string& widths,
+                const std::string& file) {
+    const size_t nfields = types.size();
+    const size_t group = nfields ? widths.size() / nfields : 0;
+    const std::string stru = rt::dir_part(file) + "NEW_STRU.DBF";
+
+    // 1. The structure table.
+    rt::Table::create(stru, {{"FIELD_NAME", 'C', 10, 0},
+                             {"FIELD_TYPE", 'C', 1, 0},
+                             {"FIELD_LEN", 'N', 3, 0},
+                             {"FIELD_DEC", 'N', 3, 0}});
+    std::vector<rt::FieldDef> fields;
+    try {
+        auto s = rt::Table::open(stru);
+        // 2. One record per field.
+        for (size_t i = 0; i < nfields; ++i) {
+            s->append_blank();
+            s->set("FIELD_NAME", rt::Value(names.size() > 10 * i ? names.substr(10 * i, 10) : std::string()));
+            s->set("FIELD_TYPE", rt::Value(std::string(1, types[i])));
+            std::string g = widths.substr(group * i, group);
+            s->set("FIELD_LEN", rt::Value(std::atoi(g.c_str())));
+        }
+        s->flush();
+        // 3. The target from the structure.
+        for (s->go_top(); !s->eof(); s->skip()) {
+            rt::FieldDef f;
+            f.name = trim_right(s->get("FIELD_NAME").text());
+            f.type = s->get("FIELD_TYPE").text()[0];
+            f.len = int(s->get("FIELD_LEN").number());
+            f.dec = int(s->get("FIELD_DEC").number());
+            fields.push_back(f);
+        }
+        s.reset();
+        rt::Table::create(table_file_name(file), fields);
+    } catch (...) {
+        rt::file_delete(stru);
+        throw;
+    }
+    // 4.
+    rt::file_delete(stru);
+}
+
+void create_settings() {
+    NEW_APPEND(SETTINGS_NAMES, SETTINGS_TYPES, SETTINGS_WIDTHS, "PLAVIK.INI");
+    auto t = rt::Table::open("PLAVIK.INI");
+    t->append_blank();
+    const struct { const char* field; int value; } numbers[] = {
+        {"PORT", 0}, {"BAUD", 2400}, {"PARITY", 0}, {"STOP", 1},        {"WORD", 8},
+        {"DUPLEX", 0}, {"DELAY", 18}, {"SEC2SIT4CD", 30}, {"IRQ", 4},
+    };
+    for (const auto& n : numbers) t->set(n.field, rt::Value(n.value));
+    for (const char* l : {"ANSI", "RTS_CTS", "XON_XOFF"}) t->set(l, rt::Value(false));
+    t->set("BASEIO", rt::Value("3F8"));
+    t->flush();
+}
+
+void create_jobs() { NEW_APPEND(JOBS_NAMES, JOBS_TYPES, JOBS_WIDTHS, "PLAVIK.DBF"); }
+
+}  // namespace plavik

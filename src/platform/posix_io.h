@@ -1,0 +1,48 @@
+// Whole reads and writes at a file offset, retried on interruption.
+#pragma once
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace rt::posix {
+
+inline std::string error_text() { return std::strerror(errno); }
+
+inline bool write_at(int fd, const char* p, size_t n, uint64_t at) {
+    while (n > 0) {
+        ssize_t w = ::pwrite(fd, p, n, off_t(at));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= size_t(w);
+        at += uint64_t(w);
+    }
+    return true;
+}
+
+inline bool read_at(int fd, char* p, size_t n, uint64_t at) {
+    while (n > 0) {
+        ssize_t r = ::pread(fd, p, n, off_t(at));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        p += r;
+        n -= size_t(r);
+        at += uint64_t(r);
+    }
+    return true;
+}
+
+// Creates (or truncates) a file holding exactly `bytes`; 0 or the errno.
+inline int create_file(const std::string& path, const std::string& bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return errno;
+    int err = write_at(fd, bytes.data(), bytes.size(), 0) ? 0 : (errno ? errno : EIO);
+    if (::close(fd) != 0 && !err) err = errno;
+    return err;
+}
+
+}  // namespace rt::posix
