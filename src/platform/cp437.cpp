@@ -2,6 +2,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/cp437.h"
 #include "platform/screen.h"
 
 namespace rt {
@@ -72,6 +73,12 @@ char32_t cp437_to_unicode(uint8_t b) {
 }
 
 // Byte 0 stays NUL here, so that every byte comes back from utf8_to_cp437.
+int unicode_to_cp437(char32_t c) {
+    const auto& rev = reverse_table();
+    auto it = rev.find(c);
+    return it == rev.end() ? -1 : it->second;
+}
+
 std::string cp437_to_utf8(const std::string& s) {
     std::string out;
     out.reserve(s.size() * 2);
@@ -83,7 +90,6 @@ std::string cp437_to_utf8(const std::string& s) {
 }
 
 std::string utf8_to_cp437(const std::string& s) {
-    const auto& rev = reverse_table();
     std::string out;
     out.reserve(s.size());
     size_t i = 0;
@@ -105,8 +111,8 @@ std::string utf8_to_cp437(const std::string& s) {
         }
         if (!ok) { out += '?'; ++i; continue; }
         i += len;
-        auto it = rev.find(c);
-        out += it == rev.end() ? '?' : static_cast<char>(it->second);
+        const int cb = unicode_to_cp437(c);
+        out += cb < 0 ? '?' : static_cast<char>(cb);
     }
     return out;
 }

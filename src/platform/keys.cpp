@@ -77,6 +77,16 @@ constexpr Plain CTRL[] = {
     {"return", 10, 0x1C, 10},  {"backspace", 127, 0x0E, 127}, {"tab", 404, 0x94, 0},
 };
 
+// Alt with a named key.
+constexpr Plain ALT[] = {
+    {"up", 256 + 0x98, 0x98, 0},    {"down", 256 + 0xA0, 0xA0, 0},   {"left", 256 + 0x9B, 0x9B, 0},
+    {"right", 256 + 0x9D, 0x9D, 0}, {"home", 256 + 0x97, 0x97, 0},   {"end", 256 + 0x9F, 0x9F, 0},
+    {"pgup", 256 + 0x99, 0x99, 0},  {"pageup", 256 + 0x99, 0x99, 0}, {"pgdn", 256 + 0xA1, 0xA1, 0},
+    {"pagedown", 256 + 0xA1, 0xA1, 0}, {"ins", 256 + 0xA2, 0xA2, 0}, {"insert", 256 + 0xA2, 0xA2, 0},
+    {"del", 256 + 0xA3, 0xA3, 0},   {"delete", 256 + 0xA3, 0xA3, 0}, {"backspace", 256 + 0x0E, 0x0E, 0},
+    {"enter", 256 + 0x1C, 0x1C, 0}, {"esc", 256 + 0x01, 0x01, 0},    {"tab", 256 + 0xA5, 0xA5, 0},
+};
+
 // Function key n (1-12) with a modifier: 0 none, 1 Shift, 2 Ctrl, 3 Alt.
 KeyEvent function_key(int n, int mod) {
     if (n <= 10) {
@@ -171,9 +181,8 @@ KeyEvent key_named(const std::string& name) {
             else if (c == '=') scan = 0x83;
             if (scan) return ev(K::ALT_BASE + scan, scan, 0);
         }
-        if (rest == "backspace") return ev(K::ALT_BASE + 0x0E, 0x0E, 0);
-        if (rest == "enter") return ev(K::ALT_BASE + 0x1C, 0x1C, 0);
-        if (rest == "esc") return ev(K::ALT_BASE + 0x01, 0x01, 0);
+        for (const Plain& p : ALT)
+            if (rest == p.name) return ev(p.code, p.scan, p.ch);
     }
     unknown(name);
 }
