@@ -1,0 +1,171 @@
+// The help viewer: the topic's record in its box, the guard against a second
+// F1, the missing table, diagnostic creation, Ctrl-W against Esc, and the
+// table growing to the topic.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/globals.h"
+#include "app/help.h"
+#include "app/plavik.h"
+#include "app_fixture.h"
+#include "platform/color.h"
+#include "platform/picture.h"
+
+namespace plavik::test {
+namespace {
+
+const std::string HINT = "use cursor keys to scroll, hit <esc> to return, <ctl-w> to save";
+
+class Help : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        unsetenv("DEBUG");
+    }
+    // The program's three tables open as start-up leaves them.
+    void open_tables(bool with_help) {
+        create_settings();
+        make_jobs(2, 0);
+        rt::WorkAreas& a = rt::R().areas;
+        a.select(3);
+        a.use("PLAVIK.INI", "SETTINGS");
+        if (with_help) {
+            a.select(2);
+            a.use("PLVHLP.DBF", "PLVHLP");
+        }
+        a.select(1);
+        a.use("PLAVIK.DBF", "PLAVIK");
+    }
+    std::string help_text(long rec) {
+        auto t = rt::Table::open("PLVHLP.DBF");
+        t->go(rec);
+        return t->get("TEXT").text();
+    }
+};
+
+TEST_F(Help, F1OnTheMainMenuShowsTopicOneAndRestores) {
+    make_help(10);
+    keys().type("N");
+    keys().press("Enter");   // the first-time question
+    keys().press("F12");     // the main menu
+    keys().press("F1");
+    keys().press("F12");     // inside the viewer
+    keys().press("F1");      // a second F1 there does nothing
+    keys().press("F12");
+    keys().press("Esc");
+    keys().press("F12");     // the main menu again
+    EXPECT_TRUE(until_script_ends([] { PLAVIK({}); }));
+    ASSERT_EQ(snaps.size(), 4u) << dump();
+    const Snapshot& open = snaps[1];
+    EXPECT_EQ(open.rows[4].substr(4, 12), "Help topic 1") << open.text();
+    EXPECT_EQ(open.rows[16].substr(4, 63), HINT);
+    EXPECT_EQ(open.rows[3].substr(3, 1), "\xda");
+    EXPECT_EQ(open.rows[17].substr(67, 1), "\xd9");
+    EXPECT_EQ(open.attrs[3][3], rt::parse_pair("N/W"));
+    EXPECT_EQ(open.attrs[16][10], rt::parse_pair("N/W"));
+    EXPECT_EQ(open.attrs[4][4], rt::parse_pair("W/N"));   // the text inside in normal colours
+    EXPECT_EQ(snaps[2], snaps[1]) << snaps[2].text();
+    EXPECT_EQ(snaps[3], snaps[0]) << snaps[3].text();
+    EXPECT_FALSE(G().M_INPOP);
+    EXPECT_EQ(G().M_HELP, 1);
+}
+
+TEST_F(Help, TheWorkAreaAndTheRegionComeBack) {
+    make_help(3);
+    open_tables(true);
+    rt::R().areas.select(3);
+    rt::R().screen.say(3, 3, "abc");
+    rt::R().screen.say(17, 60, "under the box");
+    const Snapshot before = take_snapshot();
+    G().M_HELP = 3;
+    keys().press("F12");
+    keys().press("Esc");
+    HELP();
+    ASSERT_EQ(snaps.size(), 1u);
+    EXPECT_EQ(snap_areas[0], 2);   // the help table is current while it is shown
+    EXPECT_EQ(snaps[0].rows[4].substr(4, 12), "Help topic 3") << snaps[0].text();
+    EXPECT_EQ(take_snapshot(), before);
+    EXPECT_EQ(rt::R().areas.selected(), 3);
+    EXPECT_FALSE(G().M_INPOP);
+}
+
+TEST_F(Help, WithoutTheHelpTableOnlyAMessage) {
+    open_tables(false);
+    keys().type("x");
+    HELP();
+    EXPECT_FALSE(rt::file_exists("plvhlp.dbf"));
+    EXPECT_EQ(rt::R().areas.alias(2), "");
+    EXPECT_FALSE(G().M_INPOP);
+
+    EXPECT_TRUE(until_script_ends([] { HELP(); }));
+    EXPECT_EQ(rt::rtrim(row(23)),
+              "Sorry, no help -- I can't find help file PLAVIK.HLP.  Hit any key to continue...");
+}
+
+TEST_F(Help, DiagnosticModeCreatesAnEmptyHelpTable) {
+    open_tables(false);
+    rt::R().areas.select(3);
+    G().M_DEBUG = 1;
+    G().M_HELP = 4;
+    keys().type("First words");
+    keys().press("Ctrl-W");
+    HELP();
+    EXPECT_TRUE(rt::file_exists("plvhlp.dbf"));
+    EXPECT_TRUE(rt::file_exists("plvhlp.dbt"));
+    EXPECT_FALSE(rt::file_exists("new_stru.dbf"));
+    rt::WorkAreas& a = rt::R().areas;
+    EXPECT_EQ(a.alias(2), "PLVHLP");
+    EXPECT_EQ(a.alias(1), "PLAVIK");
+    EXPECT_EQ(a.alias(3), "SETTINGS");
+    EXPECT_EQ(a.selected(), 3);
+    EXPECT_EQ(a.area(2)->reccount(), 4);
+    EXPECT_EQ(a.area(1)->reccount(), 2);
+    a.close_all();
+    EXPECT_NE(help_text(4).find("First words"), std::string::npos);
+}
+
+TEST_F(Help, DiagnosticModeKeepsAHelpFileThatIsOnDisk) {
+    open_tables(false);
+    make_help(2);   // appears after start-up, not open
+    G().M_DEBUG = 1;
+    keys().press("Esc");
+    HELP();
+    rt::R().areas.close_all();
+    EXPECT_EQ(help_text(2), "Help topic 2");
+}
+
+TEST_F(Help, CtrlWStoresEscDoesNot) {
+    make_help(5);
+    struct Case { const char* end; bool stored; };
+    const std::vector<Case> cases = {{"Esc", false}, {"Ctrl-W", true}};
+    for (const Case& c : cases) {
+        open_tables(true);
+        G().M_HELP = 2;
+        keys().type("New ");
+        keys().press(c.end);
+        HELP();
+        rt::R().areas.close_all();
+        const std::string text = help_text(2);
+        EXPECT_EQ(text.find("New ") != std::string::npos, c.stored) << c.end << ": " << text;
+        EXPECT_NE(text.find("Help topic 2"), std::string::npos) << c.end;
+    }
+}
+
+TEST_F(Help, ATopicPastTheEndGrowsTheTable) {
+    make_help(5);
+    open_tables(true);
+    G().M_HELP = 9;
+    keys().press("F12");
+    keys().press("Esc");
+    HELP();
+    EXPECT_EQ(rt::R().areas.area(2)->reccount(), 9);
+    ASSERT_EQ(snaps.size(), 1u);
+    EXPECT_EQ(rt::rtrim(snaps[0].rows[4].substr(4, 63)), "") << snaps[0].text();
+    rt::R().areas.close_all();
+    EXPECT_EQ(help_text(9), "");
+    EXPECT_EQ(help_text(5), "Help topic 5");
+}
+
+}  // namespace
+}  // namespace plavik::test

@@ -1,0 +1,244 @@
+// Start-up and the main menu: tables created and opened, the first-time
+// question, both menu variants at their places, the messages, the selection
+// area and the choices.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/globals.h"
+#include "app/plavik.h"
+#include "app_fixture.h"
+#include "platform/color.h"
+#include "platform/errors.h"
+#include "platform/picture.h"
+#include "platform/services.h"
+
+namespace plavik::test {
+namespace {
+
+class Startup : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        unsetenv("DEBUG");
+    }
+    bool start(const std::vector<std::string>& args = {}) {
+        return until_script_ends([&] { PLAVIK(args); });
+    }
+    // A table of jobs with known date stamps on its two files.
+    void jobs_with_stamps(int n, int marked) {
+        make_jobs(n, marked);
+        set_stamp("PLAVIK.DBT", 1993, 3, 5);
+        set_stamp("PLAVIK.DBF", 1993, 3, 8);
+    }
+    void expect_prompts(const std::vector<std::string>& want) {
+        for (size_t i = 0; i < want.size(); ++i)
+            EXPECT_EQ(rt::rtrim(at(5 + int(i), 20, 30)), want[i]) << "row " << 5 + i << "\n" << dump();
+    }
+};
+
+const std::string QUESTION = "Would you like to create the jobs database (Y/N)?";
+
+TEST_F(Startup, EmptyDirectoryCreatesTheTablesAndAsks) {
+    EXPECT_TRUE(start());
+    EXPECT_TRUE(rt::file_exists("plavik.ini"));
+    EXPECT_TRUE(rt::file_exists("plavik.dbf"));
+    EXPECT_TRUE(rt::file_exists("plavik.dbt"));
+    EXPECT_FALSE(rt::file_exists("new_stru.dbf"));
+    EXPECT_EQ(rt::R().areas.alias(1), "PLAVIK");
+    EXPECT_EQ(rt::R().areas.alias(3), "SETTINGS");
+    EXPECT_EQ(rt::R().areas.alias(2), "");
+    EXPECT_EQ(rt::R().areas.selected(), 1);
+
+    EXPECT_EQ(row(23).substr(0, QUESTION.size()), QUESTION) << dump();
+    EXPECT_EQ(at(23, 51, 1), "Y");
+    EXPECT_EQ(attr(23, 51), rt::parse_colors("N/W*,W*/N").enhanced);
+    EXPECT_EQ(rt::R().set.message_row, 23);
+
+    // The banner and the introduction, with the registry's name put in.
+    EXPECT_NE(rt::rtrim(row(0)), "");
+    EXPECT_NE(rt::rtrim(row(1)), "");
+    std::string intro;
+    for (int r = 3; r <= 19; ++r) intro += row(r);
+    EXPECT_NE(intro.find("wao.txt"), std::string::npos) << dump();
+    EXPECT_EQ(intro.find('@'), std::string::npos);
+    EXPECT_EQ(rt::rtrim(row(2)), "");
+    EXPECT_TRUE(rt::R().set.confirm);
+    EXPECT_TRUE(rt::R().set.wrap);
+}
+
+TEST_F(Startup, NoAtTheQuestionGivesTheShortMenu) {
+    keys().type("N");
+    keys().press("Enter");
+    EXPECT_TRUE(start());
+    EXPECT_EQ(at(3, 27, 13), "\xb9 MAIN MENU \xcc") << dump();
+    EXPECT_EQ(at(3, 18, 1), "\xc9");
+    EXPECT_EQ(at(15, 50, 1), "\xbc");
+    expect_prompts({"Create the jobs Database", "Select specific jobs", "Dial into remote system",
+                    "Edit/view modem setup", "Unzip the downloaded file", "", "",
+                    "Quit to DOS"});
+    EXPECT_EQ(at(4, 66, 14), "Job count:   0");
+    EXPECT_EQ(at(6, 64, 16), "Marked jobs:   0");
+    EXPECT_EQ(rt::rtrim(at(8, 50, 30)), "") << dump();
+    EXPECT_EQ(rt::rtrim(at(10, 50, 30)), "");
+    EXPECT_TRUE(G().M_RDATE.blank());
+    EXPECT_EQ(rt::trim(row(16)), "Import the wao.txt file into the database");
+    EXPECT_EQ(row(18), std::string(80, '\xb0'));
+    EXPECT_EQ(rt::rtrim(row(19)), "No job selection criterion has been set.");
+    // The bar stands on the first prompt.
+    EXPECT_EQ(attr(5, 20), rt::parse_pair("N/W"));
+    EXPECT_EQ(attr(6, 20), rt::parse_pair("W/N"));
+    EXPECT_EQ(rt::R().set.message_row, 16);
+}
+
+TEST_F(Startup, EscAtTheQuestionAnswersYesAndStartsTheImport) {
+    keys().press("Esc");
+    EXPECT_TRUE(start());
+    EXPECT_EQ(G().M_HELP, 1);
+    // Without a name on the command line the import asks for the file.
+    EXPECT_NE(row(21).find("Enter source filename"), std::string::npos) << dump();
+    EXPECT_EQ(row(3).find("MAIN MENU"), std::string::npos) << dump();
+}
+
+TEST_F(Startup, WithJobsTheIntroductionWaitsForAKey) {
+    jobs_with_stamps(3, 2);
+    EXPECT_TRUE(start());
+    EXPECT_EQ(rt::rtrim(row(23)), "Hit any key to continue...") << dump();
+    std::string intro;
+    for (int r = 3; r <= 19; ++r) intro += row(r);
+    EXPECT_NE(intro.find("wao.txt"), std::string::npos) << dump();
+    EXPECT_EQ(G().M_MAXREC, 3);
+    EXPECT_EQ(G().M_MARKED, 2);
+    EXPECT_EQ(G().M_RDATE, rt::Date::from_ymd(1993, 3, 5));
+    EXPECT_EQ(G().M_CDATE, rt::Date::from_ymd(1993, 3, 8));
+    EXPECT_EQ(rt::R().areas.current()->recno(), 1);
+}
+
+TEST_F(Startup, WithJobsTheFullMenuShowsCountsAndDates) {
+    jobs_with_stamps(3, 2);
+    keys().type("x");
+    EXPECT_TRUE(start());
+    expect_prompts({"View Database", "Select specific jobs", "Print Options",
+                    "Create the jobs Database", "Dial into remote system",
+                    "Edit/view modem setup", "Unzip the downloaded file", "Quit to DOS"});
+    EXPECT_EQ(at(4, 66, 14), "Job count:   3") << dump();
+    EXPECT_EQ(at(6, 64, 16), "Marked jobs:   2");
+    EXPECT_EQ(at(8, 62, 18), "Registry: 03/05/93");
+    EXPECT_EQ(at(10, 63, 17), "Created: 03/08/93");
+    EXPECT_EQ(rt::trim(row(16)), "Scroll thru the available jobs");
+}
+
+TEST_F(Startup, TheMessageRowFollowsTheBarCentred) {
+    jobs_with_stamps(1, 0);
+    struct Case { int downs; std::string msg; };
+    const std::vector<Case> cases = {
+        {0, "Scroll thru the available jobs"},
+        {1, "Creates, save and/or load a subset of the jobs database"},
+        {2, "Print call-lists, labels, and database dumps"},
+        {3, "Import the REG.TXT file into the database"},
+        {4, "Download the Registry from a Bulletin Board - requires a HAYES-compatible MODEM"},
+        {5, ""},
+        {7, ""},
+    };
+    keys().type("x");
+    keys().press("F12");
+    for (int i = 1; i <= 7; ++i) {
+        keys().press("Down");
+        keys().press("F12");
+    }
+    EXPECT_TRUE(start({"REG.TXT"}));
+    ASSERT_EQ(snaps.size(), 8u);
+    for (const Case& c : cases) {
+        const std::string r16 = snaps[size_t(c.downs)].rows[16];
+        EXPECT_EQ(rt::trim(r16), c.msg) << c.downs;
+        if (!c.msg.empty()) {
+            const int lead = int(r16.find_first_not_of(' '));
+            EXPECT_LE(std::abs(lead - (80 - int(c.msg.size())) / 2), 1) << r16;
+        }
+    }
+}
+
+TEST_F(Startup, SelectionAreaShowsAtMostFiveLines) {
+    std::string sentence;
+    for (int i = 0; i < 60; ++i) sentence += "the title contains WORD" + std::to_string(i) + " or ";
+    sentence += "the job has been marked";
+    const std::string display = "Find all the jobs where " + sentence + ".";
+    const std::vector<std::string> lines = rt::wrap_text(display, 80);
+    ASSERT_GT(lines.size(), 5u);
+    G().M_SENTENCE = sentence;
+    EXPECT_TRUE(until_script_ends([] { MAINMENU(); }));
+    EXPECT_EQ(row(18), std::string(80, '\xb0'));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(rt::rtrim(row(19 + i)), rt::rtrim(lines[size_t(i)])) << i;
+    EXPECT_EQ(rt::rtrim(row(24)), "");
+}
+
+TEST_F(Startup, LaterFunctionsSayTheyAreNotAvailable) {
+    G().M_MAXREC = 4;
+    struct Case { std::string key; int help; };
+    const std::vector<Case> cases = {{"V", 2}, {"S", 3}, {"P", 4}, {"D", 8}, {"E", 9}, {"U", 10}};
+    for (const Case& c : cases) {
+        keys().type(c.key);
+        EXPECT_TRUE(until_script_ends([] { MAINMENU(); })) << c.key;
+        EXPECT_EQ(rt::rtrim(row(23)), "That function is not available yet.  Hit any key to continue...")
+            << c.key << "\n" << dump();
+        EXPECT_EQ(G().M_HELP, c.help) << c.key;
+        G().M_HELP = 1;
+    }
+}
+
+TEST_F(Startup, EscRedrawsTheMenuWithTheBarOnTheFirstPrompt) {
+    G().M_MAXREC = 4;
+    keys().press("F12");
+    keys().press("Down");
+    keys().press("Down");
+    keys().press("Esc");
+    keys().press("F12");
+    EXPECT_TRUE(until_script_ends([] { MAINMENU(); }));
+    ASSERT_EQ(snaps.size(), 2u);
+    EXPECT_EQ(snaps[0], snaps[1]) << snaps[0].text() << snaps[1].text();
+    EXPECT_EQ(G().M_HELP, 1);
+    EXPECT_EQ(G().M_MAXREC, 4);
+}
+
+TEST_F(Startup, QuitEndsTheProgramWithTheCursorShown) {
+    keys().type("N");
+    keys().press("Enter");
+    keys().type("Q");
+    try {
+        PLAVIK({});
+        FAIL() << "PLAVIK returned";
+    } catch (const rt::ProgramEnd& e) {
+        EXPECT_EQ(e.code, 0);
+    }
+    EXPECT_TRUE(rt::R().screen.cursor_shown());
+}
+
+TEST_F(Startup, DebugTakesTheNumberOfTheEnvironmentVariable) {
+    struct Case { const char* value; double want; };
+    const std::vector<Case> cases = {{"1", 1}, {"2", 2}, {"abc", 0}, {"", 0}, {nullptr, 0}};
+    for (const Case& c : cases) {
+        if (c.value) setenv("DEBUG", c.value, 1);
+        else unsetenv("DEBUG");
+        EXPECT_TRUE(start());
+        EXPECT_EQ(G().M_DEBUG, c.want) << (c.value ? c.value : "unset");
+        rt::R().areas.close_all();
+    }
+    unsetenv("DEBUG");
+}
+
+TEST_F(Startup, AnExistingJobsTableIsLeftAsItIs) {
+    jobs_with_stamps(2, 0);
+    EXPECT_TRUE(start());
+    EXPECT_TRUE(rt::file_exists("plavik.ini"));
+    EXPECT_EQ(G().M_MAXREC, 2);
+}
+
+TEST_F(Startup, ADamagedJobsTableGoesToTheErrorLine) {
+    write_file("PLAVIK.DBF", "not a table");
+    keys().type("N");   // "Retry? (Y/N)" or the key that ends a fatal error
+    keys().type("N");
+    EXPECT_THROW(PLAVIK({}), rt::ProgramEnd) << dump();
+}
+
+}  // namespace
+}  // namespace plavik::test
