@@ -6,6 +6,8 @@ namespace plavik {
 
 bool REGISTRY(const std::string& name, bool report);
 std::string FREADCR(int handle);
+// Empties the line reader's buffers and counts for a new file.
+void reset_line_reader();
 bool DBNGET(const std::string& mask);
 
 }  // namespace plavik

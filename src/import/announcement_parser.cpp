@@ -1,0 +1,163 @@
+// Walks the registry file announcement by announcement: the title line, the
+// second and third lines, the address block, the city line and the remarks.
+#include "app/shared.h"
+#include "import/announcement.h"
+#include "platform/errors.h"
+
+namespace plavik {
+
+namespace {
+
+// A line where a title is due that starts no announcement: blank, or the DOS
+// end-of-file mark that text files from the board may carry.
+bool no_title(const std::string& line) {
+    for (char c : line) {
+        if (c != ' ' && c != '\x1a') return false;
+    }
+    return true;
+}
+
+std::string numbered(long line, const std::string& text) {
+    return N2C(rt::Value(line)) + ": " + text;
+}
+
+class Reader {
+public:
+    Reader(LineSource& in, AnnouncementSink& out, const std::string& softcr)
+        : in_(in), out_(out), softcr_(softcr) {}
+
+    // The title line's fields. The record starts here.
+    void title(Announcement& a, const std::string& x) {
+        a.title = cols(x, 1, 38);
+        a.mgmt = management_title(a.title);
+        a.date1 = registry_date(cols(x, 56, 63));
+        a.date2 = closing_date(cols(x, 65, 72));
+        a.grade_text = cols(x, 42, 54);
+        a.graded = grades_from(a.grade_text, a.grade1, a.grade2);
+        out_.begin(a);
+        if (!a.graded) out_.console(numbered(in_.line(), a.grade_text));
+    }
+
+    // The rest of the announcement; false when the file ended in it.
+    bool rest(Announcement& a) {
+        in_.next();                                  // second line
+        if (in_.eof()) return false;
+        std::string l = in_.next();                  // third line
+        if (in_.eof()) return false;
+        a.has_area = true;
+        a.area = cols(l, 52, 68);
+        a.no_jobs = openings_from(l);
+
+        l = in_.next();                              // fourth line
+        take_address(a, 0, l);
+        a.announceno = cols(l, 31, 50);
+        l = in_.next();                              // fifth line
+        take_address(a, 1, l);
+
+        if (!address_block(a, l)) return true;       // a separator ended it
+        if (a.high > 0) a.addr[size_t(a.high - 1)] = city_line(a.addr[size_t(a.high - 1)]);
+        if (in_.eof()) return false;
+        while (is_blank(l) && !in_.eof()) l = in_.next();
+        if (in_.eof()) return false;
+        remarks(a, l);
+        return !in_.eof();
+    }
+
+private:
+    void take_address(Announcement& a, int i, const std::string& line) {
+        const std::string part = cols(line, 1, 28);
+        if (is_blank(part)) return;
+        a.addr[size_t(i)] = part;
+        a.high = i + 1;
+    }
+
+    // Up to three more address lines, a phone line, blank lines. Leaves in
+    // `l` the line that follows; false when a separator ended the announcement.
+    bool address_block(Announcement& a, std::string& l) {
+        l = in_.next();
+        for (int extra = 0;;) {
+            if (is_blank(l)) {
+                l = in_.next();
+                return true;
+            }
+            if (is_phone_line(l)) {
+                a.phone = l;
+                l = in_.next();
+                return true;
+            }
+            if (is_separator(l)) return false;
+            take_address(a, 2 + extra, l);
+            ++extra;
+            l = in_.next();
+            if (extra == 3) {
+                if (is_blank(l)) {
+                    l = in_.next();
+                } else if (is_phone_line(l)) {
+                    a.phone = l;
+                    l = in_.next();
+                }
+                return true;
+            }
+        }
+    }
+
+    bool ends_remarks(const std::string& l) const {
+        return is_blank(l) || is_separator(l) || in_.eof();
+    }
+
+    void remarks(Announcement& a, std::string x) {
+        const bool header = x.find("REMARKS") != std::string::npos;
+        if (header && x.find("CONTACT") != std::string::npos) {
+            a.contact = cols_from(x, 18).substr(0, 80);
+            std::string text;
+            for (std::string l = in_.next(); !ends_remarks(l); l = in_.next()) {
+                text += trim_blanks(l);
+                text += softcr_;
+            }
+            a.remarks = std::move(text);
+            a.has_remarks = true;
+        } else if (header && !is_separator(x)) {
+            std::string text = trim_blanks(cols_from(x, 10));
+            for (std::string l = in_.next(); !ends_remarks(l); l = in_.next()) {
+                text += softcr_;
+                text += trim_blanks(l);
+            }
+            a.remarks = std::move(text);
+            a.has_remarks = true;
+        } else if (!header) {
+            // No remarks header: the lines up to the separator are shown and passed over.
+            while (!is_separator(x) && !in_.eof()) {
+                x = in_.next();
+                if (!in_.eof()) out_.console(numbered(in_.line(), x));
+            }
+        }
+    }
+
+    LineSource& in_;
+    AnnouncementSink& out_;
+    const std::string& softcr_;
+};
+
+}  // namespace
+
+void parse_announcements(LineSource& in, AnnouncementSink& out, const std::string& softcr) {
+    Reader r(in, out, softcr);
+    for (;;) {
+        std::string x = in.next();
+        while (!in.eof() && no_title(x)) x = in.next();
+        if (in.eof()) return;
+        Announcement a;
+        bool more = false;
+        try {
+            r.title(a, x);
+            more = r.rest(a);
+        } catch (const rt::ProgramEnd&) {
+            out.end(a);     // the program ends here: keep what was read
+            throw;
+        }
+        out.end(a);
+        if (!more) return;
+    }
+}
+
+}  // namespace plavik

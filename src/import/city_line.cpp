@@ -1,0 +1,46 @@
+// The last address line of an announcement: the city, state and ZIP laid out
+// as "CITY, ST     ZIP", with the registry's trailing F or R mark removed.
+#include "import/announcement.h"
+
+namespace plavik {
+
+namespace {
+
+constexpr size_t ADDR_WIDTH = 28;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A mark stands apart from the text before it: after a blank, or straight
+// after the ZIP's digits. A word that merely ends in F or R keeps its letter.
+bool mark_stands_apart(const std::string& t, size_t at) {
+    return at > 0 && (t[at - 1] == ' ' || is_digit(t[at - 1]));
+}
+
+bool is_mark(char c) { return c == 'F' || c == 'R'; }
+
+}  // namespace
+
+std::string city_line(const std::string& address_line) {
+    std::string t = rtrim_blanks(address_line);
+    const size_t n = t.size();
+    if (n >= 1 && is_mark(t[n - 1]) && mark_stands_apart(t, n - 1)) {
+        t = rtrim_blanks(t.substr(0, n - 1));
+    } else if (n >= 2 && is_mark(t[n - 2]) && is_digit(t[n - 1]) && mark_stands_apart(t, n - 2)) {
+        t = rtrim_blanks(t.substr(0, n - 2));
+    }
+
+    const size_t space = t.rfind(' ');
+    const std::string word = space == std::string::npos ? t : t.substr(space + 1);
+    const std::string city = space == std::string::npos ? "" : rtrim_blanks(t.substr(0, space));
+
+    if (word.size() >= 3 && word[0] >= 'A' && word[0] <= 'Z' && is_digit(word[2])) {
+        const std::string head = city + ", " + word.substr(0, 2);
+        const std::string zip = word.substr(2);
+        const long room = long(ADDR_WIDTH) - long(head.size()) - long(zip.size());
+        const long gap = room < 1 ? 0 : (room < 5 ? room : 5);
+        t = head + std::string(size_t(gap), ' ') + zip;
+    }
+    return t.substr(0, ADDR_WIDTH);
+}
+
+}  // namespace plavik

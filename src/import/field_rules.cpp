@@ -1,0 +1,58 @@
+// The rules that turn an announcement's title and third line into fields:
+// management keywords, grades, number of openings and dates.
+#include "import/announcement.h"
+
+namespace plavik {
+
+bool management_title(const std::string& title) {
+    static const char* const words[] = {"SUPR",     "SUPER", "MGMT",  "(MAN",   "MANAGER",
+                                        "DIRECTOR", "SUPV",  "DIR.",  "COORDI", "CHIEF",
+                                        "LEADER",   "OFFICER", "ADVISOR", "OFFCR"};
+    for (const char* w : words) {
+        if (title.find(w) != std::string::npos) return true;
+    }
+    return false;
+}
+
+namespace {
+long number_or_zero(const std::string& s) {
+    const long n = leading_number(s);
+    return n < 0 ? 0 : n;
+}
+}  // namespace
+
+bool grades_from(const std::string& g, int& grade1, int& grade2) {
+    const size_t slash = g.rfind('/');
+    if (slash != std::string::npos) {
+        grade2 = int(number_or_zero(g.substr(slash + 1)));
+        const bool two = slash >= 2 && g[slash - 2] >= '1' && g[slash - 2] <= '9';
+        if (two) {
+            grade1 = int(number_or_zero(g.substr(slash - 2, 2)));
+        } else {
+            grade1 = slash >= 1 ? int(number_or_zero(g.substr(slash - 1, 1))) : 0;
+        }
+        return true;
+    }
+    const size_t dash = g.rfind('-');
+    if (dash != std::string::npos) {
+        grade2 = int(number_or_zero(g.substr(dash + 1)));
+        grade1 = grade2;
+        return true;
+    }
+    return false;
+}
+
+int openings_from(const std::string& third_line) {
+    const long n = leading_number(cols_from(third_line, 69));
+    // No number, 0, or more than the two-digit field holds: "many".
+    return n <= 0 || n > 99 ? 99 : int(n);
+}
+
+rt::Date registry_date(const std::string& text) { return rt::ctod(text, 80); }
+
+rt::Date closing_date(const std::string& text) {
+    const rt::Date d = registry_date(text);
+    return d.blank() ? rt::Date::from_ymd(1999, 1, 1) : d;
+}
+
+}  // namespace plavik

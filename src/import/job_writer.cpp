@@ -1,0 +1,80 @@
+// Announcements into records of the jobs table, with the progress line.
+#include "import/job_writer.h"
+
+#include "app/shared.h"
+#include "platform/runtime.h"
+#include "platform/services.h"
+
+namespace plavik {
+
+void draw_progress_box(const std::string& header) {
+    rt::Screen& s = rt::R().screen;
+    s.box(17, 0, 21, 79, rt::Frame::Single);
+    s.say(19, 0, "\xc3" + std::string(78, '\xc4') + "\xb4");
+    s.say(18, 1, header.size() > 1 ? header.substr(1, 78) : "");
+}
+
+namespace {
+int field(rt::Table& t, const char* name) {
+    const int i = t.field_index(name);
+    if (i < 0) throw rt::TableError(t.path() + ": not a jobs table (no field " + name + ")");
+    return i;
+}
+}  // namespace
+
+JobWriter::JobWriter(rt::Table& jobs)
+    : t_(jobs),
+      title_(field(jobs, "TITLE")),
+      mgmt_(field(jobs, "MGMT")),
+      grade1_(field(jobs, "GRADE1")),
+      grade2_(field(jobs, "GRADE2")),
+      date1_(field(jobs, "DATE1")),
+      date2_(field(jobs, "DATE2")),
+      area_(field(jobs, "AREA")),
+      no_jobs_(field(jobs, "NO_JOBS")),
+      addr_{field(jobs, "ADDR1"), field(jobs, "ADDR2"), field(jobs, "ADDR3"), field(jobs, "ADDR4"),
+            field(jobs, "ADDR5")},
+      announceno_(field(jobs, "ANNOUNCENO")),
+      phone_(field(jobs, "PHONE")),
+      contact_(field(jobs, "CONTACT")),
+      remarks_(field(jobs, "REMARKS")) {}
+
+void JobWriter::begin(const Announcement& a) {
+    ++jobs_;
+    t_.append_blank();
+    rt::Screen& s = rt::R().screen;
+    s.clear_region(20, 1, 20, 78);
+    s.say(20, 1, (N2C(rt::Value(jobs_)) + ": " + a.title).substr(0, 78));
+    // The terminal is painted a few times a second, not for every job.
+    const double now = rt::seconds();
+    if (painted_ < 0 || now - painted_ >= 0.1) {
+        rt::refresh();
+        painted_ = now;
+    }
+}
+
+void JobWriter::console(const std::string& text) { rt::qout(text); }
+
+void JobWriter::end(const Announcement& a) {
+    t_.set(title_, rt::Value(a.title));
+    t_.set(mgmt_, rt::Value(a.mgmt));
+    if (a.graded) {
+        t_.set(grade1_, rt::Value(a.grade1));
+        t_.set(grade2_, rt::Value(a.grade2));
+    }
+    if (!a.date1.blank()) t_.set(date1_, rt::Value(a.date1));
+    t_.set(date2_, rt::Value(a.date2));
+    if (a.has_area) {
+        t_.set(area_, rt::Value(a.area));
+        t_.set(no_jobs_, rt::Value(a.no_jobs));
+    }
+    for (int i = 0; i < 5; ++i) {
+        if (!a.addr[size_t(i)].empty()) t_.set(addr_[i], rt::Value(a.addr[size_t(i)]));
+    }
+    if (!a.announceno.empty()) t_.set(announceno_, rt::Value(a.announceno));
+    if (!a.phone.empty()) t_.set(phone_, rt::Value(a.phone));
+    if (!a.contact.empty()) t_.set(contact_, rt::Value(a.contact));
+    if (a.has_remarks && !a.remarks.empty()) t_.set(remarks_, rt::Value(a.remarks));
+}
+
+}  // namespace plavik

@@ -1,0 +1,32 @@
+// Writes parsed announcements into the jobs table and shows the import's
+// progress: the box with the registry header and the job being read.
+#pragma once
+#include <string>
+
+#include "import/announcement.h"
+#include "platform/table.h"
+
+namespace plavik {
+
+// The progress box on rows 17-21 with the header line from its second
+// character on row 18.
+void draw_progress_box(const std::string& header);
+
+class JobWriter : public AnnouncementSink {
+public:
+    explicit JobWriter(rt::Table& jobs);
+    void begin(const Announcement& a) override;
+    void console(const std::string& text) override;
+    void end(const Announcement& a) override;
+    long jobs() const { return jobs_; }
+
+private:
+    rt::Table& t_;
+    long jobs_ = 0;
+    double painted_ = -1;
+    int title_, mgmt_, grade1_, grade2_, date1_, date2_, area_, no_jobs_;
+    int addr_[5];
+    int announceno_, phone_, contact_, remarks_;
+};
+
+}  // namespace plavik

@@ -1,0 +1,198 @@
+// The registry import: chooses and proves the file, asks before loading the
+// same registry twice, empties the jobs table, parses the announcements into
+// it, and stamps the memo file with the registry's issue date.
+#include "import/newjob.h"
+
+#include <cerrno>
+
+#include "app/globals.h"
+#include "app/retry.h"
+#include "app/shared.h"
+#include "data/tables.h"
+#include "import/announcement.h"
+#include "import/job_writer.h"
+#include "import/registry.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/runtime.h"
+#include "platform/services.h"
+
+namespace plavik {
+
+namespace {
+
+// The registry file's handle, closed on every way out.
+class RegistryFile {
+public:
+    explicit RegistryFile(int h) : h_(h) {}
+    ~RegistryFile() { close(); }
+    RegistryFile(const RegistryFile&) = delete;
+    RegistryFile& operator=(const RegistryFile&) = delete;
+    int handle() const { return h_; }
+    void close() {
+        if (h_ >= 0) rt::fclose(h_);
+        h_ = -1;
+    }
+
+private:
+    int h_;
+};
+
+class RegistryLines : public LineSource {
+public:
+    explicit RegistryLines(int h) : h_(h) {}
+    std::string next() override { return FREADCR(h_); }
+    bool eof() const override { return G().M_EOF; }
+    long line() const override { return G().M_LINE; }
+
+private:
+    int h_;
+};
+
+// Work area 1 is the current one whenever the import returns.
+struct BackToArea1 {
+    ~BackToArea1() { rt::R().areas.select(1); }
+};
+
+void open_jobs() {
+    rt::WorkAreas& a = rt::R().areas;
+    a.select(1);
+    with_retry([&] { a.use("PLAVIK.DBF", "PLAVIK"); });
+}
+
+rt::Table& jobs_table() {
+    rt::WorkAreas& a = rt::R().areas;
+    a.select(1);
+    if (!a.current()) {
+        if (!rt::file_exists("plavik.dbf")) with_retry([] { create_jobs(); });
+        open_jobs();
+    }
+    return *a.current();
+}
+
+// A header line that holds a LF, or that no CR ends within a block, means
+// LF-only or missing line ends: such a file would read as one line and
+// empty the table for nothing.
+bool header_line_ends(const std::string& header) {
+    return header.find('\n') == std::string::npos && long(header.size()) < G().M_BUFSIZE;
+}
+
+// Same registry as the one loaded: ask before replacing it.
+bool overwrite_confirmed() {
+    Globals& g = G();
+    rt::Screen& s = rt::R().screen;
+    s.say(10, 0, "Note: The input " + g.FNAME + " file contains job announcements for " +
+                     g.M_RDATE.mdy() + ".");
+    s.say(11, 6, "The current database (created on " + g.M_CDATE.mdy() + ") was loaded from that job");
+    s.say(12, 6, "announcements registry and contains " + N2C(rt::Value(g.M_MAXREC)) + " jobs.");
+    const std::string question = "Shall I overwrite the current database (Y/N)?";
+    s.say(14, 0, question);
+    bool yes = false;
+    rt::get(14, int(question.size()) + 1, yes, "Y");
+    MYREAD();
+    return yes;
+}
+
+// The issue date as the memo file's date stamp. 0, or the system's error
+// code; a date the stamp cannot hold (blank, before 1980) gives EINVAL.
+int stamp_memo_file(const rt::Date& issue) {
+    if (issue.blank() || issue.year() < 1980 || issue.year() > 2107) return EINVAL;
+    const int h = rt::fopen("PLAVIK.DBT", rt::FO_WRITE);
+    if (h < 0) return rt::ferror() ? rt::ferror() : ENOENT;
+    int code = SETDATE(h, issue.year() - 1980, issue.month(), issue.day());
+    if (!rt::fclose(h) && code == 0) code = rt::ferror() ? rt::ferror() : EIO;
+    return code;
+}
+
+// The user's standing criterion after a fresh import. LOADSUB("autoexec.sub")
+// belongs here when autoexec.sub exists; until subset files are part of the
+// program the import ends as it does without one: with the short tone.
+void after_import() {
+    rt::tone(100, 1);
+}
+
+// Steps from the file's issue date on: empty the table, read every
+// announcement into it, stamp the memo file.
+void load(RegistryFile& file, const std::string& header, const rt::Date& issue) {
+    Globals& g = G();
+    rt::Screen& s = rt::R().screen;
+    g.M_RDATE = issue;
+    g.M_CDATE = rt::today();
+
+    rt::Table& t = jobs_table();
+    t.set_filter("");
+    t.zap();
+
+    draw_progress_box(header);
+    FREADCR(file.handle());
+    FREADCR(file.handle());
+    s.set_cursor(20, 0);
+
+    JobWriter writer(t);
+    RegistryLines lines(file.handle());
+    try {
+        parse_announcements(lines, writer, g.SOFTCR);
+    } catch (const rt::ProgramEnd&) {
+        t.flush();   // the records so far stay, with a consistent header
+        throw;
+    }
+
+    g.M_MAXREC = t.reccount();
+    g.M_MARKED = 0;
+    file.close();
+    rt::R().areas.select(1);
+    rt::R().areas.close();
+
+    const int code = stamp_memo_file(g.M_RDATE);
+    open_jobs();
+    rt::R().areas.current()->go_top();
+
+    if (code != 0) {
+        rt::qout("File date error " + N2C(rt::Value(code)));
+        rt::qout("date =  " + g.M_RDATE.mdy());
+        rt::qout("hit any key to return...");
+        rt::wait_key();
+        return;
+    }
+    after_import();
+}
+
+}  // namespace
+
+void NEWJOB() {
+    Globals& g = G();
+    BackToArea1 area1;
+    g.M_BUFSIZE = 32256;
+    reset_line_reader();
+
+    const bool named = g.M_PARM && !rt::has_wildcard(g.FNAME) && rt::file_exists(g.FNAME);
+    if (!named && !DBNGET(g.M_PARM ? g.FNAME : "*.txt")) return;
+    if (!REGISTRY(g.FNAME, true)) return;
+
+    reset_line_reader();
+    RegistryFile file(rt::fopen(g.FNAME, rt::FO_READ));
+    if (file.handle() < 0) {
+        MSG("Bad job registry file format");
+        return;
+    }
+    const std::string header = FREADCR(file.handle());
+    if (!header_line_ends(header)) {
+        MSG("Bad job registry file format");
+        return;
+    }
+    rt::Screen& s = rt::R().screen;
+    s.clear();
+    COPYRIGHT();
+    const rt::Date issue = registry_date(cols(header, 72, 79));
+
+    if (g.M_MAXREC > 0 && !g.M_RDATE.blank() && issue == g.M_RDATE && !overwrite_confirmed()) return;
+
+    try {
+        load(file, header, issue);
+    } catch (const rt::TableError& e) {
+        file.close();
+        rt::fatal_error(e.what());
+    }
+}
+
+}  // namespace plavik

@@ -1,0 +1,28 @@
+// The header test that proves a file is a job registry: "FEDERAL " at
+// offset 32 and the issue date text at offset 71.
+#include "app/globals.h"
+#include "app/shared.h"
+#include "import/registry.h"
+#include "platform/files.h"
+
+namespace plavik {
+
+bool REGISTRY(const std::string& name, bool report) {
+    Globals& g = G();
+    const int h = rt::fopen(name, rt::FO_READ);
+    g.M_TEMPDAT = std::string(8, ' ');
+    long got = 0;
+    if (h >= 0 && rt::fseek(h, 32, rt::FS_SET) == 32) got = rt::fread(h, g.M_TEMPDAT.data(), 8);
+    if (got < 8 || g.M_TEMPDAT != "FEDERAL ") {
+        if (h >= 0) rt::fclose(h);
+        if (report) MSG("Bad job registry file format");
+        return false;
+    }
+    // A header cut short leaves blanks, never the bytes read before.
+    g.M_TEMPDAT = std::string(8, ' ');
+    if (rt::fseek(h, 31, rt::FS_RELATIVE) >= 0) rt::fread(h, g.M_TEMPDAT.data(), 8);
+    rt::fclose(h);
+    return true;
+}
+
+}  // namespace plavik
