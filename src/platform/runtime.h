@@ -17,6 +17,7 @@ struct Settings {
     bool confirm = false;        // a full entry field is left only by Enter or a cursor key
     bool wrap = false;           // menus wrap from the last prompt to the first
     bool scoreboard = true;      // entry messages on row 0
+    bool insert = false;         // entry fields and the memo editor insert (Ins toggles)
     int message_row = -1;        // menu message row (-1: none)
     bool message_center = false;
     bool console = true;         // console output reaches the screen
