@@ -1,0 +1,244 @@
+// Low-level files: names without regard to case, handles, wildcard
+// listings and date stamps.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <fstream>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "support/headless.h"
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char buf[4096];
+        old_ = getcwd(buf, sizeof buf) ? buf : ".";
+        dir_ = plavik::test::make_temp_dir("files");
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+    }
+    void TearDown() override {
+        if (chdir(old_.c_str()) != 0) { /* the temporary tree goes anyway */ }
+        plavik::test::remove_tree(dir_);
+    }
+    static void put(const std::string& name, const std::string& bytes) {
+        std::ofstream(name, std::ios::binary) << bytes;
+    }
+    static std::string slurp(const std::string& name) {
+        std::ifstream f(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+    // Sets a file's modification time to a local date and time.
+    static void stamp(const std::string& name, int y, int mo, int d, int h, int mi, int s) {
+        std::tm tm{};
+        tm.tm_year = y - 1900;
+        tm.tm_mon = mo - 1;
+        tm.tm_mday = d;
+        tm.tm_hour = h;
+        tm.tm_min = mi;
+        tm.tm_sec = s;
+        tm.tm_isdst = -1;
+        timespec t[2];
+        t[0].tv_sec = t[1].tv_sec = mktime(&tm);
+        t[0].tv_nsec = t[1].tv_nsec = 0;
+        ASSERT_EQ(utimensat(AT_FDCWD, name.c_str(), t, 0), 0);
+    }
+    static std::tm local_mtime(const std::string& name) {
+        struct stat st;
+        EXPECT_EQ(stat(name.c_str(), &st), 0);
+        std::tm tm{};
+        localtime_r(&st.st_mtime, &tm);
+        return tm;
+    }
+    std::string dir_, old_;
+};
+
+TEST_F(FilesTest, NamesMatchWithoutRegardToCaseDirectoriesIncluded) {
+    ASSERT_EQ(mkdir("Data", 0755), 0);
+    put("Data/WAO.txt", "registry");
+    EXPECT_EQ(rt::resolve_name("data/wao.TXT"), "Data/WAO.txt");
+    EXPECT_EQ(rt::resolve_name(dir_ + "/DATA/Wao.Txt"), dir_ + "/Data/WAO.txt");
+    EXPECT_TRUE(rt::file_exists("DATA/WAO.TXT"));
+    EXPECT_FALSE(rt::file_exists("DATA/WAO.TX"));
+    // A name that matches nothing comes back as given (directory part resolved).
+    EXPECT_EQ(rt::resolve_name("data/NEW.SUB"), "Data/NEW.SUB");
+
+    int h = rt::fopen("data/wao.txt");
+    ASSERT_GT(h, 0);
+    char buf[16] = {};
+    EXPECT_EQ(rt::fread(h, buf, sizeof buf), 8);
+    EXPECT_EQ(std::string(buf), "registry");
+    EXPECT_EQ(rt::fread(h, buf, sizeof buf), 0);
+    EXPECT_TRUE(rt::fclose(h));
+}
+
+TEST_F(FilesTest, ExactNameWinsOverACaseVariant) {
+    put("a.txt", "lower");
+    put("A.TXT", "upper");
+    EXPECT_EQ(rt::resolve_name("a.txt"), "a.txt");
+    EXPECT_EQ(rt::resolve_name("A.TXT"), "A.TXT");
+}
+
+TEST_F(FilesTest, CreateReplacesTheFileOfAnyCaseInsteadOfAddingOne) {
+    put("plavik.sub", "old contents");
+    int h = rt::fcreate("PLAVIK.SUB");
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(rt::fwrite(h, std::string("new")), 3);
+    rt::fclose(h);
+    EXPECT_EQ(slurp("plavik.sub"), "new");
+    EXPECT_FALSE(std::ifstream("PLAVIK.SUB").good());
+
+    h = rt::fcreate("FRESH.SUB");
+    rt::fclose(h);
+    EXPECT_TRUE(std::ifstream("FRESH.SUB").good());   // a new file keeps the program's spelling
+}
+
+TEST_F(FilesTest, HandlesReadWriteSeekAndReportErrors) {
+    int h = rt::fcreate("f.bin");
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(rt::fwrite(h, std::string("0123456789")), 10);
+    rt::fclose(h);
+
+    h = rt::fopen("F.BIN", rt::FO_READWRITE);
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(rt::fseek(h, 4), 4);
+    EXPECT_EQ(rt::fwrite(h, std::string("xy")), 2);
+    EXPECT_EQ(rt::fseek(h, -1, rt::FS_END), 9);
+    char c = 0;
+    EXPECT_EQ(rt::fread(h, &c, 1), 1);
+    EXPECT_EQ(c, '9');
+    EXPECT_EQ(rt::fseek(h, -3, rt::FS_RELATIVE), 7);
+    EXPECT_EQ(rt::ferror(), 0);
+    EXPECT_TRUE(rt::fclose(h));
+    EXPECT_EQ(slurp("f.bin"), "0123xy6789");
+
+    EXPECT_EQ(rt::fopen("missing.txt"), -1);
+    EXPECT_EQ(rt::ferror(), ENOENT);
+    EXPECT_EQ(rt::fread(h, &c, 1), -1);   // closed handle
+    EXPECT_EQ(rt::ferror(), EBADF);
+    EXPECT_FALSE(rt::fclose(h));
+}
+
+TEST_F(FilesTest, WildcardsMatchWithinTheNameWithoutRegardToCase) {
+    struct Case { const char* pattern; const char* name; bool match; };
+    const Case cases[] = {
+        {"*.txt", "WAO.TXT", true},      {"*.txt", "wao.txt.bak", false},
+        {"wao?.txt", "WAO1.txt", true},  {"wao?.txt", "wao.txt", false},
+        {"*.*", "README", true},         {"*.*", "a.b", true},
+        {"*.", "README", true},          {"*.", "a.b", false},
+        {"a*b*c", "aXXbYYc", true},      {"a*b*c", "aXXbYY", false},
+        {"*", "", true},                 {"?", "", false},
+        {"*.SUB", "autoexec.sub", true}, {"*.sub", "x.subs", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rt::wildcard_match(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
+    EXPECT_TRUE(rt::has_wildcard("wao?.txt"));
+    EXPECT_FALSE(rt::has_wildcard("wao.txt"));
+    EXPECT_EQ(rt::dir_part("data/sub/W*.TXT"), "data/sub/");
+    EXPECT_EQ(rt::dir_part("W*.TXT"), "");
+}
+
+TEST_F(FilesTest, DirectoryListsMatchingFilesInTheDirectoryOrder) {
+    ASSERT_EQ(mkdir("Sub", 0755), 0);
+    ASSERT_EQ(mkdir("Sub/WAO9.TXT", 0755), 0);   // a directory is never listed
+    for (const char* n : {"Sub/wao1.txt", "Sub/WAO2.TXT", "Sub/wao10.txt", "Sub/other.txt", "wao3.txt"})
+        put(n, "x");
+    put("Sub/wao1.txt", "12345");
+    stamp("Sub/wao1.txt", 1993, 3, 5, 14, 27, 31);
+
+    std::vector<rt::DirEntry> got = rt::directory("sub/WAO?.TXT");
+    // The directory's own order.
+    std::vector<std::string> expected;
+    DIR* d = opendir("Sub");
+    while (dirent* e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n == "wao1.txt" || n == "WAO2.TXT") expected.push_back(n);
+    }
+    closedir(d);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].name, expected[i]);
+    for (const auto& e : got) {
+        if (e.name != "wao1.txt") continue;
+        EXPECT_EQ(e.size, 5u);
+        EXPECT_EQ(e.date, rt::Date::from_ymd(1993, 3, 5));
+        EXPECT_EQ(e.time, "14:27:31");
+    }
+    EXPECT_EQ(rt::directory("*.txt").size(), 1u);   // no directory part: the current one
+    EXPECT_TRUE(rt::directory("nowhere/*.txt").empty());
+}
+
+TEST_F(FilesTest, DeleteAndRenameFindTheFileWithoutRegardToCase) {
+    put("Old.Txt", "x");
+    EXPECT_TRUE(rt::file_rename("OLD.TXT", "NEW.TXT"));
+    EXPECT_TRUE(std::ifstream("NEW.TXT").good());
+    put("other.txt", "y");
+    EXPECT_FALSE(rt::file_rename("new.txt", "OTHER.TXT"));   // an existing target stays
+    EXPECT_EQ(slurp("other.txt"), "y");
+    EXPECT_TRUE(rt::file_delete("new.TXT"));
+    EXPECT_FALSE(rt::file_exists("NEW.TXT"));
+    EXPECT_FALSE(rt::file_delete("NEW.TXT"));
+}
+
+TEST_F(FilesTest, GetdateGivesTheDosDateWordOfTheLocalDate) {
+    struct Case { int y, m, d; uint16_t word; };
+    const Case cases[] = {
+        {1993, 3, 5, 6757},
+        {1980, 1, 1, 33},
+        {1999, 12, 31, uint16_t(19 * 512 + 12 * 32 + 31)},
+        {2026, 12, 23, uint16_t(46 * 512 + 12 * 32 + 23)},
+        {1975, 6, 1, 0},   // before the stamps' range
+    };
+    put("f.txt", "x");
+    for (const auto& c : cases) {
+        stamp("f.txt", c.y, c.m, c.d, 23, 30, 0);   // late evening: the local date counts
+        int h = rt::fopen("F.TXT");
+        EXPECT_EQ(rt::getdate(h), c.word) << c.y;
+        rt::fclose(h);
+    }
+    EXPECT_EQ(rt::getdate(999), 0);
+}
+
+TEST_F(FilesTest, SetdateKeepsTheTimeOfDayAndOutlastsWritesBeforeTheClose) {
+    put("PLAVIK.DBT", "memo");
+    stamp("PLAVIK.DBT", 2026, 12, 23, 14, 27, 31);
+    int h = rt::fopen("plavik.dbt", rt::FO_READWRITE);
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(rt::setdate(h, 13, 3, 5), 0);
+    EXPECT_EQ(rt::getdate(h), 6757);
+    rt::fseek(h, 0, rt::FS_END);
+    EXPECT_EQ(rt::fwrite(h, std::string("more")), 4);
+    EXPECT_TRUE(rt::fclose(h));
+
+    std::tm tm = local_mtime("PLAVIK.DBT");
+    EXPECT_EQ(tm.tm_year + 1900, 1993);
+    EXPECT_EQ(tm.tm_mon + 1, 3);
+    EXPECT_EQ(tm.tm_mday, 5);
+    EXPECT_EQ(tm.tm_hour, 14);
+    EXPECT_EQ(tm.tm_min, 27);
+    EXPECT_EQ(tm.tm_sec, 31);
+    EXPECT_EQ(slurp("PLAVIK.DBT"), "memomore");
+}
+
+TEST_F(FilesTest, SetdateRefusesABadHandleAndAnImpossibleDate) {
+    put("f.txt", "x");
+    stamp("f.txt", 2026, 12, 23, 8, 0, 0);
+    EXPECT_EQ(rt::setdate(12345, 13, 3, 5), EBADF);
+    int h = rt::fopen("f.txt", rt::FO_READWRITE);
+    EXPECT_EQ(rt::setdate(h, 13, 2, 30), EINVAL);
+    EXPECT_EQ(rt::setdate(h, 13, 0, 5), EINVAL);
+    EXPECT_EQ(rt::setdate(h, 13, 3, 0), EINVAL);
+    EXPECT_TRUE(rt::fclose(h));
+    std::tm tm = local_mtime("f.txt");
+    EXPECT_EQ(tm.tm_year + 1900, 2026);   // unchanged
+    EXPECT_EQ(tm.tm_mday, 23);
+}
+
+}  // namespace
