@@ -115,6 +115,8 @@ TerminalBackend* g_live = nullptr;   // the process's own terminal, for the exit
 class TerminalBackend : public Backend {
 public:
     TerminalBackend(FILE* out, FILE* in, const char* term_type, bool own) : own_(own) {
+        fd_ = fileno(out);
+        if (own_) g_have_modes = tcgetattr(fd_, &g_saved_modes) == 0;   // before curses changes them
         scr_ = newterm(term_type, out, in);
         if (!scr_) {
             std::fprintf(stderr, "plavik: cannot use the terminal \"%s\"\n",
@@ -122,11 +124,7 @@ public:
             std::exit(1);
         }
         set_term(scr_);
-        fd_ = fileno(out);
-        if (own_) {
-            g_have_modes = tcgetattr(fd_, &g_saved_modes) == 0;
-            prepare_emergency_restore(fd_);
-        }
+        if (own_) prepare_emergency_restore(fd_);
         set_escdelay(ESC_FOLLOW_MS);
         raw();
         noecho();
