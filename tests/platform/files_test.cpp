@@ -7,35 +7,17 @@
 
 #include <cerrno>
 #include <ctime>
-#include <fstream>
 #include <set>
 
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
-#include "support/headless.h"
+#include "support/temp_dir.h"
 
 namespace {
 
-class FilesTest : public ::testing::Test {
+class FilesTest : public plavik::test::TempDirTest {
 protected:
-    void SetUp() override {
-        char buf[4096];
-        old_ = getcwd(buf, sizeof buf) ? buf : ".";
-        dir_ = plavik::test::make_temp_dir("files");
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
-    }
-    void TearDown() override {
-        if (chdir(old_.c_str()) != 0) { /* the temporary tree goes anyway */ }
-        plavik::test::remove_tree(dir_);
-    }
-    static void put(const std::string& name, const std::string& bytes) {
-        std::ofstream(name, std::ios::binary) << bytes;
-    }
-    static std::string slurp(const std::string& name) {
-        std::ifstream f(name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(f), {});
-    }
     // Sets a file's modification time to a local date and time.
     static void stamp(const std::string& name, int y, int mo, int d, int h, int mi, int s) {
         std::tm tm{};
@@ -58,7 +40,6 @@ protected:
         localtime_r(&st.st_mtime, &tm);
         return tm;
     }
-    std::string dir_, old_;
 };
 
 TEST_F(FilesTest, NamesMatchWithoutRegardToCaseDirectoriesIncluded) {

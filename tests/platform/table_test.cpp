@@ -4,13 +4,12 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include "platform/table.h"
-#include "support/headless.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -34,25 +33,8 @@ std::string long_memo() {
     return s;
 }
 
-class TableTest : public ::testing::Test {
+class TableTest : public plavik::test::TempDirTest {
 protected:
-    void SetUp() override {
-        char buf[4096];
-        old_ = getcwd(buf, sizeof buf) ? buf : ".";
-        dir_ = plavik::test::make_temp_dir("table");
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
-    }
-    void TearDown() override {
-        if (chdir(old_.c_str()) != 0) { /* the temporary tree goes anyway */ }
-        plavik::test::remove_tree(dir_);
-    }
-    static std::string slurp(const std::string& name) {
-        std::ifstream f(name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(f), {});
-    }
-    static void put(const std::string& name, const std::string& bytes) {
-        std::ofstream(name, std::ios::binary) << bytes;
-    }
     // Runs a python snippet over dbfread with the file name as argv[1].
     static std::string python(const std::string& code, const std::string& file) {
         put("read.py", code);
@@ -98,7 +80,6 @@ protected:
         t->go_top();
         return t;
     }
-    std::string dir_, old_;
 };
 
 const char* DUMP_PY = R"(import sys, dbfread
