@@ -175,7 +175,6 @@ public:
             shadow_valid_ = false;
             werase(stdscr);
         }
-        if (shadow_valid_ && s.version() == shown_version_ && s.cursor_shown() == cursor_on_) return;
         bool changed = false;
         for (int r = 0; r < ROWS; ++r)
             for (int c = 0; c < COLS; ++c) {
@@ -186,7 +185,6 @@ public:
                 changed = true;
             }
         shadow_valid_ = true;
-        shown_version_ = s.version();
         if (s.cursor_shown() != cursor_on_ || !cursor_known_) {
             cursor_on_ = s.cursor_shown();
             cursor_known_ = true;
@@ -406,7 +404,6 @@ private:
     int next_pair_ = 1;
     std::array<std::array<Cell, COLS>, ROWS> shadow_{};
     bool shadow_valid_ = false;
-    uint64_t shown_version_ = 0;
     bool cursor_on_ = false, cursor_known_ = false;
     int cur_row_ = -1, cur_col_ = -1;
     const Screen* last_ = nullptr;

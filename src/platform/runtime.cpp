@@ -52,11 +52,22 @@ bool next_event(KeyEvent& k, int timeout_ms) {
     return r.backend().next_key(k, timeout_ms);
 }
 
+// Key polls paint too, so that a long loop that polls shows its progress;
+// at most every 20 ms of the backend's clock.
+void refresh_if_due() {
+    static double last = -1;
+    const double now = seconds();
+    if (last >= 0 && now >= last && now - last < 0.02) return;
+    last = now;
+    refresh();
+}
+
 int to_ms(double secs) { return static_cast<int>(std::clamp(secs * 1000.0, 1.0, 2.0e9)); }
 
 }  // namespace
 
 int inkey() {
+    refresh_if_due();
     KeyEvent k;
     if (!next_event(k, 0)) return 0;
     R().last = k;
@@ -91,6 +102,7 @@ void keyboard(const KeyEvent& k) { R().stuffed.push_back(k); }
 
 int cget() {
     Runtime& r = R();
+    refresh_if_due();
     if (r.queue.empty()) {
         KeyEvent k;
         if (r.backend().next_key(k, 0)) r.queue.push_back(k);
