@@ -18,6 +18,14 @@ Date Ctx::today() {
 
 namespace {
 
+// Constant parts are folded at compile time; they never reach the scope.
+class NoScope : public ExprScope {
+public:
+    int field_index(const std::string&, char&) const override { return -1; }
+    Value field_value(int) const override { return Value(); }
+    Date today() const override { return Date(); }
+};
+
 // --- constants -------------------------------------------------------------
 
 class NumberConst : public Node {
@@ -129,23 +137,58 @@ public:
         return {a, b_->c(x)};
     }
     const NodeP& a() const { return a_; }
+    const NodeP& b() const { return b_; }
 private:
     NodeP a_, b_;
     mutable std::string left_;
 };
 
+// A constant word searched for by Boyer-Moore-Horspool with its shift table
+// made once; the per-record search then needs no set-up at all.
+class WordSearch {
+public:
+    explicit WordSearch(std::string_view w) : w_(w) {
+        const size_t m = w_.size();
+        for (auto& s : shift_) s = m;
+        for (size_t i = 0; i + 1 < m; ++i) shift_[static_cast<unsigned char>(w_[i])] = m - 1 - i;
+    }
+    bool empty() const { return w_.empty(); }
+    bool in(std::string_view hay) const {
+        const size_t m = w_.size();
+        if (m == 0 || m > hay.size()) return false;
+        const char* w = w_.data();
+        const char last = w[m - 1];
+        for (size_t at = 0; at + m <= hay.size();) {
+            const char c = hay[at + m - 1];
+            if (c == last && std::memcmp(hay.data() + at, w, m - 1) == 0) return true;
+            at += shift_[static_cast<unsigned char>(c)];
+        }
+        return false;
+    }
+private:
+    std::string w_;
+    size_t shift_[256];
+};
+
 class Contains : public Node {
 public:
-    Contains(NodeP needle, NodeP hay) : Node('L'), pair_(std::move(needle), std::move(hay)) {}
+    Contains(NodeP needle, NodeP hay) : Node('L'), pair_(std::move(needle), std::move(hay)) {
+        if (pair_.a()->constant()) {
+            const NoScope scope;
+            Ctx none{scope};
+            word_ = std::make_unique<WordSearch>(pair_.a()->c(none));
+        }
+    }
     bool l(Ctx& x) const override {
-        // An empty needle occurs nowhere; a constant one saves the haystack's read.
-        if (pair_.a()->constant() && pair_.a()->c(x).empty()) return false;
+        // An empty word occurs nowhere; a constant one saves the text's read.
+        if (word_) return !word_->empty() && word_->in(pair_.b()->c(x));
         const auto [needle, hay] = pair_.eval(x);
         if (needle.empty() || needle.size() > hay.size()) return false;
         return ::memmem(hay.data(), hay.size(), needle.data(), needle.size()) != nullptr;
     }
 private:
     TextPair pair_;
+    std::unique_ptr<WordSearch> word_;
 };
 
 template <class T>
@@ -268,14 +311,6 @@ public:
     }
 private:
     NodeP x_;
-};
-
-// Constant parts are folded at compile time; they never reach the scope.
-class NoScope : public ExprScope {
-public:
-    int field_index(const std::string&, char&) const override { return -1; }
-    Value field_value(int) const override { return Value(); }
-    Date today() const override { return Date(); }
 };
 
 }  // namespace

@@ -54,9 +54,16 @@ public:
     explicit TableContext(const Table::Impl& t) : t_(t) {}
     int field_index(const std::string& name, char& type) const override;
     Value field_value(int index) const override;
+    bool field_text(int index, std::string_view& out) const override;
+    // The memo text kept for the conditions of one record goes (a memo was
+    // assigned, or the table emptied).
+    void forget_memo() const { memo_rec_ = -1; }
 
 private:
     const Table::Impl& t_;
+    mutable std::string memo_;
+    mutable long memo_rec_ = -1;
+    mutable int memo_field_ = -1;
 };
 
 struct Table::Impl {
@@ -215,6 +222,7 @@ struct Table::Impl {
                 break;
             case 'M': {
                 if (!v.is_text()) throw mismatch();
+                ctx.forget_memo();
                 std::string block;
                 if (!v.text().empty()) {
                     if (!memo) throw TableError(path + ": the memo file is not open");
@@ -276,6 +284,26 @@ int TableContext::field_index(const std::string& name, char& type) const {
 }
 
 Value TableContext::field_value(int index) const { return t_.get(index); }
+
+// Text fields straight from the record bytes, without a copy; a memo read
+// once per record however many conditions ask for it.
+bool TableContext::field_text(int index, std::string_view& out) const {
+    if (index < 0 || size_t(index) >= t_.lay.fields.size()) return false;
+    const FieldDef& f = t_.lay.fields[size_t(index)];
+    if (f.type == 'C') {
+        out = std::string_view(t_.field_bytes(index), size_t(f.len));
+        return true;
+    }
+    if (f.type != 'M') return false;
+    if (memo_rec_ != t_.loaded || memo_field_ != index) {
+        memo_rec_ = -1;
+        memo_ = t_.memo_text(index);
+        memo_rec_ = t_.loaded;
+        memo_field_ = index;
+    }
+    out = memo_;
+    return true;
+}
 
 Table::Table() : p_(std::make_unique<Impl>()) {}
 
@@ -443,6 +471,7 @@ void Table::zap() {
     p.write_counts();
     p.modified = false;
     if (p.memo) p.memo->zap();
+    p.ctx.forget_memo();
     p.loaded = -1;   // forces the blank phantom to be loaded
     p.move_to(1);
     p.bof = false;

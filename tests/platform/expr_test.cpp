@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/expr.h"
+#include "platform/table.h"
+#include "support/headless.h"
 
 namespace {
 
@@ -279,23 +281,25 @@ TEST(Expr, CompileReportsErrors) {
 
 // The example criterion over a few jobs: those with a grade above 9 that are
 // unmarked or opened within the last five days.
+const char* const kExample = "grade1>9.AND.(.not.marked.OR.date1>date()-5)";
+struct ExampleJob {
+    bool marked;
+    int grade1;
+    int days_ago;
+    bool passes;
+};
+const std::vector<ExampleJob> kExampleJobs = {
+    {false, 10, 30, true},  {true, 10, 30, false}, {true, 10, 4, true},
+    {true, 10, 5, false},   {false, 9, 0, false},  {true, 12, -3, true},
+    {false, 99, 100, true}, {true, 0, 0, false},
+};
+
 TEST(Expr, ExampleCriterionOverRecords) {
-    struct Rec {
-        bool marked;
-        int grade1;
-        int days_ago;
-        bool passes;
-    };
-    const std::vector<Rec> recs = {
-        {false, 10, 30, true},  {true, 10, 30, false}, {true, 10, 4, true},
-        {true, 10, 5, false},   {false, 9, 0, false},  {true, 12, -3, true},
-        {false, 99, 100, true}, {true, 0, 0, false},
-    };
     FakeScope s = job();
-    auto e = rt::Expr::compile("grade1>9.AND.(.not.marked.OR.date1>date()-5)", s);
+    auto e = rt::Expr::compile(kExample, s);
     ASSERT_EQ(e->type(), 'L');
     int count = 0;
-    for (const auto& r : recs) {
+    for (const auto& r : kExampleJobs) {
         s["MARKED"] = r.marked;
         s["GRADE1"] = r.grade1;
         s["DATE1"] = s.today_ - r.days_ago;
@@ -303,6 +307,27 @@ TEST(Expr, ExampleCriterionOverRecords) {
         count += e->test(s);
     }
     EXPECT_EQ(count, 4);
+}
+
+// Substring tests agree with a plain search, for constant words and for
+// words taken from a field, over texts of a small alphabet.
+TEST(Expr, SubstringAgreesWithPlainSearch) {
+    FakeScope s = job();
+    std::mt19937 rng(99);
+    auto text = [&](int max) {
+        std::string t(rng() % (max + 1), ' ');
+        for (auto& c : t) c = "ab a"[rng() % 4];
+        return t;
+    };
+    auto by_field = rt::Expr::compile("area$title", s);
+    for (int i = 0; i < 20000; ++i) {
+        const std::string needle = text(6), hay = text(40);
+        const bool want = !needle.empty() && hay.find(needle) != std::string::npos;
+        s["TITLE"] = hay;
+        s["AREA"] = needle;
+        ASSERT_EQ(rt::Expr::compile(rt::quote_literal(needle) + "$title", s)->test(s), want) << needle << "|" << hay;
+        ASSERT_EQ(by_field->test(s), want) << needle << "|" << hay;
+    }
 }
 
 // Any text whatever, made a literal, reads back as itself and stays one value.
@@ -412,6 +437,74 @@ TEST(Expr, DeepNestingAndLongTexts) {
     EXPECT_EQ(rt::type_of("date()+" + std::string(400, '9'), s), 'U');   // no such number
     EXPECT_EQ(rt::type_of("date()+" + std::string(30, '9'), s), 'D');
     EXPECT_EQ(rt::Expr::compile("date()+" + std::string(30, '9'), s)->eval(s), Value(Date()));
+}
+
+}  // namespace
+
+// The same criterion as the filter of a real table.
+namespace {
+
+class TableFilter : public plavik::test::Headless {
+protected:
+    std::unique_ptr<rt::Table> jobs() {
+        rt::Table::create("JOBS", {{"MARKED", 'L', 1, 0},
+                                   {"GRADE1", 'N', 2, 0},
+                                   {"DATE1", 'D', 8, 0},
+                                   {"TITLE", 'C', 38, 0},
+                                   {"REMARKS", 'M', 10, 0},
+                                   {"ORDER", 'N', 4, 0}});
+        return rt::Table::open("JOBS");
+    }
+};
+
+TEST_F(TableFilter, ExampleCriterionCountsAndNumbers) {
+    const Date today = Date::from_ymd(1993, 6, 15);
+    keys().set_today(today);
+    auto t = jobs();
+    for (const auto& r : kExampleJobs) {
+        t->append_blank();
+        t->set("MARKED", r.marked);
+        t->set("GRADE1", r.grade1);
+        t->set("DATE1", today - r.days_ago);
+        t->set("ORDER", 0);
+    }
+    t->set_filter(kExample);
+    EXPECT_EQ(t->count(), 4);
+    long n = 0;
+    for (t->go_top(); !t->eof(); t->skip()) t->set("ORDER", ++n);
+    t->set_filter("");
+    long want = 0;
+    for (size_t i = 0; i < kExampleJobs.size(); ++i) {
+        t->go(long(i) + 1);
+        EXPECT_EQ(t->get("ORDER").number(), kExampleJobs[i].passes ? ++want : 0) << "record " << i + 1;
+    }
+}
+
+// A memo condition sees the text the record holds now: after an assignment,
+// and after the table was emptied and filled again.
+TEST_F(TableFilter, MemoConditionsSeeTheCurrentText) {
+    auto t = jobs();
+    t->append_blank();
+    t->set("REMARKS", std::string("URGENT reply"));
+    t->append_blank();
+    t->set("TITLE", std::string("URGENT"));
+    t->set_filter("'URGENT'$remarks.or.'URGENT'$remarks");
+    t->go(1);
+    EXPECT_TRUE(t->passes());
+    t->set("REMARKS", std::string("calm"));
+    EXPECT_FALSE(t->passes());
+    t->go(2);
+    EXPECT_FALSE(t->passes());
+    t->go(1);
+    t->set("REMARKS", std::string("URGENT again"));
+    EXPECT_TRUE(t->passes());
+    EXPECT_EQ(t->count(), 1);
+    t->go(1);
+    EXPECT_TRUE(t->passes());
+    t->zap();
+    t->append_blank();
+    EXPECT_FALSE(t->passes());
+    EXPECT_EQ(t->count(), 0);
 }
 
 }  // namespace
