@@ -54,10 +54,12 @@ void WorkAreas::use(const std::string& name, const std::string& alias) {
 
 void WorkAreas::close() {
     Slot& s = slots_[selected_];
-    s.table.reset();
+    std::unique_ptr<Table> t = std::move(s.table);
     s.alias.clear();
+    if (t) t->flush();   // a failing write reaches the caller; the area is empty either way
 }
 
+// The ending program's path: nothing is thrown from here.
 void WorkAreas::close_all() {
     for (auto& s : slots_) {
         s.table.reset();
