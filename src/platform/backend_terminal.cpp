@@ -9,6 +9,7 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <signal.h>
 #include <termios.h>
 #include <time.h>
@@ -409,10 +410,18 @@ private:
     const Screen* last_ = nullptr;
 };
 
+// The screen is shown in Unicode: a locale that is not UTF-8 gets UTF-8
+// character handling, as every terminal of today understands it.
+void use_utf8_locale() {
+    std::setlocale(LC_ALL, "");
+    const char* cs = nl_langinfo(CODESET);
+    if (!cs || std::strcmp(cs, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> make_terminal_backend() {
-    std::setlocale(LC_ALL, "");
+    use_utf8_locale();
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fputs("plavik: needs a terminal (standard input and output)\n", stderr);
         std::exit(1);
@@ -421,7 +430,7 @@ std::unique_ptr<Backend> make_terminal_backend() {
 }
 
 std::unique_ptr<Backend> make_terminal_backend_on(FILE* out, FILE* in, const char* term_type) {
-    std::setlocale(LC_ALL, "");
+    use_utf8_locale();
     return std::make_unique<TerminalBackend>(out, in, term_type, false);
 }
 

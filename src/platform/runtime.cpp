@@ -107,7 +107,15 @@ int cget() {
         KeyEvent k;
         if (r.backend().next_key(k, 0)) r.queue.push_back(k);
     }
-    return r.queue.empty() ? 0 : r.queue.front().bios;
+    // A caller that peeks until a key comes would spin the processor: after
+    // a run of empty peeks each one rests a millisecond on a real terminal.
+    static int empty_peeks = 0;
+    if (!r.queue.empty()) {
+        empty_peeks = 0;
+        return r.queue.front().bios;
+    }
+    if (++empty_peeks > 50 && !r.headless()) r.backend().sleep_ms(1);
+    return 0;
 }
 
 void set_key(int code, HotKey proc) {
