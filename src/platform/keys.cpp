@@ -128,6 +128,7 @@ KeyEvent key_char(uint8_t ch) {
         case 27: return key_esc();
         case 8: return ev(K::BS, 0x0E, 8);
         case 9: return ev(K::TAB, 0x0F, 9);
+        case 0: return ev(259, 0x03, 0);   // Ctrl-@: code 0 would read as no key
         default: return ev(ch, ch >= 128 ? 0 : scan_of_char(ch), ch);
     }
 }
@@ -163,7 +164,7 @@ KeyEvent key_named(const std::string& name) {
             if (c == ']') return key_char(29);
             if (c == '^' || c == '6') return key_char(30);
             if (c == '_' || c == '-') return key_char(31);
-            if (c == '@' || c == '2') return ev(259, 0x03, 0);
+            if (c == '@' || c == '2') return key_char(0);
             if (c == '[') return key_esc();
         }
     } else if (mod == "alt" || mod == "m") {

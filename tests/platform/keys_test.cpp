@@ -47,6 +47,8 @@ TEST(Keys, CharactersAndTheirShortcuts) {
     EXPECT_NE(rt::key_char(3).bios, rt::key_named("PgDn").bios);   // ... the BIOS word tells them apart
     EXPECT_EQ(rt::key_char(0x82).code, 0x82);           // é typed: its code page byte, no scan code
     EXPECT_EQ(rt::key_char(0x82).bios, 0x82);
+    EXPECT_NE(rt::key_char(0).code, 0);                 // Ctrl-@ is a key, not "no key"
+    EXPECT_EQ(rt::key_char(0).bios, 0x0300);
 }
 
 TEST(Keys, ScanCodesOfLetters) {
