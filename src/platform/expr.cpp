@@ -5,7 +5,7 @@
 //   not  := .not. not | rel
 //   rel  := sum [ ( < | > | = | $ ) sum ]
 //   sum  := term { ( + | - ) term }
-//   term := number | string | name | name ( [args] ) | ( or )
+//   term := [-]number | string | name | name ( [args] ) | ( or )
 #include "platform/expr.h"
 
 #include "platform/expr_lexer.h"
@@ -175,6 +175,9 @@ private:
         if (t.kind != Tok::End) next();
         switch (t.kind) {
         case Tok::Number: return number_const(t.number);
+        case Tok::Minus:   // a negative number
+            if (peek().kind != Tok::Number) unexpected();
+            return number_const(-next().number);
         case Tok::String: return text_const(std::string(t.text));
         case Tok::LParen: {
             Deeper guard(depth_);

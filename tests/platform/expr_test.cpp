@@ -119,6 +119,8 @@ TEST(Expr, NumbersFieldsAndComparisons) {
         {"Grade2 > 12.5", true},
         {"grade2<13", false},
         {"grade1", 11.0},
+        {"grade1>-1", true},
+        {"date()--2", Date::from_ymd(1993, 6, 17)},
         {"marked", true},
         {"mgmt", false},
         {"title='SENIOR ENGINEER'", true},
@@ -252,7 +254,7 @@ TEST(Expr, TypeOf) {
         {"", 'U'}, {"   ", 'U'}, {"nosuch", 'U'}, {"nosuch()", 'U'}, {"'abc", 'U'},
         {"[abc", 'U'}, {".t.", 'U'}, {".xor.", 'U'}, {"date(1)", 'U'}, {"ctod(5)", 'U'},
         {"file(5)", 'U'}, {"empty()", 'U'}, {"grade1 9", 'U'}, {"$title", 'U'}, {"grade1>", 'U'},
-        {"grade1#9", 'U'}, {"grade1>=9", 'U'}, {"-5", 'U'}, {"title,area", 'U'},
+        {"grade1#9", 'U'}, {"grade1>=9", 'U'}, {"-grade1", 'U'}, {"- -5", 'U'}, {"title,area", 'U'},
         // Type mismatches.
         {"grade1>'9'", 'U'}, {"marked>mgmt", 'U'}, {"marked=mgmt", 'U'}, {"title<area", 'U'},
         {"'a'-'b'", 'U'}, {"date()+date()", 'U'}, {"date()-'x'", 'U'}, {"5-date()", 'U'},
