@@ -1,5 +1,7 @@
 // The evaluation tree of a compiled expression. Each node has one type fixed
-// at compile time and answers only the evaluation of that type.
+// at compile time and answers only the evaluation of that type. Text nodes
+// keep their result in a buffer of their own, reused from record to record,
+// so one compiled expression is evaluated by one thread at a time.
 #pragma once
 #include <memory>
 #include <string>
