@@ -274,7 +274,7 @@ void build_table(const std::string& path, long n) {
 }
 
 // Sets the filter, numbers the visible records in ORDER and counts them.
-long apply(rt::Table& t, const std::string& filter) {
+long apply_filter(rt::Table& t, const std::string& filter) {
     t.set_filter(filter);
     const int order = t.field_index("ORDER");
     long n = 0;
@@ -290,23 +290,29 @@ void setup_runtime() {
     rt::R().install(std::move(hb));
 }
 
-// Peak resident memory of a child that builds n records and applies the filter.
-long peak_rss_kb(const std::string& dir, long n, const std::string& filter) {
+// Peak resident memory of a fresh process (this program, run again) that
+// builds n records and applies the filter.
+long peak_rss_kb(const std::string& dir, long n) {
     std::fflush(stdout);
     const pid_t pid = fork();
     if (pid == 0) {
-        setup_runtime();
-        const std::string path = dir + "/RSS" + std::to_string(n) + ".DBF";
-        build_table(path, n);
-        auto t = rt::Table::open(path);
-        apply(*t, filter);
-        _exit(0);
+        const std::string count = std::to_string(n);
+        execl("/proc/self/exe", "bench_filter", "--rss", dir.c_str(), count.c_str(), (char*)nullptr);
+        _exit(127);
     }
     int status = 0;
     rusage ru{};
     if (pid < 0 || wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
     return ru.ru_maxrss;
+}
+
+int rss_child(const std::string& dir, long n) {
+    setup_runtime();
+    const std::string path = dir + "/RSS" + std::to_string(n) + ".DBF";
+    build_table(path, n);
+    auto t = rt::Table::open(path);
+    return apply_filter(*t, criterion().x) > 0 ? 0 : 1;
 }
 
 // --- SQLite's side ---------------------------------------------------------
@@ -375,6 +381,7 @@ long apply_sqlite(sqlite3* db, const std::string& where) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--rss") == 0) return rss_child(argv[2], std::atol(argv[3]));
     const long n = argc > 1 ? std::atol(argv[1]) : 100000;
     char tmpl[] = "/tmp/plavik_filter_XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
@@ -396,7 +403,7 @@ int main(int argc, char** argv) {
     long plavik_n = 0, sqlite_n = 0;
     for (int run = 0; run < 3; ++run) {
         t0 = Clock::now();
-        plavik_n = apply(*table, c.x);
+        plavik_n = apply_filter(*table, c.x);
         plavik_ms = std::min(plavik_ms, ms_since(t0));
         t0 = Clock::now();
         sqlite_n = apply_sqlite(db, c.sql);
@@ -422,7 +429,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const long rss_small = peak_rss_kb(dir, n / 10, c.x), rss_large = peak_rss_kb(dir, n, c.x);
+    const long rss_small = peak_rss_kb(dir, n / 10), rss_large = peak_rss_kb(dir, n);
     std::printf("peak RSS: %ld kB for %ld records, %ld kB for %ld records\n", rss_small, n / 10, rss_large, n);
     std::filesystem::remove_all(dir);
     std::printf("filter: plavik %.1f ms, sqlite %.1f ms, ratio %.2f\n", plavik_ms, sqlite_ms, plavik_ms / sqlite_ms);
