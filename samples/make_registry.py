@@ -135,22 +135,30 @@ def grade_text(rng, title):
 
 
 def city_text(rng, city, state, zipc):
+    """The city line as the registry writes it, and as the jobs table keeps it."""
+    def laid_out():
+        head = "%s, %s" % (city, state)
+        gap = max(0, min(5, 28 - len(head) - len(zipc)))
+        return (head + " " * gap + zipc)[:28]
     kind = rng.random()
     if kind < 0.55:
-        return "%s %s%s" % (city, state, zipc)
+        return "%s %s%s" % (city, state, zipc), laid_out()
     if kind < 0.70:
-        return "%s %s%s %s" % (city, state, zipc, rng.choice(["F", "R"]))
+        return "%s %s%s %s" % (city, state, zipc, rng.choice(["F", "R"])), laid_out()
     if kind < 0.78:
-        return "%s %s%s %s%d" % (city, state, zipc, rng.choice(["F", "R"]), rng.randint(1, 9))
+        return "%s %s%s %s%d" % (city, state, zipc, rng.choice(["F", "R"]), rng.randint(1, 9)), laid_out()
     if kind < 0.88:
-        return "%s %s %s" % (city, state, zipc)
-    return "%s %s" % (city, state)
+        line = "%s %s %s" % (city, state, zipc)
+        return line, line
+    line = "%s %s" % (city, state)
+    return line, line
 
 
 def announcement(rng, number, issue):
     """One announcement: its lines and the fields they hold."""
     r = rng.random()
-    if r < 0.15:
+    management = r < 0.15
+    if management:
         title = rng.choice(MANAGEMENT_TITLES)
     elif r < 0.17:
         title = rng.choice(MIXED_TITLES)
@@ -191,7 +199,9 @@ def announcement(rng, number, issue):
     city, state, zipc = rng.choice(CITIES)
     n_addr = rng.choices([1, 2, 3, 4, 5], weights=[1, 3, 6, 4, 2])[0]
     pool = [rng.choice(AGENCIES), rng.choice(OFFICES), rng.choice(STREETS), rng.choice(STREETS)]
-    address = pool[:n_addr - 1] + [city_text(rng, city, state, zipc)]
+    city_line, city_kept = city_text(rng, city, state, zipc)
+    address = pool[:n_addr - 1] + [city_line]
+    kept = [a[:28] for a in address[:-1]] + [city_kept] + [""] * (5 - n_addr)
 
     lines.append(put(address[0][:28].ljust(28), 31, announce_no).rstrip())
     lines.append(address[1][:28] if n_addr > 1 else "")
@@ -223,13 +233,10 @@ def announcement(rng, number, issue):
     lines.append(SEPARATOR)
 
     fields = {
-        "TITLE": title[:38], "AREA": area[:17], "GRADE1": g1, "GRADE2": g2,
+        "TITLE": title[:38], "MGMT": management, "AREA": area[:17], "GRADE1": g1, "GRADE2": g2,
         "ANNOUNCENO": announce_no, "NO_JOBS": openings, "DATE1": open_text,
-        "DATE2": close_text, "ADDR1": address[0][:28],
-        "ADDR2": address[1][:28] if n_addr > 1 else "",
-        "ADDR3": address[2][:28] if n_addr > 2 else "",
-        "ADDR4": address[3][:28] if n_addr > 3 else "",
-        "ADDR5": address[4][:28] if n_addr > 4 else "",
+        "DATE2": close_text, "ADDR1": kept[0], "ADDR2": kept[1], "ADDR3": kept[2],
+        "ADDR4": kept[3], "ADDR5": kept[4],
         "PHONE": phone[:15], "CONTACT": contact, "REMARKS": " ".join(remarks),
     }
     return lines, fields

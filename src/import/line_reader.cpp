@@ -48,10 +48,9 @@ bool take_line(Globals& g, std::string& line) {
     return true;
 }
 
-// Reads the next block after the held text and returns the count of bytes
-// added. A CR that was the last byte held takes a LF that starts the new
+// Reads the next block after the held text. A CR that was the last byte held takes a LF that starts the new
 // block with it.
-long refill(Globals& g, int handle, bool cr_ended_held) {
+void refill(Globals& g, int handle, bool cr_ended_held) {
     std::string& buf = g.M_BUF1;
     if (g.M_BUF1POS >= buf.size()) {
         buf.clear();
@@ -60,21 +59,20 @@ long refill(Globals& g, int handle, bool cr_ended_held) {
     }
     g.M_BUF1POS = 0;
     const long room = g.M_BUFSIZE - long(buf.size());
-    if (room <= 0) return 0;
+    if (room <= 0) return;
     g.M_BUF0.resize(size_t(room));
     long got = rt::fread(handle, g.M_BUF0.data(), room);
     if (got <= 0) {
         g.M_BUF0.clear();
-        return 0;
+        return;
     }
     g.M_BUF0.resize(size_t(got));
     if (cr_ended_held && g.M_BUF0[0] == '\n') {
         if (got == 1) return refill(g, handle, false);   // the block was that LF alone
         buf.append(g.M_BUF0, 1, std::string::npos);
-        return got - 1;
+        return;
     }
     buf.append(g.M_BUF0);
-    return got;
 }
 
 }  // namespace
@@ -90,13 +88,17 @@ std::string FREADCR(int handle) {
         // Held text all returned: the last byte returned is the last of the
         // block read before, and a CR there may have its LF in the next block.
         const bool cr_last = g.M_BUF1.empty() && !g.M_BUF0.empty() && g.M_BUF0.back() == '\r';
-        const long got = refill(g, handle, cr_last);
+        refill(g, handle, cr_last);
         if (take_line(g, line)) return line;
-        if (got > 0) {
-            // No line end held: the whole held text is the line; it stays
-            // held, so the next call reads nothing more and reports the end.
+        if (!g.M_BUF1.empty()) {
+            // No line end held: either the block is full (a line too long
+            // for it) or the file ends without a line end. The held text is
+            // the line, and the next call reports the end of the file.
+            line.swap(g.M_BUF1);
+            g.M_BUF1.clear();
+            g.M_BUF1POS = ENDED;
             ++g.M_LINE;
-            return g.M_BUF1;
+            return line;
         }
     }
     g.M_BUF1.clear();

@@ -143,18 +143,18 @@ void load(RegistryFile& file, const std::string& header, const rt::Date& issue) 
     rt::R().areas.select(1);
     rt::R().areas.close();
 
+    // A failed stamp is reported before the table is opened again, so that
+    // the report is seen even when the memo file has gone.
     const int code = stamp_memo_file(g.M_RDATE);
-    open_jobs();
-    rt::R().areas.current()->go_top();
-
     if (code != 0) {
         rt::qout("File date error " + N2C(rt::Value(code)));
         rt::qout("date =  " + g.M_RDATE.mdy());
         rt::qout("hit any key to return...");
         rt::wait_key();
-        return;
     }
-    after_import();
+    open_jobs();
+    rt::R().areas.current()->go_top();
+    if (code == 0) after_import();
 }
 
 }  // namespace

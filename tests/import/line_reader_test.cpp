@@ -1,0 +1,133 @@
+// The registry line reader: line ends, block boundaries, the end of the
+// file, and keys pressed while it reads.
+#include <gtest/gtest.h>
+
+#include "app/globals.h"
+#include "import/registry.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "support/headless.h"
+
+namespace plavik::test {
+namespace {
+
+constexpr size_t BLOCK = 32256;
+
+class LineReader : public Headless {
+protected:
+    // Every line up to the end of the file (the end itself not included).
+    std::vector<std::string> lines_of(const std::string& bytes) {
+        write_file("r.txt", bytes);
+        const int h = rt::fopen("r.txt");
+        EXPECT_GE(h, 0);
+        reset_line_reader();
+        std::vector<std::string> out;
+        for (int guard = 0; guard < 100000; ++guard) {
+            std::string l = FREADCR(h);
+            if (G().M_EOF) {
+                EXPECT_EQ(l, "");
+                break;
+            }
+            out.push_back(l);
+        }
+        rt::fclose(h);
+        return out;
+    }
+};
+
+TEST_F(LineReader, LineEnds) {
+    struct Case { const char* what; std::string bytes; std::vector<std::string> lines; };
+    const std::vector<Case> cases = {
+        {"CR LF", "ONE\r\nTWO\r\n", {"ONE", "TWO"}},
+        {"CR", "ONE\rTWO\r", {"ONE", "TWO"}},
+        {"mixed, empty lines", "ONE\r\r\nTWO\r\n\r\n", {"ONE", "", "TWO", ""}},
+        {"no end on the last line", "ONE\r\nTWO", {"ONE", "TWO"}},
+        {"LF alone is a byte", "ONE\nTWO\r\nTHREE\n", {"ONE\nTWO", "THREE\n"}},
+        {"LF after CR LF stays", "ONE\r\n\nTWO\r\n", {"ONE", "\nTWO"}},
+        {"LF starting the file stays", "\nONE\r\n", {"\nONE"}},
+        {"empty file", "", {}},
+        {"binary", std::string("A\0B\r\xff\x1a", 6), {std::string("A\0B", 3), "\xff\x1a"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lines_of(c.bytes), c.lines) << c.what;
+}
+
+TEST_F(LineReader, CrLfSplitAcrossTwoBlocks) {
+    // The CR is the block's last byte, its LF the first byte of the next.
+    const std::string first(BLOCK - 1, 'a');
+    EXPECT_EQ(lines_of(first + "\r\nNEXT\r\n"), (std::vector<std::string>{first, "NEXT"}));
+    // A LF after a CR LF at the boundary is an ordinary byte.
+    const std::string shorter(BLOCK - 2, 'b');
+    EXPECT_EQ(lines_of(shorter + "\r\n\nNEXT\r\n"), (std::vector<std::string>{shorter, "\nNEXT"}));
+    // The CR ends the file's first block and the LF is all of the second.
+    EXPECT_EQ(lines_of(first + "\r\n"), (std::vector<std::string>{first}));
+    // Lines that straddle the boundary come out whole.
+    std::string many;
+    std::vector<std::string> expect;
+    for (int i = 0; many.size() < 3 * BLOCK; ++i) {
+        std::string l(size_t(37 + i % 50), char('A' + i % 26));
+        expect.push_back(l);
+        many += l + "\r\n";
+    }
+    EXPECT_EQ(lines_of(many), expect);
+}
+
+TEST_F(LineReader, LongLinesEndTheReading) {
+    // LF-only line ends: one long line, the whole file when it fits.
+    const std::string unix_text = "ONE\nTWO\nTHREE\n";
+    EXPECT_EQ(lines_of(unix_text), (std::vector<std::string>{unix_text}));
+    // More than a block without a CR: the first block is the line, then the end.
+    const std::string huge(BLOCK + 500, 'x');
+    const auto got = lines_of(huge + "\r\nAFTER\r\n");
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], std::string(BLOCK, 'x'));
+}
+
+TEST_F(LineReader, EndOfFileRepeats) {
+    write_file("r.txt", "ONE\r\n");
+    const int h = rt::fopen("r.txt");
+    reset_line_reader();
+    EXPECT_EQ(FREADCR(h), "ONE");
+    EXPECT_FALSE(G().M_EOF);
+    EXPECT_EQ(G().M_LINE, 1);
+    for (long n = 2; n <= 5; ++n) {
+        EXPECT_EQ(FREADCR(h), "");
+        EXPECT_TRUE(G().M_EOF);
+        EXPECT_EQ(G().M_LINE, n);
+    }
+    rt::fclose(h);
+}
+
+TEST_F(LineReader, HeldTextNeverPassesTheBlock) {
+    std::string text;
+    for (int i = 0; i < 4000; ++i) text += "LINE " + std::to_string(i) + "\r\n";
+    write_file("r.txt", text);
+    const int h = rt::fopen("r.txt");
+    reset_line_reader();
+    while (FREADCR(h), !G().M_EOF) {
+        ASSERT_LE(G().M_BUF1.size() - G().M_BUF1POS, BLOCK);
+        ASSERT_LE(G().M_BUF0.size(), BLOCK);
+    }
+    EXPECT_EQ(G().M_LINE, 4001);
+    rt::fclose(h);
+}
+
+TEST_F(LineReader, FunctionKeysAreSwallowedOtherKeysEndTheProgram) {
+    write_file("r.txt", "ONE\r\nTWO\r\nTHREE\r\n");
+    const int h = rt::fopen("r.txt");
+    reset_line_reader();
+    keys().press("F2");
+    keys().press("F10");
+    EXPECT_EQ(FREADCR(h), "ONE");
+    EXPECT_EQ(FREADCR(h), "TWO");
+    EXPECT_EQ(keys().keys_left(), 0u);
+    for (const char* key : {"F1", "Esc", "a", "Enter", "Up"}) {
+        if (key[1] == 0) keys().type(key); else keys().press(key);
+        EXPECT_THROW(FREADCR(h), rt::ProgramEnd) << key;
+        EXPECT_TRUE(rt::R().screen.cursor_shown()) << key;
+        rt::R().screen.show_cursor(false);
+    }
+    rt::fclose(h);
+}
+
+}  // namespace
+}  // namespace plavik::test

@@ -1,0 +1,275 @@
+// The import as a whole: the file choice, the overwrite question, the
+// progress box, the stamp, and the ways it ends early.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+
+#include "app/globals.h"
+#include "data/tables.h"
+#include "import/newjob.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/runtime.h"
+#include "registry_fixture.h"
+#include "support/headless.h"
+
+namespace plavik::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Import : public Headless {
+protected:
+    void SetUp() override {
+        Headless::SetUp();
+        rt::R().set.confirm = true;
+        create_jobs();
+        open_jobs();
+        G().M_PARM = true;
+        G().FNAME = "wao.txt";
+    }
+    static void open_jobs() {
+        rt::R().areas.select(1);
+        rt::R().areas.use("PLAVIK.DBF", "PLAVIK");
+    }
+    static rt::Table& jobs() { return *rt::R().areas.area(1); }
+    static std::string text(long rec, const char* field) {
+        jobs().go(rec);
+        return jobs().get(field).text();
+    }
+    void import_ok(const std::string& registry) {
+        write_file("wao.txt", registry);
+        NEWJOB();
+        ASSERT_EQ(keys().keys_left(), 0u);
+    }
+};
+
+std::string rtrim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+TEST_F(Import, SampleRegistry) {
+    fs::copy_file(sample_registry_path(), fs::path(dir()) / "wao.txt");
+    NEWJOB();
+    Globals& g = G();
+    EXPECT_EQ(g.M_MAXREC, 300);
+    EXPECT_EQ(g.M_MARKED, 0);
+    EXPECT_EQ(rt::R().areas.selected(), 1);
+    ASSERT_EQ(jobs().reccount(), 300);
+    EXPECT_EQ(jobs().filter(), "");
+    EXPECT_EQ(g.M_RDATE, rt::Date::from_ymd(2026, 1, 9));
+    EXPECT_EQ(g.M_CDATE, rt::Date::from_ymd(2026, 12, 23));
+    ASSERT_FALSE(keys().tones().empty());
+    EXPECT_EQ(keys().tones().back().hz, 100);
+    EXPECT_EQ(keys().tones().back().ticks, 1);
+
+    // The first announcements of the sample, as the file has them.
+    EXPECT_EQ(rtrim(text(1, "TITLE")), "GEOLOGIST");
+    jobs().go(1);
+    EXPECT_EQ(jobs().get("GRADE1").number(), 7);
+    EXPECT_EQ(jobs().get("GRADE2").number(), 10);
+    EXPECT_EQ(jobs().get("NO_JOBS").number(), 99);
+    EXPECT_EQ(jobs().get("DATE1").date(), rt::Date::from_ymd(2025, 12, 12));
+    EXPECT_EQ(jobs().get("DATE2").date(), rt::Date::from_ymd(2026, 3, 1));
+    EXPECT_FALSE(jobs().get("MARKED").logical());
+    EXPECT_EQ(rtrim(text(1, "AREA")), "WY/MT");
+    EXPECT_EQ(rtrim(text(1, "ADDR1")), "BISMARCK ND");
+    EXPECT_EQ(rtrim(text(1, "ANNOUNCENO")), "FS-R2-26-001");
+    EXPECT_EQ(text(1, "PHONE"), "  (303) 555-015");
+    EXPECT_EQ(text(1, "REMARKS"), "POSITION REQUIRES A VALID STATE DRIVER'S LICENSE.\x8d "
+                                  "SUBMIT TRANSCRIPTS IF QUALIFYING ON EDUCATION.");
+    jobs().go(2);
+    EXPECT_EQ(jobs().get("GRADE1").number(), 0);
+    EXPECT_EQ(rtrim(text(2, "ADDR4")), "SALT LAKE CITY UT");
+    EXPECT_EQ(rtrim(text(3, "CONTACT")), "L CHEN");
+    EXPECT_EQ(FDATE("plavik.dbt"), rt::Date::from_ymd(2026, 1, 9));
+}
+
+// Every record against the generator's own account of the sample, read
+// back by another dBASE reader.
+TEST_F(Import, SampleRegistryReadByDbfread) {
+    if (system("/usr/bin/python3 -c 'import dbfread' 2>/dev/null") != 0) GTEST_SKIP() << "no dbfread";
+    const std::string src = PLAVIK_SOURCE_DIR;
+    const std::string gen = "/usr/bin/python3 " + src + "/samples/make_registry.py 300 wao.txt --csv expect.csv";
+    ASSERT_EQ(system(gen.c_str()), 0);
+    NEWJOB();
+    rt::R().areas.close_all();
+    const std::string check = "/usr/bin/python3 " + src + "/tests/import/compare_sample.py PLAVIK.DBF expect.csv";
+    EXPECT_EQ(system(check.c_str()), 0);
+}
+
+TEST_F(Import, ProgressBox) {
+    import_ok(small_registry(3));
+    EXPECT_EQ(at(17, 0, 1), "\xda") << dump();
+    EXPECT_EQ(at(17, 79, 1), "\xbf") << dump();
+    EXPECT_EQ(at(19, 0, 1), "\xc3") << dump();
+    EXPECT_EQ(at(19, 1, 78), std::string(78, '\xc4')) << dump();
+    EXPECT_EQ(at(19, 79, 1), "\xb4") << dump();
+    EXPECT_EQ(at(21, 0, 1), "\xc0") << dump();
+    EXPECT_EQ(at(21, 79, 1), "\xd9") << dump();
+    EXPECT_EQ(at(18, 1, 78), header_line("01/09/26").substr(1)) << dump();
+    EXPECT_EQ(at(20, 0, 12), "\xb3" "3: JOB 3   ") << dump();
+    EXPECT_EQ(at(20, 79, 1), "\xb3") << dump();
+    EXPECT_EQ(jobs().reccount(), 3);
+    EXPECT_EQ(rtrim(text(2, "ADDR3")), "DENVER, CO     80202");
+}
+
+TEST_F(Import, ConsoleLinesStartBelowTheJobLine) {
+    std::string reg = small_registry(1);
+    reg.replace(reg.find("GS-0301-09/12"), 13, "SES          ");
+    import_ok(reg);
+    EXPECT_EQ(at(21, 0, 7), "4: SES ") << dump();
+}
+
+TEST_F(Import, OverwriteQuestion) {
+    import_ok(small_registry(2));
+    jobs().go(1);
+    jobs().set("MARKED", rt::Value(true));
+    jobs().flush();
+    Globals& g = G();
+    g.M_MARKED = 1;
+    g.M_CDATE = rt::Date::from_ymd(2026, 12, 1);
+    write_file("wao.txt", small_registry(5));
+
+    EXPECT_THROW(NEWJOB(), rt::ScriptExhausted);
+    EXPECT_EQ(rtrim(row(10)), "Note: The input wao.txt file contains job announcements for 01/09/26.") << dump();
+    EXPECT_EQ(rtrim(row(11)), "      The current database (created on 12/01/26) was loaded from that job") << dump();
+    EXPECT_EQ(rtrim(row(12)), "      announcements registry and contains 2 jobs.") << dump();
+    EXPECT_EQ(at(14, 0, 47), "Shall I overwrite the current database (Y/N)? N") << dump();
+
+    // N, Esc: nothing changes.
+    for (const char* key : {"N", "Esc"}) {
+        if (key[1] == 0) {
+            keys().type(key);
+            keys().press("Enter");
+        } else {
+            keys().press(key);
+        }
+        NEWJOB();
+        EXPECT_EQ(keys().keys_left(), 0u) << key;
+        EXPECT_EQ(g.M_MAXREC, 2) << key;
+        EXPECT_EQ(g.M_MARKED, 1) << key;
+        EXPECT_EQ(g.M_CDATE, rt::Date::from_ymd(2026, 12, 1)) << key;
+        EXPECT_EQ(jobs().reccount(), 2) << key;
+        jobs().go(1);
+        EXPECT_TRUE(jobs().get("MARKED").logical()) << key;
+    }
+
+    // Y: the table is replaced, the marks go.
+    keys().type("Y");
+    keys().press("Enter");
+    NEWJOB();
+    EXPECT_EQ(g.M_MAXREC, 5);
+    EXPECT_EQ(g.M_MARKED, 0);
+    EXPECT_EQ(g.M_CDATE, rt::Date::from_ymd(2026, 12, 23));
+    jobs().go(1);
+    EXPECT_FALSE(jobs().get("MARKED").logical());
+}
+
+TEST_F(Import, AnotherIssueDateAsksNothing) {
+    import_ok(small_registry(2));
+    import_ok(small_registry(4, "01/16/26"));
+    EXPECT_EQ(G().M_MAXREC, 4);
+    EXPECT_EQ(G().M_RDATE, rt::Date::from_ymd(2026, 1, 16));
+}
+
+TEST_F(Import, AKeyEndsTheProgramWithTheRecordsSoFar) {
+    write_file("wao.txt", small_registry(10));
+    // One key poll per line: the header, two lines, then nine lines per
+    // announcement. F2 is swallowed; the letter ends the program on the
+    // second line of the third announcement.
+    for (int i = 0; i < 3 + 9 * 2 + 1; ++i) keys().press("F2");
+    keys().type("q");
+    EXPECT_THROW(NEWJOB(), rt::ProgramEnd);
+    EXPECT_TRUE(rt::R().screen.cursor_shown());
+    rt::R().areas.close_all();
+
+    auto t = rt::Table::open("PLAVIK.DBF");
+    ASSERT_EQ(t->reccount(), 3);
+    t->go(3);
+    EXPECT_EQ(rtrim(t->get("TITLE").text()), "JOB 3");
+    EXPECT_EQ(t->get("GRADE2").number(), 12);
+    EXPECT_EQ(rtrim(t->get("ADDR1").text()), "");
+    t->go(2);
+    EXPECT_EQ(t->get("REMARKS").text(), "TEXT 2");
+    EXPECT_NE(FDATE("plavik.dbt"), rt::Date::from_ymd(2026, 1, 9)) << "not stamped";
+}
+
+TEST_F(Import, BadRegistriesChangeNothing) {
+    import_ok(small_registry(2));
+    struct Case { const char* what; std::string bytes; };
+    std::string lf_only = small_registry(3);
+    for (size_t p; (p = lf_only.find("\r\n")) != std::string::npos;) lf_only.replace(p, 2, "\n");
+    const std::vector<Case> cases = {
+        {"no header", "JUST TEXT\r\n"},
+        {"binary junk", std::string("\x00\x01\x02\xff\xfe", 5) + std::string(300, '\x80')},
+        {"LF-only line ends", lf_only},
+        {"one huge line", header_line("01/16/26") + std::string(40000, 'x')},
+    };
+    for (const Case& c : cases) {
+        write_file("wao.txt", c.bytes);
+        keys().press("Enter");
+        NEWJOB();
+        EXPECT_EQ(keys().keys_left(), 0u) << c.what;
+        EXPECT_EQ(G().M_MAXREC, 2) << c.what;
+        EXPECT_EQ(jobs().reccount(), 2) << c.what;
+        EXPECT_EQ(G().M_RDATE, rt::Date::from_ymd(2026, 1, 9)) << c.what;
+        EXPECT_EQ(rt::R().areas.selected(), 1);
+    }
+    write_file("wao.txt", "JUST TEXT\r\n");
+    EXPECT_THROW(NEWJOB(), rt::ScriptExhausted);
+    EXPECT_EQ(at(23, 0, 28), "Bad job registry file format") << dump();
+}
+
+TEST_F(Import, RegistryWithoutAnnouncements) {
+    import_ok(small_registry(0));
+    EXPECT_EQ(G().M_MAXREC, 0);
+    EXPECT_EQ(jobs().reccount(), 0);
+}
+
+TEST_F(Import, WithoutACommandLineNameThePromptOpens) {
+    G().M_PARM = false;
+    write_file("wao.txt", small_registry(2));
+    EXPECT_THROW(NEWJOB(), rt::ScriptExhausted);
+    EXPECT_EQ(at(22, 0, 6), "*.TXT ") << dump();
+    // Esc at the prompt: nothing happens.
+    keys().press("Esc");
+    rt::R().areas.select(3);
+    NEWJOB();
+    EXPECT_EQ(jobs().reccount(), 0);
+    EXPECT_EQ(rt::R().areas.selected(), 1);
+}
+
+TEST_F(Import, UndatedRegistryReportsTheFileDateError) {
+    write_file("wao.txt", small_registry(2, "NO DATE "));
+    keys().press("Enter");
+    NEWJOB();
+    EXPECT_EQ(keys().keys_left(), 0u);
+    EXPECT_EQ(jobs().reccount(), 2) << "the records stay";
+    EXPECT_TRUE(keys().tones().empty()) << "no closing tone after the error";
+    const std::string screen = dump();
+    EXPECT_TRUE(std::regex_search(screen, std::regex("\\|File date error 22[^0-9]"))) << screen;
+    EXPECT_NE(screen.find("|date =    /  /   "), std::string::npos) << screen;
+    EXPECT_NE(screen.find("|hit any key to return... "), std::string::npos) << screen;
+}
+
+TEST_F(Import, MissingMemoFileAtTheStamp) {
+    write_file("wao.txt", small_registry(2));
+    ASSERT_EQ(unlink("PLAVIK.DBT"), 0);   // the open table keeps writing to it
+    keys().press("Enter");                 // hit any key to return...
+    keys().type("N");                      // the run time's "Retry? (Y/N)" on the memo file
+    EXPECT_THROW(NEWJOB(), rt::ProgramEnd);
+    const std::string screen = dump();
+    EXPECT_TRUE(std::regex_search(screen, std::regex("\\|File date error 2[^0-9]"))) << screen;
+    EXPECT_NE(screen.find("|date =  01/09/26 "), std::string::npos) << screen;
+    EXPECT_FALSE(rt::file_exists("PLAVIK.DBT")) << "the memo file is not created";
+    EXPECT_EQ(G().M_RDATE, rt::Date::from_ymd(2026, 1, 9));
+}
+
+}  // namespace
+}  // namespace plavik::test
