@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <stdexcept>
 #include <string>
 
 namespace rt {
@@ -120,9 +121,8 @@ public:
         if (own_) g_have_modes = tcgetattr(fd_, &g_saved_modes) == 0;   // before curses changes them
         scr_ = newterm(term_type, out, in);
         if (!scr_) {
-            std::fprintf(stderr, "plavik: cannot use the terminal \"%s\"\n",
-                         term_type ? term_type : (std::getenv("TERM") ? std::getenv("TERM") : ""));
-            std::exit(1);
+            const char* t = term_type ? term_type : std::getenv("TERM");
+            throw std::runtime_error(std::string("cannot use the terminal \"") + (t ? t : "") + "\"");
         }
         set_term(scr_);
         if (own_) prepare_emergency_restore(fd_);
@@ -426,7 +426,12 @@ std::unique_ptr<Backend> make_terminal_backend() {
         std::fputs("plavik: needs a terminal (standard input and output)\n", stderr);
         std::exit(1);
     }
-    return std::make_unique<TerminalBackend>(stdout, stdin, nullptr, true);
+    try {
+        return std::make_unique<TerminalBackend>(stdout, stdin, nullptr, true);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "plavik: %s\n", e.what());
+        std::exit(1);
+    }
 }
 
 std::unique_ptr<Backend> make_terminal_backend_on(FILE* out, FILE* in, const char* term_type) {
