@@ -53,19 +53,20 @@ void Screen::box(int top, int left, int bottom, int right, Frame f) {
     const char* fr = f == Frame::Single ? "\xda\xc4\xbf\xb3\xd9\xc4\xc0\xb3" : "\xc9\xcd\xbb\xba\xbc\xcd\xc8\xba";
     auto ch = [&](int i) { return static_cast<uint8_t>(fr[i]); };
     const Attr a = colors_.standard;
-    for (int c = left + 1; c < right; ++c) {
-        put(top, c, ch(1), a);
-        put(bottom, c, ch(5), a);
+    // Loops kept to the screen: coordinates far outside it cost nothing.
+    for (long c = std::max(left + 1L, 0L); c < std::min<long>(right, COLS); ++c) {
+        put(top, static_cast<int>(c), ch(1), a);
+        put(bottom, static_cast<int>(c), ch(5), a);
     }
-    for (int r = top + 1; r < bottom; ++r) {
-        put(r, left, ch(7), a);
-        put(r, right, ch(3), a);
+    for (long r = std::max(top + 1L, 0L); r < std::min<long>(bottom, ROWS); ++r) {
+        put(static_cast<int>(r), left, ch(7), a);
+        put(static_cast<int>(r), right, ch(3), a);
     }
     put(top, left, ch(0), a);
     put(top, right, ch(2), a);
     put(bottom, right, ch(4), a);
     put(bottom, left, ch(6), a);
-    set_cursor(top + 1, left + 1);
+    if (top < ROWS - 1 && left < COLS - 1) set_cursor(top + 1, left + 1);
     ++version_;
 }
 
@@ -85,7 +86,7 @@ void Screen::clear_region(int top, int left, int bottom, int right) {
 void Screen::scroll(int top, int left, int bottom, int right, int n) {
     if (!clip(top, left, bottom, right)) return;
     const int height = bottom - top + 1;
-    if (n == 0 || n >= height || -n >= height) {
+    if (n == 0 || n >= height || -static_cast<long>(n) >= height) {
         clear_region(top, left, bottom, right);
         return;
     }

@@ -37,6 +37,8 @@ TEST(Screen, OutOfScreenCoordinatesAreIgnored) {
     s.clear_region(30, 0, 40, 79);
     s.scroll(-5, -5, -1, -1, 1);
     s.box(26, 0, 30, 10, rt::Frame::Single);
+    s.box(-2000000000, -2000000000, -1999999990, 2000000000, rt::Frame::Double);
+    s.scroll(0, 0, 24, 79, -2147483647 - 1);
     for (int r = 0; r < rt::ROWS; ++r) EXPECT_EQ(row_text(s, r), blank) << r;
     s.say(2, -3, "abcdef");   // the visible part shows
     EXPECT_EQ(s.text(2, 0, 4), "def ");
