@@ -147,8 +147,8 @@ TEST_F(Help, CtrlWStoresEscDoesNot) {
         HELP();
         rt::R().areas.close_all();
         const std::string text = help_text(2);
-        EXPECT_EQ(text.find("New ") != std::string::npos, c.stored) << c.end << ": " << text;
-        EXPECT_NE(text.find("Help topic 2"), std::string::npos) << c.end;
+        if (c.stored) EXPECT_EQ(text.substr(0, 4), "New ") << text;
+        else EXPECT_EQ(text, "Help topic 2");
     }
 }
 

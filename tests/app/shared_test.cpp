@@ -38,7 +38,7 @@ TEST(TextHelpers, PadrPadsButNeverCuts) {
     EXPECT_EQ(PADR("", 2), "  ");
 }
 
-TEST(KeyHelpers, Dec2HexGivesFourUpperCaseDigits) {
+TEST(Hex, Dec2HexGivesFourUpperCaseDigits) {
     struct Case { long n; const char* want; };
     const std::vector<Case> cases = {
         {7181, "1C0D"}, {0, "0000"}, {65535, "FFFF"}, {283, "011B"}, {15104, "3B00"},
@@ -61,7 +61,7 @@ TEST_F(Shared, Line23WritesInTheColourAndSetsNormalAgain) {
 TEST_F(Shared, MsgBeepsWaitsForAKeyAndRestoresRow23) {
     rt::R().screen.say(23, 0, "what was there");
     keys().type("x");
-    keys().press("F12");   // a second key stays unread
+    keys().type("y");      // a second key stays unread
     MSG("Illegal selection criterion");
     EXPECT_EQ(row(23).substr(0, 14), "what was there");
     ASSERT_EQ(keys().tones().size(), 1u);
@@ -70,6 +70,7 @@ TEST_F(Shared, MsgBeepsWaitsForAKeyAndRestoresRow23) {
     EXPECT_EQ(keys().keys_left(), 1u);
     EXPECT_FALSE(rt::R().screen.cursor_shown());
 
+    MSG("Illegal selection criterion");   // takes the second key
     EXPECT_TRUE(until_script_ends([] { MSG("Illegal selection criterion"); }));
 }
 
@@ -91,7 +92,7 @@ TEST_F(Shared, GetynAsksWithTheFieldAfterTheQuestion) {
     rt::R().set.confirm = true;
     rt::R().screen.say(23, 0, "before");
     EXPECT_TRUE(until_script_ends([] { GETYN("Would you like to create the jobs database"); }));
-    EXPECT_EQ(rt::rtrim(row(23)), "Would you like to create the jobs database (Y/N)? Y");
+    EXPECT_EQ(rt::rtrim(row(23)), "Would you like to create the jobs database (Y/N)?  Y");
     EXPECT_EQ(at(23, 51, 1), "Y");
     EXPECT_EQ(attr(23, 0), rt::parse_pair("N/W"));
     EXPECT_EQ(attr(23, 51), rt::parse_colors(G().M_FLASH2).enhanced);

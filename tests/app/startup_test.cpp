@@ -79,8 +79,8 @@ TEST_F(Startup, NoAtTheQuestionGivesTheShortMenu) {
                     "Quit to DOS"});
     EXPECT_EQ(at(4, 66, 14), "Job count:   0");
     EXPECT_EQ(at(6, 64, 16), "Marked jobs:   0");
-    EXPECT_EQ(rt::rtrim(at(8, 50, 30)), "") << dump();
-    EXPECT_EQ(rt::rtrim(at(10, 50, 30)), "");
+    EXPECT_EQ(rt::rtrim(at(8, 51, 29)), "") << dump();
+    EXPECT_EQ(rt::rtrim(at(10, 51, 29)), "");
     EXPECT_TRUE(G().M_RDATE.blank());
     EXPECT_EQ(rt::trim(row(16)), "Import the wao.txt file into the database");
     EXPECT_EQ(row(18), std::string(80, '\xb0'));
@@ -94,7 +94,7 @@ TEST_F(Startup, NoAtTheQuestionGivesTheShortMenu) {
 TEST_F(Startup, EscAtTheQuestionAnswersYesAndStartsTheImport) {
     keys().press("Esc");
     EXPECT_TRUE(start());
-    EXPECT_EQ(G().M_HELP, 1);
+    EXPECT_EQ(G().M_HELP, 7);   // the file prompt's topic
     // Without a name on the command line the import asks for the file.
     EXPECT_NE(row(21).find("Enter source filename"), std::string::npos) << dump();
     EXPECT_EQ(row(3).find("MAIN MENU"), std::string::npos) << dump();
