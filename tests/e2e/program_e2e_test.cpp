@@ -40,7 +40,7 @@ TEST_F(E2E, NewUserImportsTheSampleRegistry) {
     copy_sample();
     TmuxSession s(dir_);
     ASSERT_TRUE(s.wait_for("Would you like to create the jobs database (Y/N)?")) << pane_dump(s);
-    EXPECT_EQ(s.row(23).rfind("Would you like to create the jobs database (Y/N)? Y", 0), 0u) << pane_dump(s);
+    EXPECT_EQ(s.row(23).rfind("Would you like to create the jobs database (Y/N)?  Y", 0), 0u) << pane_dump(s);
     s.send_keys("Enter");
     ASSERT_TRUE(s.wait_for("Enter source filename")) << pane_dump(s);
     EXPECT_NE(s.row(22).find("*.TXT"), std::string::npos) << pane_dump(s);
