@@ -34,6 +34,14 @@ protected:
 
 std::string pane_dump(const TmuxSession& s) { return "\n" + s.pane(); }
 
+// Answers N at the first-time question and waits for the short main menu.
+void decline_first_import(TmuxSession& s) {
+    ASSERT_TRUE(s.wait_for("Would you like to create the jobs database (Y/N)?")) << pane_dump(s);
+    s.send_keys("n");
+    s.send_keys("Enter");
+    ASSERT_TRUE(s.wait_for("MAIN MENU")) << pane_dump(s);
+}
+
 // Empty directory, first-time question, import of the sample registry, the
 // full main menu with the count and the dates, then Quit.
 TEST_F(E2E, NewUserImportsTheSampleRegistry) {
@@ -68,10 +76,7 @@ TEST_F(E2E, NewUserImportsTheSampleRegistry) {
 // Box characters, the light shade row and the inverse bar, as a terminal shows them.
 TEST_F(E2E, MainMenuDrawsBoxesAndColours) {
     TmuxSession s(dir_);
-    ASSERT_TRUE(s.wait_for("Would you like to create the jobs database (Y/N)?")) << pane_dump(s);
-    s.send_keys("n");
-    s.send_keys("Enter");
-    ASSERT_TRUE(s.wait_for("MAIN MENU")) << pane_dump(s);
+    ASSERT_NO_FATAL_FAILURE(decline_first_import(s));
     EXPECT_NE(s.row(3).find("\u2554"), std::string::npos) << pane_dump(s);       // ╔
     EXPECT_NE(s.row(3).find("\u2563 MAIN MENU \u2560"), std::string::npos) << pane_dump(s);
     EXPECT_NE(s.row(15).find("\u255a"), std::string::npos) << pane_dump(s);      // ╚
@@ -92,10 +97,7 @@ TEST_F(E2E, MainMenuDrawsBoxesAndColours) {
 // The key tester shows each key's BIOS word and key code as the terminal delivers it.
 TEST_F(E2E, KeyTesterShowsFunctionKeysAndAltLetters) {
     TmuxSession s(dir_);
-    ASSERT_TRUE(s.wait_for("Would you like to create the jobs database (Y/N)?")) << pane_dump(s);
-    s.send_keys("n");
-    s.send_keys("Enter");
-    ASSERT_TRUE(s.wait_for("MAIN MENU")) << pane_dump(s);
+    ASSERT_NO_FATAL_FAILURE(decline_first_import(s));
     s.send_keys("F9");
     ASSERT_TRUE(s.wait_for("get a key?")) << pane_dump(s);
     struct Case { const char* key; const char* bios; const char* hex; const char* code; };
