@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "import/registry_text.h"
 #include "platform/date.h"
@@ -27,29 +28,33 @@ struct Announcement {
     std::string contact;
     bool has_remarks = false;
     std::string remarks;
+
+    // Back to an empty announcement, keeping the texts' storage.
+    void clear();
 };
 
 // --- field rules --------------------------------------------------------------
-bool management_title(const std::string& title);
+bool management_title(std::string_view title);
 // Grades from the 13-character grade text; false when neither "/" nor "-"
 // is in it (both grades then stay 0).
-bool grades_from(const std::string& g, int& grade1, int& grade2);
+bool grades_from(std::string_view g, int& grade1, int& grade2);
 // NO_JOBS from the third line: the number from column 69; 99 for none, 0 or
 // more than the field holds.
-int openings_from(const std::string& third_line);
+int openings_from(std::string_view third_line);
 // Registry dates: MM/DD/YY with 00-79 read as 20yy.
-rt::Date registry_date(const std::string& text);
+rt::Date registry_date(std::string_view text);
 // The closing date, 01/01/99 when its text gives no date.
-rt::Date closing_date(const std::string& text);
+rt::Date closing_date(std::string_view text);
 // The last address line rearranged: suffix removed, "CITY, ST     ZIP".
-std::string city_line(const std::string& address_line);
+std::string city_line(std::string_view address_line);
 
 // --- the parser -----------------------------------------------------------------
 // Lines of the registry file, as the line reader hands them out.
 class LineSource {
 public:
     virtual ~LineSource() = default;
-    virtual std::string next() = 0;
+    // The next line; the text stays valid until the following call.
+    virtual std::string_view next() = 0;
     virtual bool eof() const = 0;      // the last next() met the end of the file
     virtual long line() const = 0;     // number of the line last returned
 };

@@ -6,19 +6,36 @@
 
 namespace plavik {
 
+void Announcement::clear() {
+    title.clear();
+    mgmt = graded = has_area = has_remarks = false;
+    grade1 = grade2 = no_jobs = high = 0;
+    grade_text.clear();
+    date1 = date2 = rt::Date();
+    area.clear();
+    for (std::string& s : addr) s.clear();
+    announceno.clear();
+    phone.clear();
+    contact.clear();
+    remarks.clear();
+}
+
 namespace {
 
 // A line where a title is due that starts no announcement: blank, or the DOS
 // end-of-file mark that text files from the board may carry.
-bool no_title(const std::string& line) {
+bool no_title(std::string_view line) {
     for (char c : line) {
         if (c != ' ' && c != '\x1a') return false;
     }
     return true;
 }
 
-std::string numbered(long line, const std::string& text) {
-    return N2C(rt::Value(line)) + ": " + text;
+std::string numbered(long line, std::string_view text) {
+    std::string s = N2C(rt::Value(line));
+    s += ": ";
+    s += text;
+    return s;
 }
 
 class Reader {
@@ -27,12 +44,12 @@ public:
         : in_(in), out_(out), softcr_(softcr) {}
 
     // The title line's fields. The record starts here.
-    void title(Announcement& a, const std::string& x) {
-        a.title = cols(x, 1, 38);
+    void title(Announcement& a, std::string_view x) {
+        a.title.assign(cols(x, 1, 38));
         a.mgmt = management_title(a.title);
         a.date1 = registry_date(cols(x, 56, 63));
         a.date2 = closing_date(cols(x, 65, 72));
-        a.grade_text = cols(x, 42, 54);
+        a.grade_text.assign(cols(x, 42, 54));
         a.graded = grades_from(a.grade_text, a.grade1, a.grade2);
         out_.begin(a);
         if (!a.graded) out_.console(numbered(in_.line(), a.grade_text));
@@ -42,20 +59,22 @@ public:
     bool rest(Announcement& a) {
         in_.next();                                  // second line
         if (in_.eof()) return false;
-        std::string l = in_.next();                  // third line
+        std::string_view l = in_.next();             // third line
         if (in_.eof()) return false;
         a.has_area = true;
-        a.area = cols(l, 52, 68);
+        a.area.assign(cols(l, 52, 68));
         a.no_jobs = openings_from(l);
 
         l = in_.next();                              // fourth line
         take_address(a, 0, l);
-        a.announceno = cols(l, 31, 50);
-        l = in_.next();                              // fifth line
-        take_address(a, 1, l);
+        a.announceno.assign(cols(l, 31, 50));
+        take_address(a, 1, in_.next());              // fifth line
 
         if (!address_block(a, l)) return true;       // a separator ended it
-        if (a.high > 0) a.addr[size_t(a.high - 1)] = city_line(a.addr[size_t(a.high - 1)]);
+        if (a.high > 0) {
+            std::string& last = a.addr[size_t(a.high - 1)];
+            last = city_line(last);
+        }
         if (in_.eof()) return false;
         while (is_blank(l) && !in_.eof()) l = in_.next();
         if (in_.eof()) return false;
@@ -64,16 +83,18 @@ public:
     }
 
 private:
-    void take_address(Announcement& a, int i, const std::string& line) {
-        const std::string part = cols(line, 1, 28);
+    static void take_address(Announcement& a, int i, std::string_view line) {
+        const std::string_view part = cols(line, 1, 28);
         if (is_blank(part)) return;
-        a.addr[size_t(i)] = part;
+        a.addr[size_t(i)].assign(part);
         a.high = i + 1;
     }
 
+    void take_phone(Announcement& a, std::string_view l) { a.phone.assign(l); }
+
     // Up to three more address lines, a phone line, blank lines. Leaves in
     // `l` the line that follows; false when a separator ended the announcement.
-    bool address_block(Announcement& a, std::string& l) {
+    bool address_block(Announcement& a, std::string_view& l) {
         l = in_.next();
         for (int extra = 0;;) {
             if (is_blank(l)) {
@@ -81,7 +102,7 @@ private:
                 return true;
             }
             if (is_phone_line(l)) {
-                a.phone = l;
+                take_phone(a, l);
                 l = in_.next();
                 return true;
             }
@@ -93,7 +114,7 @@ private:
                 if (is_blank(l)) {
                     l = in_.next();
                 } else if (is_phone_line(l)) {
-                    a.phone = l;
+                    take_phone(a, l);
                     l = in_.next();
                 }
                 return true;
@@ -101,29 +122,25 @@ private:
         }
     }
 
-    bool ends_remarks(const std::string& l) const {
-        return is_blank(l) || is_separator(l) || in_.eof();
-    }
+    bool ends_remarks(std::string_view l) const { return is_blank(l) || is_separator(l) || in_.eof(); }
 
-    void remarks(Announcement& a, std::string x) {
-        const bool header = x.find("REMARKS") != std::string::npos;
-        if (header && x.find("CONTACT") != std::string::npos) {
-            a.contact = cols_from(x, 18).substr(0, 80);
-            std::string text;
-            for (std::string l = in_.next(); !ends_remarks(l); l = in_.next()) {
+    void remarks(Announcement& a, std::string_view x) {
+        const bool header = x.find("REMARKS") != std::string_view::npos;
+        std::string& text = a.remarks;
+        if (header && x.find("CONTACT") != std::string_view::npos) {
+            a.contact.assign(cols_from(x, 18).substr(0, 80));
+            a.has_remarks = true;
+            for (std::string_view l = in_.next(); !ends_remarks(l); l = in_.next()) {
                 text += trim_blanks(l);
                 text += softcr_;
             }
-            a.remarks = std::move(text);
-            a.has_remarks = true;
         } else if (header && !is_separator(x)) {
-            std::string text = trim_blanks(cols_from(x, 10));
-            for (std::string l = in_.next(); !ends_remarks(l); l = in_.next()) {
+            text.assign(trim_blanks(cols_from(x, 10)));
+            a.has_remarks = true;
+            for (std::string_view l = in_.next(); !ends_remarks(l); l = in_.next()) {
                 text += softcr_;
                 text += trim_blanks(l);
             }
-            a.remarks = std::move(text);
-            a.has_remarks = true;
         } else if (!header) {
             // No remarks header: the lines up to the separator are shown and passed over.
             while (!is_separator(x) && !in_.eof()) {
@@ -142,11 +159,12 @@ private:
 
 void parse_announcements(LineSource& in, AnnouncementSink& out, const std::string& softcr) {
     Reader r(in, out, softcr);
+    Announcement a;
     for (;;) {
-        std::string x = in.next();
+        std::string_view x = in.next();
         while (!in.eof() && no_title(x)) x = in.next();
         if (in.eof()) return;
-        Announcement a;
+        a.clear();
         bool more = false;
         try {
             r.title(a, x);

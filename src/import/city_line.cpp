@@ -12,7 +12,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A mark stands apart from the text before it: after a blank, or straight
 // after the ZIP's digits. A word that merely ends in F or R keeps its letter.
-bool mark_stands_apart(const std::string& t, size_t at) {
+bool mark_stands_apart(std::string_view t, size_t at) {
     return at > 0 && (t[at - 1] == ' ' || is_digit(t[at - 1]));
 }
 
@@ -20,8 +20,8 @@ bool is_mark(char c) { return c == 'F' || c == 'R'; }
 
 }  // namespace
 
-std::string city_line(const std::string& address_line) {
-    std::string t = rtrim_blanks(address_line);
+std::string city_line(std::string_view address_line) {
+    std::string_view t = rtrim_blanks(address_line);
     const size_t n = t.size();
     if (n >= 1 && is_mark(t[n - 1]) && mark_stands_apart(t, n - 1)) {
         t = rtrim_blanks(t.substr(0, n - 1));
@@ -30,17 +30,22 @@ std::string city_line(const std::string& address_line) {
     }
 
     const size_t space = t.rfind(' ');
-    const std::string word = space == std::string::npos ? t : t.substr(space + 1);
-    const std::string city = space == std::string::npos ? "" : rtrim_blanks(t.substr(0, space));
+    const std::string_view word = space == std::string_view::npos ? t : t.substr(space + 1);
+    const std::string_view city = space == std::string_view::npos ? std::string_view() : rtrim_blanks(t.substr(0, space));
 
+    std::string out;
     if (word.size() >= 3 && word[0] >= 'A' && word[0] <= 'Z' && is_digit(word[2])) {
-        const std::string head = city + ", " + word.substr(0, 2);
-        const std::string zip = word.substr(2);
-        const long room = long(ADDR_WIDTH) - long(head.size()) - long(zip.size());
-        const long gap = room < 1 ? 0 : (room < 5 ? room : 5);
-        t = head + std::string(size_t(gap), ' ') + zip;
+        const std::string_view zip = word.substr(2);
+        out.reserve(ADDR_WIDTH + 8);
+        out.append(city).append(", ").append(word.substr(0, 2));
+        const long room = long(ADDR_WIDTH) - long(out.size()) - long(zip.size());
+        out.append(size_t(room < 1 ? 0 : (room < 5 ? room : 5)), ' ');
+        out.append(zip);
+    } else {
+        out.assign(t);
     }
-    return t.substr(0, ADDR_WIDTH);
+    if (out.size() > ADDR_WIDTH) out.resize(ADDR_WIDTH);
+    return out;
 }
 
 }  // namespace plavik

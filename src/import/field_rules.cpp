@@ -4,26 +4,26 @@
 
 namespace plavik {
 
-bool management_title(const std::string& title) {
+bool management_title(std::string_view title) {
     static const char* const words[] = {"SUPR",     "SUPER", "MGMT",  "(MAN",   "MANAGER",
                                         "DIRECTOR", "SUPV",  "DIR.",  "COORDI", "CHIEF",
                                         "LEADER",   "OFFICER", "ADVISOR", "OFFCR"};
     for (const char* w : words) {
-        if (title.find(w) != std::string::npos) return true;
+        if (title.find(w) != std::string_view::npos) return true;
     }
     return false;
 }
 
 namespace {
-long number_or_zero(const std::string& s) {
+long number_or_zero(std::string_view s) {
     const long n = leading_number(s);
     return n < 0 ? 0 : n;
 }
 }  // namespace
 
-bool grades_from(const std::string& g, int& grade1, int& grade2) {
+bool grades_from(std::string_view g, int& grade1, int& grade2) {
     const size_t slash = g.rfind('/');
-    if (slash != std::string::npos) {
+    if (slash != std::string_view::npos) {
         grade2 = int(number_or_zero(g.substr(slash + 1)));
         const bool two = slash >= 2 && g[slash - 2] >= '1' && g[slash - 2] <= '9';
         if (two) {
@@ -34,7 +34,7 @@ bool grades_from(const std::string& g, int& grade1, int& grade2) {
         return true;
     }
     const size_t dash = g.rfind('-');
-    if (dash != std::string::npos) {
+    if (dash != std::string_view::npos) {
         grade2 = int(number_or_zero(g.substr(dash + 1)));
         grade1 = grade2;
         return true;
@@ -42,15 +42,15 @@ bool grades_from(const std::string& g, int& grade1, int& grade2) {
     return false;
 }
 
-int openings_from(const std::string& third_line) {
+int openings_from(std::string_view third_line) {
     const long n = leading_number(cols_from(third_line, 69));
     // No number, 0, or more than the two-digit field holds: "many".
     return n <= 0 || n > 99 ? 99 : int(n);
 }
 
-rt::Date registry_date(const std::string& text) { return rt::ctod(text, 80); }
+rt::Date registry_date(std::string_view text) { return rt::ctod(std::string(text), 80); }
 
-rt::Date closing_date(const std::string& text) {
+rt::Date closing_date(std::string_view text) {
     const rt::Date d = registry_date(text);
     return d.blank() ? rt::Date::from_ymd(1999, 1, 1) : d;
 }

@@ -111,7 +111,7 @@ bool DBNGET(const std::string& mask) {
         rt::get(22, 0, text, "@!");
         if (MYREAD() == rt::K::ESC) return leave(false);
         s.say(22, 0, text);
-        text = rtrim_blanks(text);
+        text = std::string(rtrim_blanks(text));
 
         if (!rt::has_wildcard(text)) {
             if (rt::file_exists(text)) {

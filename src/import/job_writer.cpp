@@ -45,12 +45,6 @@ void JobWriter::begin(const Announcement& a) {
     rt::Screen& s = rt::R().screen;
     s.clear_region(20, 1, 20, 78);
     s.say(20, 1, (N2C(rt::Value(jobs_)) + ": " + a.title).substr(0, 78));
-    // The terminal is painted a few times a second, not for every job.
-    const double now = rt::seconds();
-    if (painted_ < 0 || now - painted_ >= 0.1) {
-        rt::refresh();
-        painted_ = now;
-    }
 }
 
 void JobWriter::console(const std::string& text) { rt::qout(text); }

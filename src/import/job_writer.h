@@ -23,7 +23,6 @@ public:
 private:
     rt::Table& t_;
     long jobs_ = 0;
-    double painted_ = -1;
     int title_, mgmt_, grade1_, grade2_, date1_, date2_, area_, no_jobs_;
     int addr_[5];
     int announceno_, phone_, contact_, remarks_;

@@ -77,19 +77,18 @@ void refill(Globals& g, int handle, bool cr_ended_held) {
 
 }  // namespace
 
-std::string FREADCR(int handle) {
+void read_registry_line(int handle, std::string& line) {
     Globals& g = G();
     g.M_EOF = false;
     poll_keyboard();
 
-    std::string line;
     if (g.M_BUF1POS != ENDED) {
-        if (take_line(g, line)) return line;
+        if (take_line(g, line)) return;
         // Held text all returned: the last byte returned is the last of the
         // block read before, and a CR there may have its LF in the next block.
         const bool cr_last = g.M_BUF1.empty() && !g.M_BUF0.empty() && g.M_BUF0.back() == '\r';
         refill(g, handle, cr_last);
-        if (take_line(g, line)) return line;
+        if (take_line(g, line)) return;
         if (!g.M_BUF1.empty()) {
             // No line end held: either the block is full (a line too long
             // for it) or the file ends without a line end. The held text is
@@ -98,14 +97,20 @@ std::string FREADCR(int handle) {
             g.M_BUF1.clear();
             g.M_BUF1POS = ENDED;
             ++g.M_LINE;
-            return line;
+            return;
         }
     }
     g.M_BUF1.clear();
     g.M_BUF1POS = ENDED;
     g.M_EOF = true;
     ++g.M_LINE;
-    return "";
+    line.clear();
+}
+
+std::string FREADCR(int handle) {
+    std::string line;
+    read_registry_line(handle, line);
+    return line;
 }
 
 void reset_line_reader() {

@@ -41,12 +41,16 @@ private:
 class RegistryLines : public LineSource {
 public:
     explicit RegistryLines(int h) : h_(h) {}
-    std::string next() override { return FREADCR(h_); }
+    std::string_view next() override {
+        read_registry_line(h_, line_);
+        return line_;
+    }
     bool eof() const override { return G().M_EOF; }
     long line() const override { return G().M_LINE; }
 
 private:
     int h_;
+    std::string line_;
 };
 
 // Work area 1 is the current one whenever the import returns.

@@ -1,18 +1,19 @@
 // Columns and line tests of the registry text (columns counted from 1).
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace plavik {
 
 // Columns from..to of a line; text beyond the line's end is empty.
-std::string cols(const std::string& line, size_t from, size_t to);
-std::string cols_from(const std::string& line, size_t from);
-bool is_blank(const std::string& s);            // empty or spaces only
-bool is_separator(const std::string& line);     // starts with "-----"
-bool is_phone_line(const std::string& line);    // "(" in columns 1-4
-std::string trim_blanks(const std::string& s);
-std::string rtrim_blanks(const std::string& s);
+std::string_view cols(std::string_view line, size_t from, size_t to);
+std::string_view cols_from(std::string_view line, size_t from);
+bool is_blank(std::string_view s);            // empty or spaces only
+bool is_separator(std::string_view line);     // starts with "-----"
+bool is_phone_line(std::string_view line);    // "(" in columns 1-4
+std::string_view trim_blanks(std::string_view s);
+std::string_view rtrim_blanks(std::string_view s);
 // The number at the start of a text after leading blanks; -1 when there is none.
-long leading_number(const std::string& s);
+long leading_number(std::string_view s);
 
 }  // namespace plavik

@@ -35,7 +35,7 @@ def main(dbf_path, csv_path):
             "DATE2": (got["DATE2"], expected_date(want["DATE2"], datetime.date(1999, 1, 1))),
             "PHONE": (got["PHONE"], want["PHONE"].rstrip()),
             "CONTACT": (got["CONTACT"], want["CONTACT"]),
-            "REMARKS": (got["REMARKS"].replace("\x8d ", " ").strip(), want["REMARKS"]),
+            "REMARKS": ((got["REMARKS"] or "").replace("\x8d ", " ").strip(), want["REMARKS"]),
             "MARKED": (got["MARKED"] or False, False),
             "ORDER": (got["ORDER"] or 0, 0),
         }

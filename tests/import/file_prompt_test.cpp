@@ -43,6 +43,8 @@ TEST_F(FilePrompt, PromptRowsAndEscape) {
     EXPECT_EQ(at(22, 0, 5), "*.TXT") << dump();
     EXPECT_EQ(G().M_HELP, 7);
 
+    rt::R().screen.clear();
+    rt::R().screen.say(5, 0, "WHAT WAS THERE");
     keys().press("Esc");
     G().M_HELP = 5;
     EXPECT_FALSE(DBNGET("*.txt"));

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <regex>
 
 #include "app/globals.h"
@@ -22,10 +23,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The import polls the keyboard once per line, and any key it finds ends
+// the program. Keys scripted for the import's questions and messages come
+// only to the waits, unless a test wants the polls to see them.
+class WaitKeys : public rt::HeadlessBackend {
+public:
+    bool polls_see_keys = false;
+    bool next_key(rt::KeyEvent& k, int timeout_ms) override {
+        if (timeout_ms == 0 && !polls_see_keys) return false;
+        return HeadlessBackend::next_key(k, timeout_ms);
+    }
+};
+
 class Import : public Headless {
 protected:
     void SetUp() override {
         Headless::SetUp();
+        auto b = std::make_unique<WaitKeys>();
+        b->set_today(rt::Date::from_ymd(2026, 12, 23));
+        waits_ = b.get();
+        hb_ = b.get();
+        rt::R().install(std::move(b));
         rt::R().set.confirm = true;
         create_jobs();
         open_jobs();
@@ -41,6 +59,7 @@ protected:
         jobs().go(rec);
         return jobs().get(field).text();
     }
+    WaitKeys* waits_ = nullptr;
     void import_ok(const std::string& registry) {
         write_file("wao.txt", registry);
         NEWJOB();
@@ -183,6 +202,7 @@ TEST_F(Import, AKeyEndsTheProgramWithTheRecordsSoFar) {
     // One key poll per line: the header, two lines, then nine lines per
     // announcement. F2 is swallowed; the letter ends the program on the
     // second line of the third announcement.
+    waits_->polls_see_keys = true;
     for (int i = 0; i < 3 + 9 * 2 + 1; ++i) keys().press("F2");
     keys().type("q");
     EXPECT_THROW(NEWJOB(), rt::ProgramEnd);

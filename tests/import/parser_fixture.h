@@ -11,10 +11,10 @@ namespace plavik::test {
 class MemoryLines : public LineSource {
 public:
     explicit MemoryLines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
-    std::string next() override {
+    std::string_view next() override {
         ++line_;
         eof_ = next_ >= lines_.size();
-        return eof_ ? std::string() : lines_[next_++];
+        return eof_ ? std::string_view() : std::string_view(lines_[next_++]);
     }
     bool eof() const override { return eof_; }
     long line() const override { return line_; }

@@ -23,7 +23,7 @@ std::vector<std::string> join(std::vector<std::string> a, const std::vector<std:
     return a;
 }
 
-std::string rt(const std::string& s) { return rtrim_blanks(s); }
+std::string rt(const std::string& s) { return std::string(rtrim_blanks(s)); }
 
 TEST(Parser, OneFullAnnouncement) {
     const Parsed p = parse(join(head("SUPERVISORY HYDROLOGIST"),
