@@ -204,6 +204,11 @@ public:
 
     bool next_key(KeyEvent& k, int timeout_ms) override {
         if (down_) throw ProgramEnd{1};
+        if (pending_) {
+            k = *pending_;
+            pending_.reset();
+            return true;
+        }
         set_term(scr_);
         const double start = monotonic_seconds();
         for (;;) {
@@ -385,9 +390,10 @@ private:
             const int r = wget_wch(stdscr, &wc);
             if (r == ERR) break;
             if (r == KEY_CODE_YES) {
-                // ESC before a key ncurses decoded: Alt with that key, or the key itself.
+                // ESC before a key ncurses decoded: Esc typed quickly before
+                // that key (Esc, then Down), so both are kept, in order.
                 if (wc == KEY_RESIZE) { repaint_all(); break; }
-                if (seq.empty()) return curses_key(static_cast<int>(wc));
+                if (seq.empty()) pending_ = curses_key(static_cast<int>(wc));
                 break;
             }
             seq += static_cast<char32_t>(wc);
@@ -408,6 +414,7 @@ private:
     bool cursor_on_ = false, cursor_known_ = false;
     int cur_row_ = -1, cur_col_ = -1;
     const Screen* last_ = nullptr;
+    std::optional<KeyEvent> pending_;   // a key read together with the Esc before it
 };
 
 // The screen is shown in Unicode: a locale that is not UTF-8 gets UTF-8

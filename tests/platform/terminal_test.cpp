@@ -105,6 +105,13 @@ TEST_F(Terminal, DecodesTheKeysATerminalSends) {
         EXPECT_EQ(k.code, want.code) << c.key;
         EXPECT_EQ(k.bios, want.bios) << c.key;
     }
+    // Esc typed just before a cursor key arrives in one burst: both keys, in order.
+    send("\033\033OB");
+    for (const char* key : {"Esc", "Down"}) {
+        rt::KeyEvent k;
+        ASSERT_TRUE(b_->next_key(k, 2000)) << key;
+        EXPECT_EQ(k.bios, rt::key_named(key).bios) << key;
+    }
     rt::KeyEvent k;
     EXPECT_FALSE(b_->next_key(k, 0)) << "a poll with nothing typed";
     EXPECT_FALSE(b_->next_key(k, 30)) << "a timed wait with nothing typed";
