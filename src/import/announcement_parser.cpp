@@ -1,6 +1,5 @@
 // Walks the registry file announcement by announcement: the title line, the
 // second and third lines, the address block, the city line and the remarks.
-#include "app/shared.h"
 #include "import/announcement.h"
 #include "platform/errors.h"
 
@@ -31,8 +30,9 @@ bool no_title(std::string_view line) {
     return true;
 }
 
+// A console line: the line number (digits only) and the text.
 std::string numbered(long line, std::string_view text) {
-    std::string s = N2C(rt::Value(line));
+    std::string s = std::to_string(line);
     s += ": ";
     s += text;
     return s;

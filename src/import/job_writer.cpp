@@ -1,7 +1,6 @@
 // Announcements into records of the jobs table, with the progress line.
 #include "import/job_writer.h"
 
-#include "app/shared.h"
 #include "platform/runtime.h"
 #include "platform/services.h"
 
@@ -44,7 +43,10 @@ void JobWriter::begin(const Announcement& a) {
     t_.append_blank();
     rt::Screen& s = rt::R().screen;
     s.clear_region(20, 1, 20, 78);
-    s.say(20, 1, (N2C(rt::Value(jobs_)) + ": " + a.title).substr(0, 78));
+    std::string line = std::to_string(jobs_);
+    line += ": ";
+    line += a.title;
+    s.say(20, 1, line.substr(0, 78));
 }
 
 void JobWriter::console(const std::string& text) { rt::qout(text); }
