@@ -351,9 +351,11 @@ struct Field {
     bool store(ScoreMessage& msg) {
         if (kind == Kind::Text) {
             // The text as the field shows it ("@!" in capitals), typed over or not.
+            // A template shorter than the value edits its front; the rest stays.
             std::string& v = *std::get<std::string*>(g.var);
-            if (v != buf) g_updated = true;
-            v = buf;
+            const std::string nv = buf.size() < v.size() ? buf + v.substr(buf.size()) : buf;
+            if (v != nv) g_updated = true;
+            v = nv;
             changed = false;
             return true;
         }

@@ -40,8 +40,10 @@ Get& get(int row, int col, double& var, const std::string& picture = "");
 Get& get(int row, int col, bool& var, const std::string& picture = "");
 Get& get(int row, int col, Date& var, const std::string& picture = "");
 // READ: edits the pending fields in order, then clears them. Returns the key
-// that ended it (Esc 27, Enter 13, PgUp, PgDn, Ctrl-W, Up/Down past the ends).
+// that ended it (Esc 27, Enter 13, PgUp, PgDn, Ctrl-W, Down past the last
+// field; Up on the first field stays there), 0 when no field was pending.
 // Esc drops the edit of the current field; fields already left keep theirs.
+// Ins toggles Settings::insert, which stays as left.
 int read();
 void clear_gets();
 bool updated();          // the last read changed a value
@@ -68,7 +70,8 @@ std::string memoline(const std::string& text, int width, int n);   // 1-based, p
 // --- console output -------------------------------------------------------
 void qout(const std::string& text);     // new line, then text
 void qqout(const std::string& text);    // text at the cursor
-// Copy console output into name + ".TXT" (an existing file replaced); "" closes it.
+// Copy console output into name + ".TXT" (a name with its own extension keeps
+// it; an existing file replaced); "" closes it.
 void set_alternate(const std::string& name);
 void alternate_on(bool on);
 void console_on(bool on);
@@ -82,6 +85,6 @@ void print_out(const std::string& text);                    // at the printer's 
 void print_eject();                                          // form feed; row and column 0
 int prow();
 int pcol();
-void printer_close();
+void printer_close();                                        // the next output starts at row and column 0
 
 }  // namespace rt

@@ -48,6 +48,7 @@ TEST_F(Entry, TextFields) {
         {"@! unchanged is still capitals", "wao.txt", "@!", {"<Enter>"}, true, "WAO.TXT", rt::K::ENTER},
         {"! template", "c", "!", {"f", "<Enter>"}, true, "F", rt::K::ENTER},
         {"!!! template", "3e8", "!!!", {"2f8", "<Enter>"}, true, "2F8", rt::K::ENTER},
+        {"a template shorter than the value", "abcdef", "!!", {"xy", "<Enter>"}, true, "XYcdef", rt::K::ENTER},
         {"Esc drops the edit", "abc  ", "", {"xy", "<Esc>"}, true, "abc  ", rt::K::ESC},
         {"Ctrl-W keeps the edit", "abc  ", "", {"xy", "<Ctrl-W>"}, true, "xyc  ", rt::K::CTRL_W},
         {"PgDn keeps the edit", "abc  ", "", {"xy", "<PgDn>"}, true, "xyc  ", rt::K::PGDN},
