@@ -124,6 +124,7 @@ void load(RegistryFile& file, const std::string& header, const rt::Date& issue) 
     g.M_CDATE = rt::today();
 
     rt::Table& t = jobs_table();
+    JobWriter writer(t);   // proves the table's fields before anything goes
     t.set_filter("");
     t.zap();
 
@@ -132,7 +133,6 @@ void load(RegistryFile& file, const std::string& header, const rt::Date& issue) 
     FREADCR(file.handle());
     s.set_cursor(20, 0);
 
-    JobWriter writer(t);
     RegistryLines lines(file.handle());
     try {
         parse_announcements(lines, writer, g.SOFTCR);

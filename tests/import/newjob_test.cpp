@@ -246,6 +246,15 @@ TEST_F(Import, BadRegistriesChangeNothing) {
     EXPECT_EQ(at(23, 0, 28), "Bad job registry file format") << dump();
 }
 
+TEST_F(Import, RegistryCutOffInALineKeepsWhatWasRead) {
+    std::string reg = small_registry(2);
+    reg.resize(reg.rfind("REMARKS: TEXT 2") + 12);   // "REMARKS: TEX", no line end
+    import_ok(reg);
+    ASSERT_EQ(jobs().reccount(), 2);
+    EXPECT_EQ(text(2, "REMARKS"), "TEX");
+    EXPECT_EQ(rtrim(text(2, "ADDR3")), "DENVER, CO     80202");
+}
+
 TEST_F(Import, RegistryWithoutAnnouncements) {
     import_ok(small_registry(0));
     EXPECT_EQ(G().M_MAXREC, 0);
