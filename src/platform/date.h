@@ -35,7 +35,8 @@ private:
 
 // Text to date in month/day/year form ("3/5/93", "03/05/93", "12/31/1999").
 // A two-digit year yy is read as 1900 + yy, except that with a
-// pivot >= 0 a yy below the pivot is read as 2000 + yy (registry dates use 80).
+// pivot >= 0 a yy below the pivot is read as 2000 + yy (a pivot of 80 reads
+// 00-79 as 2000-2079 and 80-99 as 1980-1999).
 // Blank or impossible texts give the blank date.
 Date ctod(const std::string& text, int pivot = -1);
 
