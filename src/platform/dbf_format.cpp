@@ -100,13 +100,20 @@ Layout make_layout(const std::vector<FieldDef>& fields) {
 }
 
 void encode_counts(const Layout& l, char out[8]) {
-    time_t now = time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
+    // Today's date, worked out again when the second changes.
+    thread_local time_t stamped = -1;
+    thread_local char ymd[3];
+    const time_t now = time(nullptr);
+    if (now != stamped) {
+        std::tm tm{};
+        localtime_r(&now, &tm);
+        ymd[0] = char(tm.tm_year & 0xFF);   // years since 1900
+        ymd[1] = char(tm.tm_mon + 1);
+        ymd[2] = char(tm.tm_mday);
+        stamped = now;
+    }
     out[0] = char(l.version);
-    out[1] = char(tm.tm_year & 0xFF);   // years since 1900
-    out[2] = char(tm.tm_mon + 1);
-    out[3] = char(tm.tm_mday);
+    std::memcpy(out + 1, ymd, 3);
     put_u32(out + 4, uint32_t(l.count));
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -45,12 +46,36 @@ MemoFile::MemoFile(const std::string& path, bool writable) : path_(path), writab
         ::close(fd_);
         throw TableError(path + " is damaged: bad next free block " + std::to_string(next_));
     }
-    // A file whose last memo was not padded to a whole block.
+    drop_zero_tail();
+    // Texts past the next free block (a writer that did not count them)
+    // are kept: new memos go after them.
     if (uint64_t(next_) * BLOCK < size_) next_ = uint32_t(size_in_blocks());
+    if (writable_) tail_ = std::make_unique<MappedTail>(fd_);
 }
 
 MemoFile::~MemoFile() {
+    try {
+        flush();
+    } catch (const TableError&) {
+        // The file keeps its contents, with unused space at its end.
+    }
     if (fd_ >= 0) ::close(fd_);
+}
+
+// Zero bytes past the next free block are space a writer grew ahead and did
+// not fill before it ended: they are not part of the memo texts.
+void MemoFile::drop_zero_tail() {
+    const uint64_t used = uint64_t(next_) * BLOCK;
+    char buf[65536];
+    while (size_ > used) {
+        const uint64_t from = size_ - std::min<uint64_t>(sizeof buf, size_ - used);
+        const size_t n = size_t(size_ - from);
+        if (!posix::read_at(fd_, buf, n, from)) return;
+        size_t k = n;
+        while (k > 0 && buf[k - 1] == '\0') --k;
+        size_ = from + k;
+        if (k > 0) return;
+    }
 }
 
 std::string MemoFile::read(long block) const {
@@ -80,30 +105,44 @@ long MemoFile::write(const std::string& text) {
     size_t n = text.size() + 2;
     size_t blocks = (n + BLOCK - 1) / BLOCK;
     if (uint64_t(next_) + blocks > 0x7FFFFFFF / BLOCK) throw TableError(path_ + ": the memo file is full");
-    std::string data = text;
-    data.push_back(MEMO_END);
-    data.push_back(MEMO_END);
-    data.resize(blocks * BLOCK, '\0');
-    long block = long(next_);
-    uint64_t at = uint64_t(next_) * BLOCK;
-    if (!posix::write_at(fd_, data.data(), data.size(), at)) throw TableError("Cannot write " + path_ + ": " + posix::error_text());
+    const size_t bytes = blocks * BLOCK;
+    const long block = long(next_);
+    const uint64_t at = uint64_t(next_) * BLOCK;
+    if (char* w = tail_->append_span(at, bytes)) {
+        std::memcpy(w, text.data(), text.size());
+        w[text.size()] = MEMO_END;
+        w[text.size() + 1] = MEMO_END;
+        std::memset(w + n, 0, bytes - n);
+    } else {
+        std::string data = text;
+        data.push_back(MEMO_END);
+        data.push_back(MEMO_END);
+        data.resize(bytes, '\0');
+        if (!tail_->write(at, data.data(), data.size(), true))
+            throw TableError("Cannot write " + path_ + ": " + posix::error_text());
+    }
     next_ += uint32_t(blocks);
-    if (at + data.size() > size_) size_ = at + data.size();
-    write_header();
+    if (at + bytes > size_) size_ = at + bytes;
+    write_header();   // after the text: the header never counts blocks not yet written
     return block;
 }
 
 void MemoFile::zap() {
     if (!writable_) throw TableError("Cannot write " + path_ + ": the file is read-only");
-    if (ftruncate(fd_, BLOCK) != 0) throw TableError("Cannot write " + path_ + ": " + posix::error_text());
+    if (!tail_->truncate(BLOCK)) throw TableError("Cannot write " + path_ + ": " + posix::error_text());
     size_ = BLOCK;
     next_ = 1;
     write_header();
 }
 
+void MemoFile::flush() {
+    if (tail_ && !tail_->trim(size_)) throw TableError("Cannot write " + path_ + ": " + posix::error_text());
+}
+
 void MemoFile::write_header() {
-    std::string h = header_bytes(next_);
-    if (!posix::write_at(fd_, h.data(), 4, 0)) throw TableError("Cannot write " + path_ + ": " + posix::error_text());
+    char h[4];
+    for (int i = 0; i < 4; ++i) h[i] = char((next_ >> (8 * i)) & 0xFF);
+    if (!tail_->store_head(0, h, 4)) throw TableError("Cannot write " + path_ + ": " + posix::error_text());
 }
 
 }  // namespace rt

@@ -3,7 +3,10 @@
 // ended by two 0x1A bytes.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "platform/mapped_tail.h"
 
 namespace rt {
 
@@ -28,12 +31,17 @@ public:
     long write(const std::string& text);
     // All memo texts go.
     void zap();
+    // The file cut back to its contents (it is grown ahead while memos are
+    // appended).
+    void flush();
     long size_in_blocks() const { return long((size_ + BLOCK - 1) / BLOCK); }
 
 private:
     void write_header();
+    void drop_zero_tail();
     std::string path_;
     int fd_ = -1;
+    std::unique_ptr<MappedTail> tail_;   // when writable
     bool writable_ = false;
     uint64_t size_ = 0;
     uint32_t next_ = 1;

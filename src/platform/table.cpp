@@ -14,6 +14,7 @@
 #include "platform/dbf_format.h"
 #include "platform/expr.h"
 #include "platform/files.h"
+#include "platform/mapped_tail.h"
 #include "platform/memo_file.h"
 #include "platform/posix_io.h"
 
@@ -72,6 +73,7 @@ struct Table::Impl {
     bool writable = true;
     dbf::Layout lay;
     std::unique_ptr<MemoFile> memo;
+    std::unique_ptr<MappedTail> tail;   // when writable: header and appends in place
 
     long recno = 1;
     bool bof = false;
@@ -93,6 +95,10 @@ struct Table::Impl {
 
     long count() const { return lay.count; }
     uint64_t offset_of(long n) const { return uint64_t(lay.header_len) + uint64_t(n - 1) * uint64_t(lay.record_len); }
+    // The header, the records and the end-of-file byte.
+    uint64_t logical_size() const { return offset_of(count() + 1) + 1; }
+
+    TableError write_error() const { return TableError("Cannot write " + path + ": " + posix::error_text()); }
 
     TableError damaged(const std::string& why) const { return TableError(path + " is damaged: " + why); }
     void need_writable() const {
@@ -102,8 +108,7 @@ struct Table::Impl {
     void write_record() {
         if (!dirty) return;
         need_writable();
-        if (!posix::write_at(fd, rec.data(), rec.size(), offset_of(loaded)))
-            throw TableError("Cannot write " + path + ": " + posix::error_text());
+        if (!tail->write(offset_of(loaded), rec.data(), rec.size())) throw write_error();
         if (loaded >= cache_first && loaded < cache_first + cache_n)
             std::memcpy(cache.data() + size_t(loaded - cache_first) * rec.size(), rec.data(), rec.size());
         dirty = false;
@@ -114,7 +119,7 @@ struct Table::Impl {
         need_writable();
         char h[8];
         dbf::encode_counts(lay, h);
-        if (!posix::write_at(fd, h, sizeof h, 0)) throw TableError("Cannot write " + path + ": " + posix::error_text());
+        if (!tail->store_head(0, h, sizeof h)) throw write_error();
     }
 
     void fill_cache(long n, bool backwards) {
@@ -336,6 +341,7 @@ std::unique_ptr<Table> Table::open(const std::string& name) {
         p.writable = false;
     }
     if (p.fd < 0) throw TableError("Cannot open " + p.path + ": " + posix::error_text(), true);
+    if (p.writable) p.tail = std::make_unique<MappedTail>(p.fd);
 
     struct stat st;
     if (fstat(p.fd, &st) != 0) throw TableError("Cannot open " + p.path + ": " + posix::error_text(), true);
@@ -424,11 +430,18 @@ void Table::append_blank() {
     Impl& p = *p_;
     p.need_writable();
     p.write_record();
-    std::string bytes(p.rec.size(), ' ');
-    bytes.push_back(dbf::END_OF_FILE);
+    // The blank record and the end-of-file byte after it, then the header
+    // that counts it.
     const long n = p.count() + 1;
-    if (!posix::write_at(p.fd, bytes.data(), bytes.size(), p.offset_of(n)))
-        throw TableError("Cannot write " + p.path + ": " + posix::error_text());
+    const size_t len = p.rec.size();
+    if (char* w = p.tail->append_span(p.offset_of(n), len + 1)) {
+        std::memset(w, ' ', len);
+        w[len] = dbf::END_OF_FILE;
+    } else {
+        std::string bytes(len, ' ');
+        bytes.push_back(dbf::END_OF_FILE);
+        if (!p.tail->write(p.offset_of(n), bytes.data(), bytes.size(), true)) throw p.write_error();
+    }
     p.lay.count = n;
     p.write_counts();
     p.modified = false;
@@ -464,8 +477,8 @@ void Table::zap() {
     p.need_writable();
     p.dirty = false;
     char eof = dbf::END_OF_FILE;
-    if (ftruncate(p.fd, off_t(p.lay.header_len)) != 0 || !posix::write_at(p.fd, &eof, 1, uint64_t(p.lay.header_len)))
-        throw TableError("Cannot write " + p.path + ": " + posix::error_text());
+    if (!p.tail->truncate(uint64_t(p.lay.header_len)) || !p.tail->write(uint64_t(p.lay.header_len), &eof, 1))
+        throw p.write_error();
     p.lay.count = 0;
     p.cache_n = 0;
     p.write_counts();
@@ -548,6 +561,8 @@ void Table::flush() {
         p.write_counts();
         p.modified = false;
     }
+    if (p.tail && !p.tail->trim(p.logical_size())) throw p.write_error();
+    if (p.memo) p.memo->flush();
 }
 
 }  // namespace rt

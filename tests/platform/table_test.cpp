@@ -346,29 +346,105 @@ TEST_F(TableTest, ZapEmptiesTheTableAndItsMemoFile) {
     EXPECT_EQ(dbt.substr(512, 11), "after zap\x1A\x1A");
 }
 
-TEST_F(TableTest, AKilledWriterLeavesTheRightRecordCount) {
-    Table::create("K", SAMPLE);
+// What a killed writer's record i holds: N = i, PAD = "P<i>", a memo on
+// two records of three, a long one (several blocks) on every tenth.
+std::string killed_memo(int i) {
+    if (i % 3 == 0) return "";
+    return i % 10 == 1 ? long_memo() : "memo " + std::to_string(i);
+}
+
+TEST_F(TableTest, AKilledWriterLeavesATableBothReadersAgreeOn) {
+    // Records of 217 bytes and memos of one or three blocks: 3000 of them
+    // run through several windows of both files.
+    const std::vector<rt::FieldDef> fields = {{"N", 'N', 6, 0}, {"PAD", 'C', 200, 0}, {"REMARKS", 'M', 10, 0}};
+    const int total = 3000;
+    Table::create("K", fields);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         auto t = Table::open("K");
-        for (int i = 1; i <= 4; ++i) {
+        for (int i = 1; i <= total; ++i) {
             t->append_blank();
-            t->set("GRADE", Value(i));
-            t->set("REMARKS", Value("memo " + std::to_string(i)));
+            t->set("N", Value(i));
+            t->set("PAD", Value(std::string(1, 'P').append(std::to_string(i))));
+            if (!killed_memo(i).empty()) t->set("REMARKS", Value(killed_memo(i)));
         }
-        _exit(0);   // no close, no destructor
+        _exit(0);   // no close, no destructor: as if killed
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    auto t = Table::open("K");
-    ASSERT_EQ(t->reccount(), 4);
-    for (int i = 1; i <= 3; ++i) {   // records left before the end
-        t->go(i);
-        EXPECT_EQ(t->get("GRADE"), Value(i));
-        EXPECT_EQ(t->get("REMARKS"), Value("memo " + std::to_string(i)));
+    ASSERT_TRUE(WIFEXITED(status));
+
+    // The last record was never left: it is on disk as appended, blank.
+    const size_t header = 32 + 3 * 32 + 1, reclen = 217;
+    const std::string dbf = slurp("K.DBF"), dbt = slurp("K.DBT");
+    const uint32_t next = uint8_t(dbt[0]) | uint8_t(dbt[1]) << 8 | uint8_t(dbt[2]) << 16;
+    ASSERT_GE(dbf.size(), header + total * reclen + 1);
+    EXPECT_EQ(dbf[header + total * reclen], '\x1A');
+    // The files were grown ahead and not cut back: zeros past their contents.
+    EXPECT_GT(dbf.size(), header + total * reclen + 1);
+    EXPECT_GT(dbt.size(), size_t(next) * 512);
+    EXPECT_EQ(dbt.find_first_not_of('\0', size_t(next) * 512), std::string::npos);
+
+    std::string expected = std::to_string(total) + "\n";
+    for (int i = 1; i < total; ++i) {
+        const std::string m = killed_memo(i);
+        expected += std::to_string(i) + " P" + std::to_string(i) + " " +
+                    (m.size() > 100 ? "long" : m.empty() ? "-" : m) + "\n";
     }
-    EXPECT_EQ(python("import sys, dbfread\nprint(len(dbfread.DBF(sys.argv[1])))\n", "K.DBF"), "4\n");
+    expected += "None  -\n";
+    const char* dump = R"(import sys, dbfread
+t = dbfread.DBF(sys.argv[1], encoding='cp437', char_decode_errors='strict')
+print(len(t))
+for r in t:
+    m = r['REMARKS'] or '-'
+    print(r['N'], r['PAD'], 'long' if len(m) > 100 else m)
+)";
+    EXPECT_EQ(python(dump, "K.DBF"), expected);
+
+    auto t = Table::open("K");
+    ASSERT_EQ(t->reccount(), total);
+    std::string ours = std::to_string(total) + "\n";
+    for (t->go_top(); !t->eof(); t->skip()) {
+        const std::string n = t->get("N").number() ? std::to_string(long(t->get("N").number())) : "None";
+        std::string pad = t->get("PAD").text();
+        pad.erase(pad.find_last_not_of(' ') + 1);
+        std::string m = t->get("REMARKS").text();
+        if (m.size() > 100) {
+            EXPECT_EQ(m, long_memo()) << t->recno();
+        }
+        ours += n + " " + pad + " " + (m.size() > 100 ? "long" : m.empty() ? "-" : m) + "\n";
+    }
+    EXPECT_EQ(ours, expected);
+
+    // Going on from there: new memos follow the counted blocks, not the
+    // zeros, and closing leaves both files exactly as long as their contents.
+    t->go(total);
+    t->set("REMARKS", Value("after the kill"));
+    t->append_blank();
+    t->set("N", Value(total + 1));
+    t.reset();
+    const std::string dbf2 = slurp("K.DBF"), dbt2 = slurp("K.DBT");
+    EXPECT_EQ(dbf2.size(), header + (total + 1) * reclen + 1);
+    EXPECT_EQ(dbt2.size(), size_t(next + 1) * 512);
+    EXPECT_EQ(dbt2.substr(size_t(next) * 512, 16), std::string("after the kill\x1A\x1A"));
+    EXPECT_EQ(python("import sys, dbfread\nr = list(dbfread.DBF(sys.argv[1]))\nprint(len(r), r[-2]['REMARKS'], r[-1]['N'])\n",
+                     "K.DBF"),
+              "3001 after the kill 3001\n");
+
+    // A memo reference into the zero space a killed writer left is damage.
+    std::string bad = dbf;
+    char ref[16];
+    std::snprintf(ref, sizeof ref, "%10u", next + 1);
+    bad.replace(header + 1 + 6 + 200, 10, ref);
+    put("K.DBF", bad);
+    put("K.DBT", dbt);
+    try {
+        Table::open("K");
+        ADD_FAILURE() << "opened";
+    } catch (const TableError& e) {
+        EXPECT_NE(std::string(e.what()).find("beyond the end"), std::string::npos) << e.what();
+    }
 }
 
 TEST_F(TableTest, WritesSurviveMovingAroundAndClosing) {

@@ -1,0 +1,63 @@
+// A file appended to through memory: its first page mapped, so that the
+// header fields kept current after every append are plain stores, and a
+// sliding window over its end, so that appended bytes are plain copies.
+// Both are shared mappings of the page cache: what is stored is in the file
+// at once for every reader and survives the process being killed.
+//
+// The window never reaches past the end of the file: the file is grown
+// ahead in whole windows (with its blocks reserved, so that a full disk is
+// an error of the growing call, never a fault inside the mapping) and cut
+// back to its logical size by trim(). A killed writer leaves zero bytes past
+// the logical end, which readers take for unused space.
+//
+// Where a mapping cannot be had (a file system without reserved growth,
+// mmap refused) every write falls back to pwrite.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace rt {
+
+class MappedTail {
+public:
+    static constexpr size_t WINDOW = size_t(512) << 10;
+
+    // The file stays the caller's; it must be open for reading and writing.
+    explicit MappedTail(int fd);
+    ~MappedTail();
+    MappedTail(const MappedTail&) = delete;
+    MappedTail& operator=(const MappedTail&) = delete;
+
+    // Stores n bytes (within the first page) at offset `at` of the header,
+    // after everything written before them. False with errno set on failure.
+    bool store_head(size_t at, const char* p, size_t n);
+
+    // Room for n bytes appended at offset `at` (at or past the logical end),
+    // inside the window; nullptr when the bytes cannot go through it (then
+    // write them with write()). The bytes count as written once the next
+    // store_head() or write() call begins.
+    char* append_span(uint64_t at, size_t n);
+    // n bytes at offset `at`: through the window when it holds them (or they
+    // are appended and fit one), by pwrite otherwise.
+    bool write(uint64_t at, const char* p, size_t n, bool append = false);
+
+    // Cuts the file back to `logical` bytes when it was written through the
+    // window since the last cut (the file then ends exactly at its contents).
+    bool trim(uint64_t logical);
+    // Cuts or grows the file to `size` bytes, dropping the window.
+    bool truncate(uint64_t size);
+
+private:
+    bool map_window(uint64_t at);
+    void unmap_window();
+
+    int fd_;
+    bool usable_ = true;      // false once growing or mapping has failed
+    char* head_ = nullptr;    // the first page, mapped on first use
+    char* win_ = nullptr;     // WINDOW bytes from win_at_
+    uint64_t win_at_ = 0;
+    uint64_t size_ = 0;       // the file's size as this object left it
+    bool appended_ = false;   // written through the window since the last cut
+};
+
+}  // namespace rt
