@@ -66,9 +66,14 @@ std::string Date::dtos() const {
     if (blank()) return "        ";
     int y, m, d;
     civil_from_days(days_, y, m, d);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
-    return buf;
+    if (y < 0 || y > 9999) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
+        return buf;
+    }
+    const char s[8] = {char('0' + y / 1000), char('0' + y / 100 % 10), char('0' + y / 10 % 10), char('0' + y % 10),
+                       char('0' + m / 10),   char('0' + m % 10),       char('0' + d / 10),       char('0' + d % 10)};
+    return std::string(s, 8);
 }
 
 Date Date::from_dtos(const std::string& s) {

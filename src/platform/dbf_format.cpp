@@ -191,7 +191,47 @@ void encode_text(std::string_view s, char* out, int len) {
     std::memset(out + n, ' ', size_t(len) - n);
 }
 
+namespace {
+
+constexpr double POW10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
+                            1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+
+// The "%*.*f" text of v when v * 10^dec is a whole number well inside a
+// double's exact range (then rounding cannot make a difference); false
+// otherwise.
+bool encode_exact(double v, char* out, int len, int dec) {
+    if (dec < 0 || dec > 18) return false;
+    const double scaled = v * POW10[dec];
+    if (!(std::fabs(scaled) < 0x1p50) || scaled != std::floor(scaled)) return false;
+    long long m = static_cast<long long>(scaled);
+    const bool neg = m < 0;   // a value that rounds to zero has no sign
+    if (neg) m = -m;
+    char digits[24];
+    int nd = 0;
+    do {
+        digits[nd++] = char('0' + m % 10);
+        m /= 10;
+    } while (m > 0);
+    while (nd < dec + 1) digits[nd++] = '0';
+    const int width = nd + (dec > 0 ? 1 : 0) + (neg ? 1 : 0);
+    if (width > len) {
+        std::memset(out, '*', size_t(len));
+        return true;
+    }
+    char* p = out + len;
+    for (int i = 0; i < nd; ++i) {
+        if (dec > 0 && i == dec) *--p = '.';
+        *--p = digits[i];
+    }
+    if (neg) *--p = '-';
+    std::memset(out, ' ', size_t(p - out));
+    return true;
+}
+
+}  // namespace
+
 void encode_number(double v, char* out, int len, int dec) {
+    if (encode_exact(v, out, len, dec)) return;
     char buf[64];
     int n = -1;
     if (std::isfinite(v) && std::fabs(v) < 1e20) {
@@ -236,9 +276,7 @@ double decode_number(const char* p, int len) {
     if (digits == 0) return 0.0;
     double v;
     if (digits <= 18) {
-        static const double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
-                                       1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
-        v = double(mant) / pow10[frac];
+        v = double(mant) / POW10[frac];
     } else {
         std::string s(p, size_t(len));
         v = std::fabs(std::strtod(s.c_str(), nullptr));

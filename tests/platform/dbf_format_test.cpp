@@ -1,0 +1,58 @@
+// Field texts of the data file: numbers as "%*.*f" would write them, dates
+// as YYYYMMDD.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/date.h"
+#include "platform/dbf_format.h"
+
+namespace {
+
+// The stored text by the book: printf's rounding, no sign on a value that
+// rounds to zero, asterisks when the text is wider than the field.
+std::string by_printf(double v, int len, int dec) {
+    char buf[512];
+    int n = std::snprintf(buf, sizeof buf, "%*.*f", len, dec, v);
+    if (std::strchr(buf, '-') && std::strspn(buf, " -0.") == size_t(n)) n = std::snprintf(buf, sizeof buf, "%*.*f", len, dec, 0.0);
+    if (n > len) return std::string(size_t(len), '*');
+    return buf;
+}
+
+std::string encoded(double v, int len, int dec) {
+    std::string out(size_t(len), '?');
+    rt::dbf::encode_number(v, out.data(), len, dec);
+    return out;
+}
+
+TEST(DbfFormat, NumbersAreStoredAsPrintfWritesThem) {
+    const double values[] = {0,       -0.0,     1,        -1,      7,       12,        99,        100,
+                             -99,     123456,   -123456,  0.5,     -0.5,    1.5,       2.5,       0.25,
+                             1234.5,  -3.25,    0.1,      0.7,     2.675,   1.005,     -0.004,    0.004,
+                             -0.005,  1e-7,     999.995,  12.345,  1e14,    -1e14,     1e15 + 1,  123456789012.5,
+                             1e17,    4503599627370495.0, 4503599627370497.0, 1125899906842623.75, 65535, 1e19};
+    for (double v : values) {
+        for (int len = 1; len <= 20; ++len) {
+            for (int dec = 0; dec <= std::max(0, len - 2); ++dec)
+                EXPECT_EQ(encoded(v, len, dec), by_printf(v, len, dec)) << v << " in " << len << "." << dec;
+        }
+    }
+    // Every cent of a range, as a pay field holds them.
+    for (int c = -20000; c <= 20000; c += 7) {
+        const double v = c / 100.0;
+        EXPECT_EQ(encoded(v, 9, 2), by_printf(v, 9, 2)) << v;
+        EXPECT_EQ(encoded(v, 6, 0), by_printf(v, 6, 0)) << v;
+    }
+}
+
+TEST(DbfFormat, DatesAreEightDigitsAndBlankIsEightSpaces) {
+    EXPECT_EQ(rt::Date::from_ymd(1993, 3, 5).dtos(), "19930305");
+    EXPECT_EQ(rt::Date::from_ymd(2026, 12, 31).dtos(), "20261231");
+    EXPECT_EQ(rt::Date::from_ymd(999, 1, 1).dtos(), "09990101");
+    EXPECT_EQ(rt::Date().dtos(), "        ");
+}
+
+}  // namespace
