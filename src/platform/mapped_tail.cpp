@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -97,23 +98,22 @@ bool MappedTail::map_window(uint64_t start) {
     unmap_window();
     const uint64_t end = start + WINDOW;
     if (size_ < end) {
-        int r;
-        do {
-            r = fallocate(fd_, 0, off_t(size_), off_t(end - size_));
-        } while (r != 0 && errno == EINTR);
-        if (r != 0) {
-            // Growth without reserved blocks would turn a full disk into a
-            // fault inside the mapping: plain writes from here on.
-            usable_ = false;
-            struct stat st;
-            if (fstat(fd_, &st) == 0 && uint64_t(st.st_size) != size_) {
-                size_ = uint64_t(st.st_size);
-                appended_ = true;   // partly grown: cut back on the next trim
+        // Zeros written out to the window's end: the pages are in the page
+        // cache at once (no reading of new space on the first store) and
+        // their blocks are accounted for, so that a full disk is this
+        // write's error, never a fault inside the mapping.
+        static const char zeros[65536] = {};
+        while (size_ < end) {
+            const size_t n = size_t(std::min<uint64_t>(sizeof zeros, end - size_));
+            if (!posix::write_at(fd_, zeros, n, size_)) {
+                usable_ = false;
+                struct stat st;
+                if (fstat(fd_, &st) == 0) size_ = uint64_t(st.st_size);
+                return false;
             }
-            return false;
+            size_ += n;
+            appended_ = true;
         }
-        size_ = end;
-        appended_ = true;
     }
     void* m = mmap(nullptr, WINDOW, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, off_t(start));
     if (m == MAP_FAILED) {

@@ -5,13 +5,13 @@
 // at once for every reader and survives the process being killed.
 //
 // The window never reaches past the end of the file: the file is grown
-// ahead in whole windows (with its blocks reserved, so that a full disk is
-// an error of the growing call, never a fault inside the mapping) and cut
-// back to its logical size by trim(). A killed writer leaves zero bytes past
-// the logical end, which readers take for unused space.
+// ahead to the window's end by writing zeros (so that its blocks are
+// accounted for and a full disk is the error of that write, never a fault
+// inside the mapping) and cut back to its logical size by trim(). A killed
+// writer leaves zero bytes past the logical end, which readers take for
+// unused space.
 //
-// Where a mapping cannot be had (a file system without reserved growth,
-// mmap refused) every write falls back to pwrite.
+// Where growing or mapping fails, every write from then on goes by pwrite.
 #pragma once
 #include <cstddef>
 #include <cstdint>
