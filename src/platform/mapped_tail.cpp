@@ -27,7 +27,7 @@ void publish() { std::atomic_thread_fence(std::memory_order_release); }
 
 }  // namespace
 
-MappedTail::MappedTail(int fd) : fd_(fd) {
+MappedTail::MappedTail(int fd) : fd_(fd), owner_(int(getpid())) {
     struct stat st;
     if (fstat(fd, &st) == 0)
         size_ = uint64_t(st.st_size);
@@ -81,7 +81,7 @@ bool MappedTail::write(uint64_t at, const char* p, size_t n, bool append) {
 }
 
 bool MappedTail::trim(uint64_t logical) {
-    if (!appended_) return true;
+    if (!appended_ || int(getpid()) != owner_) return true;
     return truncate(logical);
 }
 

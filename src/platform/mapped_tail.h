@@ -43,6 +43,7 @@ public:
 
     // Cuts the file back to `logical` bytes when it was written through the
     // window since the last cut (the file then ends exactly at its contents).
+    // A forked child leaves the file alone: its parent's window covers it.
     bool trim(uint64_t logical);
     // Cuts or grows the file to `size` bytes, dropping the window.
     bool truncate(uint64_t size);
@@ -52,6 +53,7 @@ private:
     void unmap_window();
 
     int fd_;
+    int owner_;               // the process that grows the file
     bool usable_ = true;      // false once growing or mapping has failed
     char* head_ = nullptr;    // the first page, mapped on first use
     char* win_ = nullptr;     // WINDOW bytes from win_at_

@@ -447,6 +447,32 @@ for r in t:
     }
 }
 
+TEST_F(TableTest, AForkedChildClosingItsCopyLeavesTheParentWriting) {
+    Table::create("F", SAMPLE);
+    auto t = Table::open("F");
+    t->append_blank();
+    t->set("REMARKS", Value("before"));
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        t.reset();   // the child's copy closes, as on a child's exit
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    for (int i = 2; i <= 200; ++i) {
+        t->append_blank();
+        t->set("GRADE", Value(i % 100));
+        t->set("REMARKS", Value("after " + std::to_string(i)));
+    }
+    t.reset();
+    t = Table::open("F");
+    ASSERT_EQ(t->reccount(), 200);
+    t->go(200);
+    EXPECT_EQ(t->get("REMARKS"), Value("after 200"));
+    EXPECT_EQ(slurp("F.DBT").size(), 201u * 512);
+}
+
 TEST_F(TableTest, WritesSurviveMovingAroundAndClosing) {
     auto t = make_ten();
     for (int i = 1; i <= 10; ++i) {
