@@ -30,6 +30,7 @@ namespace {
 
 constexpr int ESC_FOLLOW_MS = 25;   // how long the rest of an escape sequence may take
 constexpr int WAIT_SLICE_MS = 100;  // a blocking wait looks at the signal flags this often
+constexpr double POLL_INTERVAL_S = 0.001;   // a poll reads the terminal at most this often
 
 // --- restoring the terminal from a signal handler ------------------------
 // endwin() is not safe in a signal handler: the reset sequences and the
@@ -209,8 +210,15 @@ public:
             pending_.reset();
             return true;
         }
-        set_term(scr_);
         const double start = monotonic_seconds();
+        if (timeout_ms == 0) {
+            // Long loops poll once per step; asking the terminal more often
+            // than every millisecond only costs system calls.
+            take_end_signal();
+            if (start - last_poll_ < POLL_INTERVAL_S) return false;
+            last_poll_ = start;
+        }
+        set_term(scr_);
         for (;;) {
             take_end_signal();
             int slice = WAIT_SLICE_MS;
@@ -415,6 +423,7 @@ private:
     int cur_row_ = -1, cur_col_ = -1;
     const Screen* last_ = nullptr;
     std::optional<KeyEvent> pending_;   // a key read together with the Esc before it
+    double last_poll_ = -1;             // when a poll last read the terminal
 };
 
 // The screen is shown in Unicode: a locale that is not UTF-8 gets UTF-8
