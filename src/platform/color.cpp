@@ -41,13 +41,13 @@ Attr parse_pair(const std::string& pair) {
     return static_cast<Attr>((fore & 7) | (bright ? 8 : 0) | ((back & 7) << 4) | (blink ? 0x80 : 0));
 }
 
-Colors parse_colors(const std::string& spec) {
+Colors parse_colors(const std::string& text) {
     Colors c;
-    const size_t comma = spec.find(',');
-    const std::string first = trim_blanks(spec.substr(0, comma));
+    const size_t comma = text.find(',');
+    const std::string first = trim_blanks(text.substr(0, comma));
     if (!first.empty()) c.standard = parse_pair(first);
     if (comma != std::string::npos) {
-        const std::string rest = spec.substr(comma + 1);
+        const std::string rest = text.substr(comma + 1);
         const std::string second = trim_blanks(rest.substr(0, rest.find(',')));
         if (!second.empty()) c.enhanced = parse_pair(second);
     }

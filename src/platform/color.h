@@ -15,7 +15,7 @@ struct Colors {
 };
 
 // Unknown letters read as black; a missing second pair keeps N/W.
-Colors parse_colors(const std::string& spec);
+Colors parse_colors(const std::string& text);
 Attr parse_pair(const std::string& pair);   // "W+/N*"
 
 }  // namespace rt

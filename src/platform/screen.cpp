@@ -23,7 +23,7 @@ Screen::Screen() {
     for (auto& r : cells_) r.fill(Cell{' ', colors_.standard});
 }
 
-void Screen::set_color(const std::string& spec) { colors_ = parse_colors(spec); }
+void Screen::set_color(const std::string& text) { colors_ = parse_colors(text); }
 
 void Screen::say(int row, int col, const std::string& text) { say(row, col, text, colors_.standard); }
 

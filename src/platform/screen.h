@@ -32,7 +32,7 @@ public:
     Screen();
 
     // Colours in force for text ("say") and for entry fields and the bar ("get").
-    void set_color(const std::string& spec);
+    void set_color(const std::string& text);
     void set_colors(Colors c) { colors_ = c; }
     Colors colors() const { return colors_; }
 

@@ -160,19 +160,19 @@ TEST(Colors, PairsAndStrings) {
     };
     for (const Case& c : cases) EXPECT_EQ(rt::parse_pair(c.pair), c.attr) << c.pair;
 
-    struct Spec {
-        const char* spec;
+    struct ColorCase {
+        const char* text;
         Attr standard, enhanced;
     };
-    const Spec specs[] = {
+    const ColorCase strings[] = {
         {"W/N,N/W", 0x07, 0x70},   {"N/W,W/N", 0x70, 0x07}, {"W/N*,N*/W", 0x87, 0xF0},
         {"N/W*,W*/N", 0xF0, 0x87}, {"W+/B", 0x1F, 0x70},    {"", 0x07, 0x70},
         {",W/R", 0x07, 0x47},      {"G/N,", 0x02, 0x70},     {"W/N,N/W,W/N,N/N,W/N", 0x07, 0x70},
     };
-    for (const Spec& c : specs) {
-        const rt::Colors got = rt::parse_colors(c.spec);
-        EXPECT_EQ(got.standard, c.standard) << c.spec;
-        EXPECT_EQ(got.enhanced, c.enhanced) << c.spec;
+    for (const ColorCase& c : strings) {
+        const rt::Colors got = rt::parse_colors(c.text);
+        EXPECT_EQ(got.standard, c.standard) << c.text;
+        EXPECT_EQ(got.enhanced, c.enhanced) << c.text;
     }
 }
 
