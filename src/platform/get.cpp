@@ -264,10 +264,8 @@ struct Field {
         }
         clear_on_type = false;
         const bool insert = R().set.insert && (kind == Kind::Text || kind == Kind::Number);
-        if (insert) {
-            const int e = run_end(pos);
-            if (buf[size_t(e)] != ' ' && e != pos) return beep();   // nothing may fall off the end
-            for (int k = e; k > pos; --k) buf[size_t(k)] = buf[size_t(k - 1)];
+        if (insert) {   // the rest moves right; a character at the end of a full field falls off
+            for (int k = run_end(pos); k > pos; --k) buf[size_t(k)] = buf[size_t(k - 1)];
         }
         buf[size_t(pos)] = *ch;
         changed = true;
