@@ -1,5 +1,6 @@
 // Console output: lines written at the cursor that scroll the whole screen up
 // at the last row, and a copy of them in the alternate text file.
+#include "platform/ansi_console.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
@@ -30,10 +31,11 @@ void new_line(Screen& s, int& row, int& col) {
     }
 }
 
-void to_screen(const std::string& text) {
+}  // namespace
+
+void console_write(const std::string& text, Attr a) {
     Screen& s = R().screen;
     int row = s.row(), col = s.col();
-    const Attr a = s.colors().standard;
     for (char ch : text) {
         const unsigned char c = static_cast<unsigned char>(ch);
         switch (c) {
@@ -63,10 +65,12 @@ void to_screen(const std::string& text) {
     s.set_cursor(row, std::min(col, COLS));
 }
 
+namespace {
+
 void out(const std::string& text) {
     Alternate& a = alt();
     if (a.on && a.handle >= 0) fwrite(a.handle, text);
-    if (R().set.console) to_screen(text);
+    if (R().set.console) console_write(text, R().screen.colors().standard);
 }
 
 }  // namespace

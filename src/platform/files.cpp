@@ -13,6 +13,8 @@
 #include <ctime>
 #include <map>
 
+#include "platform/ansi_console.h"
+
 namespace rt {
 
 namespace {
@@ -21,6 +23,7 @@ int g_error = 0;
 
 struct Handle {
     int fd = -1;
+    bool console = false;         // the console device: writes go to the screen
     bool stamp_pending = false;   // a date stamp to apply when the handle closes
     timespec stamp{};
 };
@@ -110,7 +113,27 @@ std::string resolve_name(const std::string& name) {
 
 bool file_exists(const std::string& name) { return exists_exact(resolve_name(name)); }
 
+namespace {
+
+// The console device is a handle over /dev/null (reads find nothing, seeks
+// and stamps do no harm) whose writes go through the ANSI driver.
+int open_console() {
+    int fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        g_error = errno;
+        return -1;
+    }
+    g_error = 0;
+    ansi_console_open();
+    const int h = new_handle(fd);
+    handles()[h].console = true;
+    return h;
+}
+
+}  // namespace
+
 int fopen(const std::string& name, int mode) {
+    if (is_console_device(name)) return open_console();
     int flags = mode == FO_WRITE ? O_WRONLY : mode == FO_READWRITE ? O_RDWR : O_RDONLY;
     int fd = ::open(resolve_name(name).c_str(), flags | O_CLOEXEC);
     if (fd < 0) {
@@ -122,6 +145,7 @@ int fopen(const std::string& name, int mode) {
 }
 
 int fcreate(const std::string& name) {
+    if (is_console_device(name)) return open_console();
     int fd = ::open(resolve_name(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         g_error = errno;
@@ -157,6 +181,11 @@ long fwrite(int handle, const char* buf, long n) {
     if (!h || n < 0) {
         g_error = h ? EINVAL : EBADF;
         return -1;
+    }
+    if (h->console) {
+        ansi_console_write(buf, n);
+        g_error = 0;
+        return n;
     }
     long put = 0;
     while (put < n) {

@@ -1,0 +1,101 @@
+// The console device "CON": text and ANSI screen sequences written through a
+// file handle land in the virtual screen, as a DOS ANSI driver shows them.
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "platform/picture.h"
+#include "platform/runtime.h"
+#include "support/headless.h"
+
+namespace plavik::test {
+namespace {
+
+class AnsiConsole : public Headless {
+protected:
+    // Opens CON, writes the pieces one by one (so sequences may be split) and closes it.
+    void write_con(const std::vector<std::string>& pieces) {
+        const int h = rt::fopen("CON", rt::FO_WRITE);
+        ASSERT_GT(h, 0);
+        for (const std::string& p : pieces) EXPECT_EQ(rt::fwrite(h, p), long(p.size()));
+        rt::fclose(h);
+    }
+};
+
+TEST_F(AnsiConsole, TextAndSequences) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> pieces;
+        int row;
+        std::string want;   // the row, trailing blanks removed
+        int crow, ccol;
+    };
+    const std::vector<Case> cases = {
+        {"plain text at the cursor", {"hello"}, 5, "   hello", 5, 8},
+        {"cursor position", {"\033[10;20Hx"}, 9, "row 9" + std::string(14, ' ') + "x", 9, 20},
+        {"position defaults to home", {"\033[Hx"}, 0, "xow 0", 0, 1},
+        {"f positions too", {"\033[3;2fy"}, 2, "ryw 2", 2, 2},
+        {"a position beyond the screen is clamped", {"\033[99;99Hz"}, 24, "row 24" + std::string(73, ' ') + "z", 24,
+         80},
+        {"up, down, right, left", {"\033[2A\033[1B\033[4C\033[2Dq"}, 4, "row 4q", 4, 6},
+        {"save and restore", {"\033[s\033[1;1Hab\033[uc"}, 5, "   c", 5, 4},
+        {"erase to the end of the line", {"\033[1;3H\033[K"}, 0, "ro", 0, 2},
+        {"erase the whole line", {"\033[8;5H\033[2K"}, 7, "", 7, 4},
+        {"a sequence split across writes", {"\033", "[1", "2;1", "Hsplit"}, 11, "split1", 11, 5},
+        {"unknown and private sequences are dropped", {"\033[?7h\033[6n\033[=3hok"}, 5, "   ok", 5, 5},
+        {"an escape with no bracket is dropped", {"\033(Bok\033c!"}, 5, "   ok!", 5, 6},
+        {"control bytes act", {"ab\rX"}, 5, "X  ab", 5, 1},
+        {"a control byte inside a sequence acts", {"ab\033[\r2CX"}, 5, "  Xab", 5, 3},
+    };
+    for (const Case& c : cases) {
+        for (int r = 0; r < rt::ROWS; ++r) {
+            std::string t = "row " + std::to_string(r);
+            t.resize(rt::COLS, ' ');
+            rt::R().screen.say(r, 0, t);
+        }
+        rt::R().screen.clear_region(5, 0, 5, rt::COLS - 1);
+        rt::R().screen.set_cursor(5, 3);
+        write_con(c.pieces);
+        EXPECT_EQ(rt::rtrim(row(c.row)), c.want) << c.name;
+        EXPECT_EQ(rt::R().screen.row(), c.crow) << c.name;
+        EXPECT_EQ(rt::R().screen.col(), c.ccol) << c.name;
+    }
+}
+
+TEST_F(AnsiConsole, EraseDisplayHomesTheCursorInTheColourInForce) {
+    rt::R().screen.say(7, 7, "old text");
+    write_con({"\033[44m\033[2J"});
+    EXPECT_EQ(rt::rtrim(row(7)), "");
+    EXPECT_EQ(attr(7, 7), 0x17);
+    EXPECT_EQ(rt::R().screen.row(), 0);
+    EXPECT_EQ(rt::R().screen.col(), 0);
+}
+
+TEST_F(AnsiConsole, GraphicsRenditions) {
+    struct Case {
+        const char* sgr;
+        rt::Attr want;
+    };
+    const std::vector<Case> cases = {
+        {"\033[0m", 0x07},          {"\033[m", 0x07},         {"\033[1m", 0x0F},      {"\033[5m", 0x87},
+        {"\033[7m", 0x70},          {"\033[31m", 0x04},       {"\033[34m", 0x01},     {"\033[33;44m", 0x16},
+        {"\033[1;32;41m", 0x4A},    {"\033[1;36m\033[0m", 0x07}, {"\033[1;31;7m", 0x48},
+    };
+    for (const Case& c : cases) {
+        rt::R().screen.set_cursor(0, 0);
+        write_con({std::string("\033[0m") + c.sgr + "A"});
+        EXPECT_EQ(int(attr(0, 0)), int(c.want)) << rt::rtrim(c.sgr + 1);
+    }
+}
+
+TEST_F(AnsiConsole, TheDeviceNameInAnyCaseAndNoFileIsMade) {
+    for (const char* name : {"CON", "con", "Con:"}) {
+        const int h = rt::fcreate(name);
+        ASSERT_GT(h, 0) << name;
+        rt::fwrite(h, std::string("x"));
+        EXPECT_TRUE(rt::fclose(h)) << name;
+        EXPECT_FALSE(rt::file_exists(name)) << name;
+    }
+}
+
+}  // namespace
+}  // namespace plavik::test
