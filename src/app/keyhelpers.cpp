@@ -117,6 +117,9 @@ void TESTKEY() {
     const rt::Region saved = s.save();
     const int row = s.row(), col = s.col();
     const bool cursor = s.cursor_shown();
+    // F9 may interrupt a screen in any colour; the tester is drawn in normal ones.
+    const rt::Colors colors = s.colors();
+    s.set_color(G().M_NORM);
     s.clear();
     s.show_cursor(true);
     rt::set_typeahead(0);
@@ -131,6 +134,7 @@ void TESTKEY() {
     s.show_cursor(cursor);
     s.restore(saved);
     s.set_cursor(row, col);
+    s.set_colors(colors);
     rt::set_typeahead(200);
 }
 

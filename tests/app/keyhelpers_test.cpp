@@ -63,6 +63,25 @@ TEST_F(KeyHelpers, KeyTesterEndsOnEscAfterItsWordLine) {
     EXPECT_EQ(out.find("inkey()=", esc + 10), std::string::npos) << out;
 }
 
+// F9 can interrupt a screen in any colour (the blinking answer field of a
+// yes/no question): the tester itself is drawn in normal colours, and the
+// interrupted screen gets its own colours back.
+TEST_F(KeyHelpers, KeyTesterDrawsInNormalColoursWhateverWasSet) {
+    const rt::Attr normal = rt::parse_pair("W/N");
+    rt::R().screen.set_color(G().M_FLASH2);
+    const rt::Colors before = rt::R().screen.colors();
+    keys().type("a");
+    EXPECT_TRUE(until_script_ends([] { TESTKEY(); }));
+    EXPECT_EQ(at(1, 0, 10), "get a key?") << dump();
+    for (int r : {0, 1, 2, 24}) EXPECT_EQ(attr(r, 0), normal) << r;
+
+    rt::R().screen.set_colors(before);   // the run above was cut off inside the tester
+    keys().press("Esc");
+    TESTKEY();
+    EXPECT_EQ(rt::R().screen.colors().standard, before.standard);
+    EXPECT_EQ(rt::R().screen.colors().enhanced, before.enhanced);
+}
+
 TEST_F(KeyHelpers, F9AndF10WorkOnTheMainMenu) {
     const std::string printer = dir() + "/printer.out";
     setenv("PLAVIK_PRINTER", printer.c_str(), 1);
