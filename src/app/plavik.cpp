@@ -1,6 +1,7 @@
 // The main procedure: start-up, then the main menu until Quit.
 #include "app/plavik.h"
 
+#include <cctype>
 #include <cstdlib>
 
 #include "app/globals.h"
@@ -44,12 +45,27 @@ std::string intro_text() {
     return out;
 }
 
+// The decimal number at the front of a variable's value (blanks skipped),
+// 0 when there is none; "0x10" is 0 and "inf" is no number.
 double env_number(const char* name) {
     const char* v = std::getenv(name);
     if (!v) return 0;
-    char* end = nullptr;
-    const double d = std::strtod(v, &end);
-    return end == v ? 0 : d;
+    std::string s(v);
+    size_t i = s.find_first_not_of(" \t");
+    if (i == std::string::npos) return 0;
+    const size_t start = i;
+    if (s[i] == '+' || s[i] == '-') ++i;
+    const auto digits = [&] {
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+    };
+    digits();
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        digits();
+    }
+    s = s.substr(start, i - start);
+    if (s.find_first_of("0123456789") == std::string::npos) return 0;
+    return std::strtod(s.c_str(), nullptr);
 }
 
 // The jobs table in work area 1, positioned on its first record; the

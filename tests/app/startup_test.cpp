@@ -215,7 +215,11 @@ TEST_F(Startup, QuitEndsTheProgramWithTheCursorShown) {
 
 TEST_F(Startup, DebugTakesTheNumberOfTheEnvironmentVariable) {
     struct Case { const char* value; double want; };
-    const std::vector<Case> cases = {{"1", 1}, {"2", 2}, {"abc", 0}, {"", 0}, {nullptr, 0}};
+    const std::vector<Case> cases = {
+        {"1", 1}, {"2", 2}, {" 3", 3}, {"2abc", 2}, {"abc", 0}, {"", 0}, {nullptr, 0},
+        // Only decimal digits make a number: no hexadecimal, no infinity.
+        {"0x10", 0}, {"inf", 0}, {"-infinity", 0}, {"nan", 0},
+    };
     for (const Case& c : cases) {
         if (c.value) setenv("DEBUG", c.value, 1);
         else unsetenv("DEBUG");
