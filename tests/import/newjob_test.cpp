@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <regex>
 
 #include "app/globals.h"
 #include "data/tables.h"
@@ -66,6 +65,14 @@ protected:
         ASSERT_EQ(keys().keys_left(), 0u);
     }
 };
+
+// A console line that starts with the text and goes on with no further digit.
+bool shows_code(const std::string& screen, const std::string& text) {
+    const size_t at = screen.find("|" + text);
+    if (at == std::string::npos) return false;
+    const size_t next = at + 1 + text.size();
+    return next < screen.size() && (screen[next] < '0' || screen[next] > '9');
+}
 
 std::string rtrim(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -282,7 +289,7 @@ TEST_F(Import, UndatedRegistryReportsTheFileDateError) {
     EXPECT_EQ(jobs().reccount(), 2) << "the records stay";
     EXPECT_TRUE(keys().tones().empty()) << "no closing tone after the error";
     const std::string screen = dump();
-    EXPECT_TRUE(std::regex_search(screen, std::regex("\\|File date error 22[^0-9]"))) << screen;
+    EXPECT_TRUE(shows_code(screen, "File date error 22")) << screen;
     EXPECT_NE(screen.find("|date =    /  /   "), std::string::npos) << screen;
     EXPECT_NE(screen.find("|hit any key to return... "), std::string::npos) << screen;
 }
@@ -294,7 +301,7 @@ TEST_F(Import, MissingMemoFileAtTheStamp) {
     keys().type("N");                      // the run time's "Retry? (Y/N)" on the memo file
     EXPECT_THROW(NEWJOB(), rt::ProgramEnd);
     const std::string screen = dump();
-    EXPECT_TRUE(std::regex_search(screen, std::regex("\\|File date error 2[^0-9]"))) << screen;
+    EXPECT_TRUE(shows_code(screen, "File date error 2")) << screen;
     EXPECT_NE(screen.find("|date =  01/09/26 "), std::string::npos) << screen;
     EXPECT_FALSE(rt::file_exists("PLAVIK.DBT")) << "the memo file is not created";
     EXPECT_EQ(G().M_RDATE, rt::Date::from_ymd(2026, 1, 9));
