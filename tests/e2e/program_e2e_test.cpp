@@ -1,14 +1,18 @@
 // The real binary in tmux at 80 x 25: a new user's first road, the screen's
-// box characters and colours, and the keys as the key tester reports them.
+// box characters and colours, the keys as the key tester reports them, and a
+// key that ends an import.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 
+#include "platform/picture.h"
+#include "platform/table.h"
 #include "support/headless.h"
 #include "tmux_session.h"
 
@@ -71,6 +75,50 @@ TEST_F(E2E, NewUserImportsTheSampleRegistry) {
     EXPECT_FALSE(s.alive()) << "Quit ends the program\n" << pane_dump(s);
     EXPECT_TRUE(fs::exists(fs::path(dir_) / "PLAVIK.DBF"));
     EXPECT_TRUE(fs::exists(fs::path(dir_) / "PLAVIK.INI"));
+}
+
+// A registry of the sample's announcements repeated `times` times.
+void write_long_registry(const fs::path& to, int times) {
+    std::ifstream in(fs::path(PLAVIK_SOURCE_DIR) / "samples" / "wao.txt", std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string text = all.str();
+    size_t body = 0;
+    for (int line = 0; line < 3; ++line) body = text.find('\n', body) + 1;
+    std::ofstream out(to, std::ios::binary);
+    out << text.substr(0, body);
+    for (int i = 0; i < times; ++i) out << text.substr(body);
+}
+
+// A key pressed while the registry is read ends the program at once; the
+// table keeps the jobs read so far with a consistent header, and the next
+// start shows them.
+TEST_F(E2E, KeyDuringTheImportEndsTheProgramCleanly) {
+    write_long_registry(fs::path(dir_) / "wao.txt", 400);
+    long count = 0;
+    {
+        TmuxSession s(dir_, "wao.txt");
+        ASSERT_TRUE(s.wait_for("FEDERAL", 20)) << "the progress box shows the header line" << pane_dump(s);
+        s.send_keys("x");
+        for (int i = 0; i < 200 && s.alive(); ++i) usleep(50000);
+        ASSERT_FALSE(s.alive()) << "the key ends the program" << pane_dump(s);
+        const std::string after = s.pane();
+        EXPECT_EQ(after.find("MAIN MENU"), std::string::npos) << "ended during the import" << after;
+        auto t = rt::Table::open((fs::path(dir_) / "PLAVIK.DBF").string());
+        count = t->reccount();
+        EXPECT_GT(count, 0);
+        EXPECT_LT(count, 400 * 300);
+        t->go(count);
+        EXPECT_NE(rt::rtrim(t->get("TITLE").text()), "") << "the last record is complete enough to read";
+    }
+    TmuxSession again(dir_);
+    ASSERT_TRUE(again.wait_for("Hit any key to continue...")) << pane_dump(again);
+    again.send_keys("Enter");
+    ASSERT_TRUE(again.wait_for("MAIN MENU")) << pane_dump(again);
+    std::smatch m;
+    const std::string pane = again.pane();
+    ASSERT_TRUE(std::regex_search(pane, m, std::regex("Job count:\\s*(\\S+)"))) << pane_dump(again);
+    EXPECT_EQ(m[1].str(), count > 9999 ? "****" : std::to_string(count)) << pane_dump(again);
 }
 
 // Box characters, the light shade row and the inverse bar, as a terminal shows them.
