@@ -19,30 +19,11 @@
 #include "platform/runtime.h"
 #include "platform/table.h"
 #include "support/headless.h"
+#include "support/screen_snapshot.h"
 
 namespace plavik::test {
 
-struct Snapshot {
-    std::vector<std::string> rows;
-    std::vector<std::vector<rt::Attr>> attrs;
-    bool operator==(const Snapshot&) const = default;
-    std::string text() const {
-        std::string s;
-        for (size_t r = 0; r < rows.size(); ++r) s += std::to_string(r) + "|" + rows[r] + "|\n";
-        return s;
-    }
-};
-
-inline Snapshot take_snapshot() {
-    Snapshot s;
-    for (int r = 0; r < rt::ROWS; ++r) {
-        s.rows.push_back(rt::R().screen.text(r));
-        std::vector<rt::Attr> a;
-        for (int c = 0; c < rt::COLS; ++c) a.push_back(rt::R().screen.at(r, c).attr);
-        s.attrs.push_back(a);
-    }
-    return s;
-}
+using Snapshot = ScreenSnapshot;
 
 class AppTest : public Headless {
 protected:

@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/runtime.h"
+#include "support/screen_snapshot.h"
 
 namespace plavik::test {
 
@@ -17,27 +18,11 @@ inline void script(rt::HeadlessBackend& keys, const std::vector<std::string>& st
 }
 
 // The screen as the hot key F12 saw it inside a wait.
-struct Seen {
-    std::vector<std::string> rows;
-    std::vector<std::vector<rt::Attr>> attrs;
-    int crow = 0, ccol = 0;
-    const std::string& row(int r) const { return rows[size_t(r)]; }
-};
+using Seen = ScreenSnapshot;
 
 // Binds F12 to copy the screen into `into` each time a wait reads it.
 inline void snap_on_f12(std::vector<Seen>& into) {
-    rt::set_key(rt::K::F12, [&into] {
-        Seen s;
-        for (int r = 0; r < rt::ROWS; ++r) {
-            s.rows.push_back(rt::R().screen.text(r));
-            std::vector<rt::Attr> a;
-            for (int c = 0; c < rt::COLS; ++c) a.push_back(rt::R().screen.at(r, c).attr);
-            s.attrs.push_back(a);
-        }
-        s.crow = rt::R().screen.row();
-        s.ccol = rt::R().screen.col();
-        into.push_back(std::move(s));
-    });
+    rt::set_key(rt::K::F12, [&into] { into.push_back(take_snapshot()); });
 }
 
 }  // namespace plavik::test
