@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/picture.h"
 #include "platform/table.h"
 
 namespace plavik {
@@ -29,11 +30,6 @@ const char* const HELP_TYPES = "M";
 const char* const HELP_WIDTHS = "10";
 
 namespace {
-
-std::string trim_right(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 // The file name as the program creates it: the name part in upper case,
 // with .DBF when it has no extension; the directory part as given.
@@ -73,7 +69,7 @@ void NEW_APPEND(const std::string& names, const std::string& types, const std::s
         // 3. The target from the structure.
         for (s->go_top(); !s->eof(); s->skip()) {
             rt::FieldDef f;
-            f.name = trim_right(s->get("FIELD_NAME").text());
+            f.name = rt::rtrim(s->get("FIELD_NAME").text());
             f.type = s->get("FIELD_TYPE").text()[0];
             f.len = int(s->get("FIELD_LEN").number());
             f.dec = int(s->get("FIELD_DEC").number());
