@@ -1,0 +1,265 @@
+// The item list of the selection criterion and its two renderings.
+#include "subset/criterion.h"
+
+#include "app/globals.h"
+#include "app/shared.h"
+
+namespace plavik {
+
+namespace {
+
+constexpr int RELATIVE_BEFORE = 1990;   // years before this are offsets
+constexpr int RELATIVE_BASE = 1940;     // offset 0: today
+
+std::string two(int n) { return std::string(1, char('0' + n / 10 % 10)) + char('0' + n % 10); }
+
+// mm/dd/yy for the years 1900-1999 (as old subset files and expressions
+// hold them), mm/dd/yyyy for every other year.
+std::string criterion_date_text(const rt::Date& d) {
+    const int y = d.year();
+    std::string s = two(d.month()) + "/" + two(d.day()) + "/";
+    if (y >= 1900 && y <= 1999) return s + two(y % 100);
+    return s + std::to_string(y);
+}
+
+// A condition's text value without its trailing blanks; leading ones stay.
+std::string word_of(const rt::Value& v) {
+    std::string s = v.text();
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+struct Rendering {
+    std::string phrase, piece;
+};
+
+Rendering word_condition(int i, const char* what, const char* noun, const char* fields) {
+    const std::string w = OPTS(i, "contains", "", "does not contain", ".not.");
+    const std::string v = word_of(G().WORD3[size_t(i)]);
+    return {std::string(what) + w + " the " + noun + " \"" + v + "\"",
+            G().M_BOOLEAN + rt::quote_literal(v) + "$" + fields};
+}
+
+Rendering number_condition(int i, const char* what, const char* field) {
+    const std::string w = OPTS(i, "greater than", ">", "less than", "<", "equal to", "=");
+    const std::string n = N2C(G().WORD3[size_t(i)]);
+    return {std::string(what) + w + " " + n, std::string(field) + G().M_BOOLEAN + n};
+}
+
+Rendering date_condition(int i, const char* what, const char* field) {
+    const std::string w = OPTS(i, "before", "<", "on", "=", "after", ">");
+    const rt::Date d = G().WORD3[size_t(i)].date();
+    std::string phrase, piece;
+    if (crit_date_relative(d)) {
+        const int k = d.year() - RELATIVE_BASE;
+        if (k < 0) {
+            phrase = " " + std::to_string(-k) + " days before today";
+            piece = "date()" + std::to_string(k);
+        } else if (k == 0) {
+            phrase = " today";
+            piece = "date()";
+        } else {
+            phrase = " " + std::to_string(k) + " days from today";
+            piece = "date()+" + std::to_string(k);
+        }
+    } else {
+        const std::string t = criterion_date_text(d);
+        phrase = " " + t;
+        piece = "ctod(\"" + t + "\")";
+    }
+    return {std::string(what) + w + phrase, std::string(field) + G().M_BOOLEAN + piece};
+}
+
+Rendering render(int i) {
+    Globals& g = G();
+    switch (g.WORD1[size_t(i)]) {
+        case kind::MARKED: {
+            const std::string w = OPTS(i, "has", "", "has not", ".not.");
+            return {"the job " + w + " been marked", g.M_BOOLEAN + "marked"};
+        }
+        case kind::MGMT: {
+            const std::string w = OPTS(i, "is", "", "is not", ".not.");
+            return {"the job " + w + " a management position", g.M_BOOLEAN + "mgmt"};
+        }
+        case kind::GRADE1: return number_condition(i, "the lowest grade is ", "grade1");
+        case kind::GRADE2: return number_condition(i, "the highest grade is ", "grade2");
+        case kind::NO_JOBS: return number_condition(i, "the number of available jobs is ", "no_jobs");
+        case kind::DATE1: return date_condition(i, "the job opening is ", "date1");
+        case kind::DATE2: return date_condition(i, "the job closing is ", "date2");
+        case kind::TITLE: return word_condition(i, "the Job title ", "word", "title");
+        case kind::AREA: return word_condition(i, "the geographical areas ", "word", "area");
+        case kind::AGENCY:
+            return word_condition(i, "the addresses ", "word", "addr1+addr2+addr3+addr4+addr5");
+        case kind::ANNOUNCE: return word_condition(i, "the announcement number ", "word", "announceno");
+        case kind::CONTACT: return word_condition(i, "the contact name field ", "word", "contact");
+        case kind::PHONE: return word_condition(i, "the phone number ", "characters", "phone");
+        case kind::REMARKS: return word_condition(i, "the remarks field ", "word", "remarks");
+        case kind::LPAREN: return {"(", "("};
+        case kind::RPAREN: return {")", ")"};
+        default: return {"", ""};   // an empty slot (and any code a damaged file holds)
+    }
+}
+
+int parens_of(int k) { return k == kind::LPAREN ? 1 : k == kind::RPAREN ? -1 : 0; }
+
+void store(int p, const CritItem& item) {
+    Globals& g = G();
+    const size_t i = size_t(p);
+    g.WORD1[i] = item.kind;
+    g.WORD2[i] = item.op;
+    g.WORD3[i] = item.value;
+    g.WORD4[i] = item.connector;
+}
+
+// Moves items from..to-1 one place up (to > from) or down.
+void move_items(int dst, int src) {
+    Globals& g = G();
+    const size_t d = size_t(dst), s = size_t(src);
+    g.WORD1[d] = g.WORD1[s];
+    g.WORD2[d] = g.WORD2[s];
+    g.WORD3[d] = g.WORD3[s];
+    g.WORD4[d] = g.WORD4[s];
+    g.POS1[d] = g.POS1[s];
+    g.POS2[d] = g.POS2[s];
+}
+
+}  // namespace
+
+bool crit_date_relative(const rt::Date& d) { return d.year() < RELATIVE_BEFORE; }
+
+rt::Date crit_relative_date(int offset) { return rt::Date::from_ymd(RELATIVE_BASE + offset, 1, 1); }
+
+std::string OPTS(int i, const std::string& w1, const std::string& s1, const std::string& w2,
+                 const std::string& s2, const std::string& w3, const std::string& s3) {
+    Globals& g = G();
+    switch (g.WORD2[size_t(i)]) {
+        case 1: g.M_BOOLEAN = s1; return w1;
+        case 2: g.M_BOOLEAN = s2; return w2;
+        case 3: g.M_BOOLEAN = s3; return w3;
+        default: g.M_BOOLEAN = ""; return "";
+    }
+}
+
+std::string DOIT(int i) {
+    Globals& g = G();
+    Rendering r = render(i);
+    g.POS1[size_t(i)] = int(g.M_SENTENCE.size()) + 1;
+    const int c = g.WORD4[size_t(i)];
+    if (c >= 1 && c <= 4) {
+        r.phrase = " " + g.OP1[size_t(c)] + " " + r.phrase;
+        r.piece = g.OP2[size_t(c)] + r.piece;
+    }
+    g.M_FILT += r.piece;
+    g.POS2[size_t(i)] = int(r.phrase.size());
+    return r.phrase;
+}
+
+void REDO() {
+    Globals& g = G();
+    g.M_SENTENCE.clear();
+    g.M_FILT.clear();
+    g.M_PARENS = 0;
+    for (int i = 1; i <= g.M_HIGHEST; ++i) {
+        g.M_SENTENCE += DOIT(i);
+        g.M_PARENS += parens_of(g.WORD1[size_t(i)]);
+    }
+}
+
+bool crit_add(const CritItem& item) {
+    return G().M_HIGHEST == G().M_CURRENT ? crit_append(item) : crit_fill_slot(item);
+}
+
+bool crit_append(const CritItem& item) {
+    Globals& g = G();
+    if (g.M_HIGHEST >= g.M_AMAX) return false;
+    g.M_HIGHEST = g.M_CURRENT = g.M_HIGHEST + 1;
+    store(g.M_HIGHEST, item);
+    g.M_SENTENCE += DOIT(g.M_HIGHEST);
+    g.M_PARENS += parens_of(item.kind);
+    return true;
+}
+
+bool crit_fill_slot(const CritItem& item) {
+    Globals& g = G();
+    if (g.M_CURRENT >= g.M_HIGHEST) return false;
+    ++g.M_CURRENT;
+    store(g.M_CURRENT, item);
+    REDO();
+    g.M_CURRENT = g.M_HIGHEST;
+    return true;
+}
+
+bool crit_delete(int p) {
+    Globals& g = G();
+    if (p < 1 || p > g.M_HIGHEST) return false;
+    for (int i = p; i < g.M_HIGHEST; ++i) move_items(i, i + 1);
+    --g.M_HIGHEST;
+    if (g.M_CURRENT > 0) --g.M_CURRENT;
+    if (p == 1) g.WORD4[1] = 0;
+    REDO();
+    return true;
+}
+
+bool crit_insert(int p, int k) {
+    Globals& g = G();
+    if (g.M_HIGHEST >= g.M_AMAX || p < 1 || p > g.M_HIGHEST + 1) return false;
+    for (int i = g.M_HIGHEST; i >= p; --i) move_items(i + 1, i);
+    store(p, CritItem{k, 0, rt::Value(0), 0});
+    g.POS1[size_t(p)] = g.POS2[size_t(p)] = 0;
+    ++g.M_HIGHEST;
+    g.M_CURRENT = g.M_HIGHEST;
+    if (k == kind::LPAREN && p < g.M_HIGHEST && g.WORD4[size_t(p + 1)] > 0) {
+        g.WORD4[size_t(p)] = g.WORD4[size_t(p + 1)];
+        g.WORD4[size_t(p + 1)] = 0;
+    }
+    REDO();
+    return true;
+}
+
+void crit_set_connector(int p, int connector) {
+    Globals& g = G();
+    if (p < 1 || p > g.M_HIGHEST) return;
+    g.WORD4[size_t(p)] = connector;
+    REDO();
+}
+
+void crit_clear() {
+    Globals& g = G();
+    g.M_CURRENT = g.M_HIGHEST = 0;
+    g.M_FILT.clear();
+    g.M_SENTENCE.clear();
+    g.M_PARENS = 0;
+}
+
+void crit_backup() {
+    Globals& g = G();
+    g.ZORD1 = g.WORD1;
+    g.ZORD2 = g.WORD2;
+    g.ZORD3 = g.WORD3;
+    g.ZORD4 = g.WORD4;
+    g.ZOS1 = g.POS1;
+    g.ZOS2 = g.POS2;
+    g.Z_SENTENCE = g.M_SENTENCE;
+    g.Z_FILT = g.M_FILT;
+    g.Z_CURRENT = g.M_CURRENT;
+    g.Z_HIGHEST = g.M_HIGHEST;
+}
+
+void crit_restore() {
+    Globals& g = G();
+    g.WORD1 = g.ZORD1;
+    g.WORD2 = g.ZORD2;
+    g.WORD3 = g.ZORD3;
+    g.WORD4 = g.ZORD4;
+    g.POS1 = g.ZOS1;
+    g.POS2 = g.ZOS2;
+    g.M_SENTENCE = g.Z_SENTENCE;
+    g.M_FILT = g.Z_FILT;
+    g.M_CURRENT = g.Z_CURRENT;
+    g.M_HIGHEST = g.Z_HIGHEST;
+    // The balance of the saved items is the balance that held when they were saved.
+    g.M_PARENS = 0;
+    for (int i = 1; i <= g.M_HIGHEST; ++i) g.M_PARENS += parens_of(g.WORD1[size_t(i)]);
+}
+
+}  // namespace plavik

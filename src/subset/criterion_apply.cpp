@@ -1,0 +1,82 @@
+// The criterion against the jobs table: the validity test of the filter
+// expression and the step that applies it and numbers the matching jobs.
+#include <algorithm>
+
+#include "app/globals.h"
+#include "app/shared.h"
+#include "subset/criterion.h"
+
+namespace plavik {
+
+namespace {
+
+constexpr int JOBS_AREA = 1;
+constexpr long ORDER_MAX = 9999;   // the four digits of ORDER
+
+// The fields of the current record of a table, for the type check.
+class RecordScope : public rt::ExprScope {
+public:
+    explicit RecordScope(const rt::Table& t) : t_(t) {}
+    int field_index(const std::string& name, char& type) const override {
+        const int i = t_.field_index(name);
+        if (i >= 0) type = t_.fields()[size_t(i)].type;
+        return i;
+    }
+    rt::Value field_value(int index) const override { return t_.get(index); }
+
+private:
+    const rt::Table& t_;
+};
+
+rt::Table& jobs() {
+    rt::Table* t = rt::R().areas.area(JOBS_AREA);
+    if (!t) throw rt::TableError("The jobs table is not open");
+    return *t;
+}
+
+}  // namespace
+
+bool crit_valid(const std::string& filt, const rt::ExprScope& scope) {
+    // A filter must be logical: any other type would be refused by the table.
+    return rt::type_of(filt, scope) == 'L';
+}
+
+bool criterion_valid() {
+    const rt::Table* t = rt::R().areas.area(JOBS_AREA);
+    if (!t) return false;
+    return crit_valid(G().M_FILT, RecordScope(*t));
+}
+
+long apply_criterion_quiet() {
+    Globals& g = G();
+    rt::Table& t = jobs();
+    t.set_filter(g.M_FILT);
+    const int order = t.field_index("ORDER");
+    long n = 0;
+    for (t.go_top(); !t.eof(); t.skip()) {
+        ++n;
+        // A number past the field's four digits is no position: 0 there.
+        if (order >= 0) t.set(order, rt::Value(n <= ORDER_MAX ? n : 0L));
+    }
+    t.go_top();
+    t.flush();
+    g.M_SELECTED = n;
+    return n;
+}
+
+void apply_criterion() {
+    const long n = apply_criterion_quiet();
+    MSG(N2C(rt::Value(n)) + " jobs match the selected criterion");
+}
+
+void FILT_OUT() {
+    rt::Screen& s = rt::R().screen;
+    s.clear_region(0, 0, 3, rt::COLS - 1);
+    const std::vector<std::string> lines =
+        rt::wrap_text("Find all the jobs where " + G().M_SENTENCE + ".", rt::COLS);
+    const size_t n = lines.size();
+    const size_t first = n > 4 ? n - 4 : 0;
+    for (size_t k = first; k < n; ++k) s.say(int(k - first), 0, lines[k]);
+}
+
+}  // namespace plavik
