@@ -11,6 +11,7 @@
 #include "platform/picture.h"
 #include "platform/runtime.h"
 #include "platform/services.h"
+#include "subset/filt.h"
 
 namespace plavik {
 
@@ -82,6 +83,7 @@ void not_yet() { MSG("That function is not available yet"); }
 void act(Choice c) {
     switch (c) {
         case Choice::Import: NEWJOB(); break;
+        case Choice::Filt: FILT(); break;
         case Choice::Quit:
             rt::R().screen.show_cursor(true);
             throw rt::ProgramEnd{0};

@@ -56,7 +56,10 @@ bool GETYN(const std::string& question) {
     rt::get(MSG_ROW, int(question.size()) + 9, answer, "Y");
     r.set.scoreboard = false;
     DUMMY();
-    MYREAD();
+    // The answer field is read with the cursor hidden, as every step of the question leaves it.
+    s.show_cursor(false);
+    rt::read();
+    rt::clear_gets();
     r.set.scoreboard = true;
     s.set_color(G().M_NORM);
     s.restore(saved);

@@ -17,9 +17,8 @@ std::string two(int n) { return std::string(1, char('0' + n / 10 % 10)) + char('
 // hold them), mm/dd/yyyy for every other year.
 std::string criterion_date_text(const rt::Date& d) {
     const int y = d.year();
-    std::string s = two(d.month()) + "/" + two(d.day()) + "/";
-    if (y >= 1900 && y <= 1999) return s + two(y % 100);
-    return s + std::to_string(y);
+    const std::string s = crit_date_field(d);
+    return y >= 1900 && y <= 1999 ? s.substr(0, 6) + two(y % 100) : s;
 }
 
 // A condition's text value without its trailing blanks; leading ones stay.
@@ -128,6 +127,10 @@ void move_items(int dst, int src) {
 bool crit_date_relative(const rt::Date& d) { return d.year() < RELATIVE_BEFORE; }
 
 rt::Date crit_relative_date(int offset) { return rt::Date::from_ymd(RELATIVE_BASE + offset, 1, 1); }
+
+std::string crit_date_field(const rt::Date& d) {
+    return two(d.month()) + "/" + two(d.day()) + "/" + std::to_string(d.year());
+}
 
 std::string OPTS(int i, const std::string& w1, const std::string& s1, const std::string& w2,
                  const std::string& s2, const std::string& w3, const std::string& s3) {

@@ -49,6 +49,8 @@ struct CritItem {
 // from the day the filter is evaluated: year - 1940.
 bool crit_date_relative(const rt::Date& d);
 rt::Date crit_relative_date(int offset);   // 1 January of year 1940 + offset
+// A date as the value fields show it: mm/dd/yyyy.
+std::string crit_date_field(const rt::Date& d);
 
 // --- the renderings -------------------------------------------------------
 // Operator word k = WORD2[i] for the sentence; sets M_BOOLEAN to symbol k.

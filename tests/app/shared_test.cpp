@@ -96,6 +96,7 @@ TEST_F(Shared, GetynAsksWithTheFieldAfterTheQuestion) {
     EXPECT_EQ(at(23, 51, 1), "Y");
     EXPECT_EQ(attr(23, 0), rt::parse_pair("N/W"));
     EXPECT_EQ(attr(23, 51), rt::parse_colors(G().M_FLASH2).enhanced);
+    EXPECT_FALSE(rt::R().screen.cursor_shown());   // the cursor stays hidden at the answer
     EXPECT_FALSE(rt::R().set.scoreboard);
     EXPECT_EQ(keys().tones().size(), 1u);
 }

@@ -9,6 +9,7 @@
 #include "app/globals.h"
 #include "data/tables.h"
 #include "subset/criterion.h"
+#include "subset/same_list.h"
 
 namespace plavik::test {
 namespace {
@@ -261,18 +262,9 @@ TEST(Criterion, RestoreBringsBackExactlyWhatWasSaved) {
     build({item(kind::MARKED, 2, Value("")), paren(kind::RPAREN, 0)});
     crit_delete(1);
     crit_restore();
-    const Globals& g = G();
-    EXPECT_EQ(g.M_SENTENCE, before.M_SENTENCE);
-    EXPECT_EQ(g.M_FILT, before.M_FILT);
-    EXPECT_EQ(g.M_PARENS, 1);
-    EXPECT_EQ(g.M_HIGHEST, 3);
-    EXPECT_EQ(g.M_CURRENT, 3);
-    EXPECT_EQ(g.WORD1, before.WORD1);
-    EXPECT_EQ(g.WORD2, before.WORD2);
-    EXPECT_EQ(g.WORD3, before.WORD3);
-    EXPECT_EQ(g.WORD4, before.WORD4);
-    EXPECT_EQ(g.POS1, before.POS1);
-    EXPECT_EQ(g.POS2, before.POS2);
+    expect_same_list(before);
+    EXPECT_EQ(G().M_PARENS, 1);
+    EXPECT_EQ(G().M_HIGHEST, 3);
 }
 
 // --- against a jobs table ---------------------------------------------------
