@@ -114,7 +114,8 @@ bool DBNGET(const std::string& mask) {
         text = std::string(rtrim_blanks(text));
 
         if (!rt::has_wildcard(text)) {
-            if (rt::file_exists(text)) {
+            // A directory is no file: only files are listed, as for a pattern.
+            if (!rt::directory(text).empty()) {
                 g.FNAME = text;
                 if (REGISTRY(g.FNAME, true)) return leave(true);
             } else {

@@ -87,6 +87,8 @@ TEST(CityLine, Rearrangement) {
         {"PO BOX 25007", "PO BOX 25007"},
         {"ANN ARBOR", "ANN ARBOR"},                          // a word ending in R keeps it
         {"DOVER", "DOVER"},
+        {"ATTN: DIRECTOR", "ATTN: DIRECTOR"},
+        {"DENVER CO80202F", "DENVER, CO     80202"},
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(city_line(c.in), c.out) << c.in;

@@ -74,6 +74,14 @@ TEST_F(FilePrompt, MissingFile) {
     EXPECT_FALSE(DBNGET("nosuch.txt"));
 }
 
+TEST_F(FilePrompt, ADirectoryIsNoFile) {
+    ASSERT_EQ(mkdir((dir() + "/OLDREGS").c_str(), 0755), 0);
+    keys().press("Enter");
+    run_out("oldregs");
+    const std::string m = message("That file does not exist");
+    EXPECT_EQ(at(23, 0, int(m.size())), m) << dump();
+}
+
 TEST_F(FilePrompt, NotARegistryComesBackToThePrompt) {
     write_file("notes.txt", "just some notes, not a registry, long enough for the test\r\n");
     keys().press("Enter");
