@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/expr.h"
-#include "platform/runtime.h"
-#include "platform/table.h"
+#include "support/headless_backend.h"
+#include "platform/expr/expr.h"
+#include "platform/core/runtime.h"
+#include "platform/table/table.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "app/globals.h"
 #include "data/tables.h"
 #include "import/newjob.h"
-#include "platform/backend.h"
-#include "platform/runtime.h"
+#include "support/headless_backend.h"
+#include "platform/core/runtime.h"
 
 namespace fs = std::filesystem;
 

@@ -14,9 +14,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/backend.h"
-#include "platform/screen.h"
-#include "platform/term_backend.h"
+#include "platform/term/backend.h"
+#include "platform/screen/cp437.h"
+#include "platform/screen/screen.h"
+#include "platform/term/terminal.h"
 
 namespace {
 

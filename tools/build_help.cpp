@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/table.h"
+#include "platform/table/table.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/date.h"
-#include "platform/value.h"
+#include "platform/core/date.h"
+#include "platform/core/value.h"
 
 namespace plavik {
 

@@ -7,12 +7,11 @@
 
 #include "app/globals.h"
 #include "app/shared.h"
-#include "platform/backend.h"
-#include "platform/files.h"
-#include "platform/keys.h"
-#include "platform/picture.h"
-#include "platform/runtime.h"
-#include "platform/services.h"
+#include "platform/io/files.h"
+#include "platform/term/keys.h"
+#include "platform/ui/picture.h"
+#include "platform/core/runtime.h"
+#include "platform/platform.h"
 
 namespace plavik {
 
@@ -96,22 +95,6 @@ std::string DEC2HEX(long n) {
     return out;
 }
 
-namespace {
-
-// Waits until a key is in the keyboard buffer and returns its BIOS word,
-// leaving the key there.
-int wait_for_cget() {
-    for (;;) {
-        const int v = rt::cget();
-        if (v != 0) return v;
-        if (rt::HeadlessBackend* h = rt::R().headless(); h && h->keys_left() == 0 && rt::R().queue.empty())
-            throw rt::ScriptExhausted("the key tester waits for a key");
-        rt::delay_ticks(1);
-    }
-}
-
-}  // namespace
-
 void TESTKEY() {
     rt::Screen& s = rt::R().screen;
     const rt::Region saved = s.save();
@@ -125,7 +108,7 @@ void TESTKEY() {
     rt::set_typeahead(0);
     for (;;) {
         rt::qout("get a key? ");
-        const int word = wait_for_cget();
+        const int word = rt::cget_wait();
         rt::qout("before inkey, cget()= " + rt::str(word) + " " + DEC2HEX(word));
         const int code = rt::inkey_wait(0);
         if (code == rt::K::ESC) break;

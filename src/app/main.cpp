@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "app/plavik.h"
-#include "platform/backend.h"
-#include "platform/errors.h"
-#include "platform/runtime.h"
-#include "platform/services.h"
-#include "platform/table.h"
+#include "platform/term/terminal.h"
+#include "platform/core/errors.h"
+#include "platform/core/runtime.h"
+#include "platform/platform.h"
+#include "platform/table/table.h"
 
 namespace {
 

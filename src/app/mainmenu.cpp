@@ -7,10 +7,7 @@
 #include "app/plavik.h"
 #include "app/shared.h"
 #include "import/newjob.h"
-#include "platform/errors.h"
-#include "platform/picture.h"
-#include "platform/runtime.h"
-#include "platform/services.h"
+#include "platform/platform.h"
 #include "subset/filt.h"
 
 namespace plavik {

@@ -11,10 +11,10 @@
 #include "app/shared.h"
 #include "data/tables.h"
 #include "import/newjob.h"
-#include "platform/files.h"
-#include "platform/keys.h"
-#include "platform/runtime.h"
-#include "platform/services.h"
+#include "platform/io/files.h"
+#include "platform/term/keys.h"
+#include "platform/core/runtime.h"
+#include "platform/platform.h"
 
 namespace plavik {
 

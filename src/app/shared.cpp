@@ -3,9 +3,9 @@
 #include "app/shared.h"
 
 #include "app/globals.h"
-#include "platform/picture.h"
-#include "platform/runtime.h"
-#include "platform/services.h"
+#include "platform/ui/picture.h"
+#include "platform/core/runtime.h"
+#include "platform/platform.h"
 
 namespace plavik {
 

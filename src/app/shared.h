@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "platform/value.h"
+#include "platform/core/value.h"
 
 namespace plavik {
 

@@ -1,15 +1,15 @@
 // The file date stamps: reading a file's date, and the two native functions.
 #include "data/tables.h"
 
-#include "platform/files.h"
+#include "platform/io/files.h"
 
 namespace plavik {
 
 rt::Date FDATE(const std::string& file) {
-    int h = rt::fopen(file, rt::FO_READ);
+    int h = rt::file_open(file, rt::FO_READ);
     if (h < 0) return rt::Date();
     int word = GETDATE(h);
-    rt::fclose(h);
+    rt::file_close(h);
     const int years = word / 512;
     const int rest = word - years * 512;
     const int month = rest / 32;

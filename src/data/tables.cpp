@@ -5,9 +5,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/picture.h"
-#include "platform/table.h"
+#include "platform/io/files.h"
+#include "platform/core/text.h"
+#include "platform/ui/picture.h"
+#include "platform/table/table.h"
 
 namespace plavik {
 
@@ -36,7 +37,7 @@ namespace {
 std::string table_file_name(const std::string& file) {
     std::string dir = rt::dir_part(file);
     std::string base = file.substr(dir.size());
-    for (auto& c : base) c = char(std::toupper(static_cast<unsigned char>(c)));
+    base = rt::upper(base);
     if (base.find('.') == std::string::npos) base += ".DBF";
     return dir + base;
 }

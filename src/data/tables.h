@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "platform/date.h"
+#include "platform/core/date.h"
 
 namespace plavik {
 

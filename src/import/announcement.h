@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "import/registry_text.h"
-#include "platform/date.h"
+#include "platform/core/date.h"
 
 namespace plavik {
 

@@ -1,7 +1,8 @@
 // Walks the registry file announcement by announcement: the title line, the
 // second and third lines, the address block, the city line and the remarks.
 #include "import/announcement.h"
-#include "platform/errors.h"
+#include "platform/core/text.h"
+#include "platform/core/errors.h"
 
 namespace plavik {
 
@@ -131,15 +132,15 @@ private:
             a.contact.assign(cols_from(x, 18).substr(0, 80));
             a.has_remarks = true;
             for (std::string_view l = in_.next(); !ends_remarks(l); l = in_.next()) {
-                text += trim_blanks(l);
+                text += rt::trim_view(l);
                 text += softcr_;
             }
         } else if (header && !is_separator(x)) {
-            text.assign(trim_blanks(cols_from(x, 10)));
+            text.assign(rt::trim_view(cols_from(x, 10)));
             a.has_remarks = true;
             for (std::string_view l = in_.next(); !ends_remarks(l); l = in_.next()) {
                 text += softcr_;
-                text += trim_blanks(l);
+                text += rt::trim_view(l);
             }
         } else if (!header) {
             // No remarks header: the lines up to the separator are shown and passed over.

@@ -1,6 +1,7 @@
 // The last address line of an announcement: the city, state and ZIP laid out
 // as "CITY, ST     ZIP", with the registry's trailing F or R mark removed.
 #include "import/announcement.h"
+#include "platform/core/text.h"
 
 namespace plavik {
 
@@ -21,17 +22,17 @@ bool is_mark(char c) { return c == 'F' || c == 'R'; }
 }  // namespace
 
 std::string city_line(std::string_view address_line) {
-    std::string_view t = rtrim_blanks(address_line);
+    std::string_view t = rt::rtrim_view(address_line);
     const size_t n = t.size();
     if (n >= 1 && is_mark(t[n - 1]) && mark_stands_apart(t, n - 1)) {
-        t = rtrim_blanks(t.substr(0, n - 1));
+        t = rt::rtrim_view(t.substr(0, n - 1));
     } else if (n >= 2 && is_mark(t[n - 2]) && is_digit(t[n - 1]) && mark_stands_apart(t, n - 2)) {
-        t = rtrim_blanks(t.substr(0, n - 2));
+        t = rt::rtrim_view(t.substr(0, n - 2));
     }
 
     const size_t space = t.rfind(' ');
     const std::string_view word = space == std::string_view::npos ? t : t.substr(space + 1);
-    const std::string_view city = space == std::string_view::npos ? std::string_view() : rtrim_blanks(t.substr(0, space));
+    const std::string_view city = space == std::string_view::npos ? std::string_view() : rt::rtrim_view(t.substr(0, space));
 
     std::string out;
     if (word.size() >= 3 && word[0] >= 'A' && word[0] <= 'Z' && is_digit(word[2])) {

@@ -6,11 +6,12 @@
 #include "app/globals.h"
 #include "app/shared.h"
 #include "import/registry.h"
+#include "platform/core/text.h"
 #include "import/registry_text.h"
-#include "platform/files.h"
-#include "platform/keys.h"
-#include "platform/runtime.h"
-#include "platform/services.h"
+#include "platform/io/files.h"
+#include "platform/term/keys.h"
+#include "platform/core/runtime.h"
+#include "platform/platform.h"
 
 namespace plavik {
 
@@ -111,7 +112,7 @@ bool DBNGET(const std::string& mask) {
         rt::get(22, 0, text, "@!");
         if (MYREAD() == rt::K::ESC) return leave(false);
         s.say(22, 0, text);
-        text = std::string(rtrim_blanks(text));
+        text = std::string(rt::rtrim_view(text));
 
         if (!rt::has_wildcard(text)) {
             // A directory is no file: only files are listed, as for a pattern.

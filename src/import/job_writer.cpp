@@ -1,8 +1,8 @@
 // Announcements into records of the jobs table, with the progress line.
 #include "import/job_writer.h"
 
-#include "platform/runtime.h"
-#include "platform/services.h"
+#include "platform/core/runtime.h"
+#include "platform/platform.h"
 
 namespace plavik {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "import/announcement.h"
-#include "platform/table.h"
+#include "platform/table/table.h"
 
 namespace plavik {
 

@@ -5,9 +5,9 @@
 
 #include "app/globals.h"
 #include "import/registry.h"
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/runtime.h"
+#include "platform/core/errors.h"
+#include "platform/io/files.h"
+#include "platform/core/runtime.h"
 
 namespace plavik {
 
@@ -61,7 +61,7 @@ void refill(Globals& g, int handle, bool cr_ended_held) {
     const long room = g.M_BUFSIZE - long(buf.size());
     if (room <= 0) return;
     g.M_BUF0.resize(size_t(room));
-    long got = rt::fread(handle, g.M_BUF0.data(), room);
+    long got = rt::file_read(handle, g.M_BUF0.data(), room);
     if (got <= 0) {
         g.M_BUF0.clear();
         return;

@@ -12,10 +12,10 @@
 #include "import/announcement.h"
 #include "import/job_writer.h"
 #include "import/registry.h"
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/runtime.h"
-#include "platform/services.h"
+#include "platform/core/errors.h"
+#include "platform/io/files.h"
+#include "platform/core/runtime.h"
+#include "platform/platform.h"
 
 namespace plavik {
 
@@ -30,7 +30,7 @@ public:
     RegistryFile& operator=(const RegistryFile&) = delete;
     int handle() const { return h_; }
     void close() {
-        if (h_ >= 0) rt::fclose(h_);
+        if (h_ >= 0) rt::file_close(h_);
         h_ = -1;
     }
 
@@ -101,10 +101,10 @@ bool overwrite_confirmed() {
 // code; a date the stamp cannot hold (blank, before 1980) gives EINVAL.
 int stamp_memo_file(const rt::Date& issue) {
     if (issue.blank() || issue.year() < 1980 || issue.year() > 2107) return EINVAL;
-    const int h = rt::fopen("PLAVIK.DBT", rt::FO_WRITE);
-    if (h < 0) return rt::ferror() ? rt::ferror() : ENOENT;
+    const int h = rt::file_open("PLAVIK.DBT", rt::FO_WRITE);
+    if (h < 0) return rt::file_error() ? rt::file_error() : ENOENT;
     int code = SETDATE(h, issue.year() - 1980, issue.month(), issue.day());
-    if (!rt::fclose(h) && code == 0) code = rt::ferror() ? rt::ferror() : EIO;
+    if (!rt::file_close(h) && code == 0) code = rt::file_error() ? rt::file_error() : EIO;
     return code;
 }
 
@@ -174,7 +174,7 @@ void NEWJOB() {
     if (!REGISTRY(g.FNAME, true)) return;
 
     reset_line_reader();
-    RegistryFile file(rt::fopen(g.FNAME, rt::FO_READ));
+    RegistryFile file(rt::file_open(g.FNAME, rt::FO_READ));
     if (file.handle() < 0) {
         MSG("Bad job registry file format");
         return;

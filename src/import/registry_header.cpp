@@ -3,25 +3,25 @@
 #include "app/globals.h"
 #include "app/shared.h"
 #include "import/registry.h"
-#include "platform/files.h"
+#include "platform/io/files.h"
 
 namespace plavik {
 
 bool REGISTRY(const std::string& name, bool report) {
     Globals& g = G();
-    const int h = rt::fopen(name, rt::FO_READ);
+    const int h = rt::file_open(name, rt::FO_READ);
     g.M_TEMPDAT = std::string(8, ' ');
     long got = 0;
-    if (h >= 0 && rt::fseek(h, 32, rt::FS_SET) == 32) got = rt::fread(h, g.M_TEMPDAT.data(), 8);
+    if (h >= 0 && rt::file_seek(h, 32, rt::FS_SET) == 32) got = rt::file_read(h, g.M_TEMPDAT.data(), 8);
     if (got < 8 || g.M_TEMPDAT != "FEDERAL ") {
-        if (h >= 0) rt::fclose(h);
+        if (h >= 0) rt::file_close(h);
         if (report) MSG("Bad job registry file format");
         return false;
     }
     // A header cut short leaves blanks, never the bytes read before.
     g.M_TEMPDAT = std::string(8, ' ');
-    if (rt::fseek(h, 31, rt::FS_RELATIVE) >= 0) rt::fread(h, g.M_TEMPDAT.data(), 8);
-    rt::fclose(h);
+    if (rt::file_seek(h, 31, rt::FS_RELATIVE) >= 0) rt::file_read(h, g.M_TEMPDAT.data(), 8);
+    rt::file_close(h);
     return true;
 }
 

@@ -21,17 +21,6 @@ bool is_phone_line(std::string_view line) {
     return line.substr(0, 4).find('(') != std::string_view::npos;
 }
 
-std::string_view trim_blanks(std::string_view s) {
-    const size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string_view rtrim_blanks(std::string_view s) {
-    const size_t e = s.find_last_not_of(' ');
-    return e == std::string_view::npos ? std::string_view() : s.substr(0, e + 1);
-}
-
 long leading_number(std::string_view s) {
     size_t i = s.find_first_not_of(' ');
     if (i == std::string_view::npos || s[i] < '0' || s[i] > '9') return -1;

@@ -11,8 +11,6 @@ std::string_view cols_from(std::string_view line, size_t from);
 bool is_blank(std::string_view s);            // empty or spaces only
 bool is_separator(std::string_view line);     // starts with "-----"
 bool is_phone_line(std::string_view line);    // "(" in columns 1-4
-std::string_view trim_blanks(std::string_view s);
-std::string_view rtrim_blanks(std::string_view s);
 // The number at the start of a text after leading blanks; -1 when there is none.
 long leading_number(std::string_view s);
 

@@ -13,11 +13,11 @@
 
 #include "app/globals.h"
 #include "data/tables.h"
-#include "platform/backend.h"
-#include "platform/files.h"
-#include "platform/keys.h"
-#include "platform/runtime.h"
-#include "platform/table.h"
+#include "support/headless_backend.h"
+#include "platform/io/files.h"
+#include "platform/term/keys.h"
+#include "platform/core/runtime.h"
+#include "platform/table/table.h"
 #include "support/headless.h"
 #include "support/screen_snapshot.h"
 

@@ -9,8 +9,9 @@
 #include "app/help.h"
 #include "app/plavik.h"
 #include "app_fixture.h"
-#include "platform/color.h"
-#include "platform/picture.h"
+#include "platform/core/text.h"
+#include "platform/screen/color.h"
+#include "platform/ui/picture.h"
 
 namespace plavik::test {
 namespace {

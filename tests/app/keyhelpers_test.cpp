@@ -10,10 +10,10 @@
 #include "app/plavik.h"
 #include "app/shared.h"
 #include "app_fixture.h"
-#include "platform/color.h"
-#include "platform/errors.h"
-#include "platform/picture.h"
-#include "platform/services.h"
+#include "platform/screen/color.h"
+#include "platform/core/errors.h"
+#include "platform/ui/picture.h"
+#include "platform/platform.h"
 
 namespace plavik::test {
 namespace {

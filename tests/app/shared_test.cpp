@@ -5,9 +5,9 @@
 #include "app/keyhelpers.h"
 #include "app/shared.h"
 #include "app_fixture.h"
-#include "platform/color.h"
-#include "platform/picture.h"
-#include "platform/services.h"
+#include "platform/screen/color.h"
+#include "platform/ui/picture.h"
+#include "platform/platform.h"
 
 namespace plavik::test {
 namespace {

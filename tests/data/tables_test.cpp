@@ -5,8 +5,8 @@
 #include <set>
 
 #include "data/tables.h"
-#include "platform/files.h"
-#include "platform/table.h"
+#include "platform/io/files.h"
+#include "platform/table/table.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -102,17 +102,17 @@ TEST_F(TablesTest, FdateReadsTheStampThatSetdateWrote) {
     };
     put("PLAVIK.DBT", "memo");
     for (const auto& c : cases) {
-        int h = rt::fopen("plavik.dbt", rt::FO_WRITE);
+        int h = rt::file_open("plavik.dbt", rt::FO_WRITE);
         ASSERT_GT(h, 0);
         EXPECT_EQ(plavik::SETDATE(h, c.y - 1980, c.m, c.d), 0);
-        rt::fclose(h);
+        rt::file_close(h);
         rt::Date d = plavik::FDATE("PLAVIK.DBT");
         EXPECT_EQ(d, rt::Date::from_ymd(c.y, c.m, c.d)) << c.mdy;   // 2026 stays 2026
         EXPECT_EQ(d.mdy(), c.mdy);
     }
-    int h = rt::fopen("PLAVIK.DBT");
+    int h = rt::file_open("PLAVIK.DBT");
     EXPECT_EQ(plavik::GETDATE(h), 46 * 512 + 12 * 32 + 23);
-    rt::fclose(h);
+    rt::file_close(h);
 }
 
 TEST_F(TablesTest, StampsOfMissingFilesAndBadHandles) {

@@ -11,8 +11,9 @@
 #include <sstream>
 #include <string>
 
-#include "platform/picture.h"
-#include "platform/table.h"
+#include "platform/core/text.h"
+#include "platform/ui/picture.h"
+#include "platform/table/table.h"
 #include "support/headless.h"
 #include "tmux_session.h"
 

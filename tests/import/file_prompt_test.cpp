@@ -6,7 +6,7 @@
 
 #include "app/globals.h"
 #include "import/registry.h"
-#include "platform/backend.h"
+#include "support/headless_backend.h"
 #include "registry_fixture.h"
 #include "support/headless.h"
 

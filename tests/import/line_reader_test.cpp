@@ -4,8 +4,8 @@
 
 #include "app/globals.h"
 #include "import/registry.h"
-#include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/core/errors.h"
+#include "platform/io/files.h"
 #include "support/headless.h"
 
 namespace plavik::test {
@@ -18,7 +18,7 @@ protected:
     // Every line up to the end of the file (the end itself not included).
     std::vector<std::string> lines_of(const std::string& bytes) {
         write_file("r.txt", bytes);
-        const int h = rt::fopen("r.txt");
+        const int h = rt::file_open("r.txt");
         EXPECT_GE(h, 0);
         reset_line_reader();
         std::vector<std::string> out;
@@ -30,7 +30,7 @@ protected:
             }
             out.push_back(l);
         }
-        rt::fclose(h);
+        rt::file_close(h);
         return out;
     }
 };
@@ -84,7 +84,7 @@ TEST_F(LineReader, LongLinesEndTheReading) {
 
 TEST_F(LineReader, EndOfFileRepeats) {
     write_file("r.txt", "ONE\r\n");
-    const int h = rt::fopen("r.txt");
+    const int h = rt::file_open("r.txt");
     reset_line_reader();
     EXPECT_EQ(FREADCR(h), "ONE");
     EXPECT_FALSE(G().M_EOF);
@@ -94,26 +94,26 @@ TEST_F(LineReader, EndOfFileRepeats) {
         EXPECT_TRUE(G().M_EOF);
         EXPECT_EQ(G().M_LINE, n);
     }
-    rt::fclose(h);
+    rt::file_close(h);
 }
 
 TEST_F(LineReader, HeldTextNeverPassesTheBlock) {
     std::string text;
     for (int i = 0; i < 4000; ++i) text += "LINE " + std::to_string(i) + "\r\n";
     write_file("r.txt", text);
-    const int h = rt::fopen("r.txt");
+    const int h = rt::file_open("r.txt");
     reset_line_reader();
     while (FREADCR(h), !G().M_EOF) {
         ASSERT_LE(G().M_BUF1.size() - G().M_BUF1POS, BLOCK);
         ASSERT_LE(G().M_BUF0.size(), BLOCK);
     }
     EXPECT_EQ(G().M_LINE, 4001);
-    rt::fclose(h);
+    rt::file_close(h);
 }
 
 TEST_F(LineReader, FunctionKeysAreSwallowedOtherKeysEndTheProgram) {
     write_file("r.txt", "ONE\r\nTWO\r\nTHREE\r\n");
-    const int h = rt::fopen("r.txt");
+    const int h = rt::file_open("r.txt");
     reset_line_reader();
     keys().press("F2");
     keys().press("F10");
@@ -126,7 +126,7 @@ TEST_F(LineReader, FunctionKeysAreSwallowedOtherKeysEndTheProgram) {
         EXPECT_TRUE(rt::R().screen.cursor_shown()) << key;
         rt::R().screen.show_cursor(false);
     }
-    rt::fclose(h);
+    rt::file_close(h);
 }
 
 }  // namespace

@@ -11,9 +11,9 @@
 #include "app/globals.h"
 #include "data/tables.h"
 #include "import/newjob.h"
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/runtime.h"
+#include "platform/core/errors.h"
+#include "platform/io/files.h"
+#include "platform/core/runtime.h"
 #include "registry_fixture.h"
 #include "support/headless.h"
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "import/registry_text.h"
+#include "platform/core/text.h"
 #include "parser_fixture.h"
 
 namespace plavik::test {
@@ -23,7 +24,7 @@ std::vector<std::string> join(std::vector<std::string> a, const std::vector<std:
     return a;
 }
 
-std::string rt(const std::string& s) { return std::string(rtrim_blanks(s)); }
+std::string rt(const std::string& s) { return ::rt::rtrim(s); }
 
 TEST(Parser, OneFullAnnouncement) {
     const Parsed p = parse(join(head("SUPERVISORY HYDROLOGIST"),

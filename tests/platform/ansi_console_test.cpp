@@ -2,9 +2,10 @@
 // file handle land in the virtual screen, as a DOS ANSI driver shows them.
 #include <gtest/gtest.h>
 
-#include "platform/files.h"
-#include "platform/picture.h"
-#include "platform/runtime.h"
+#include "platform/core/text.h"
+#include "platform/io/files.h"
+#include "platform/ui/picture.h"
+#include "platform/core/runtime.h"
 #include "support/headless.h"
 
 namespace plavik::test {
@@ -14,10 +15,10 @@ class AnsiConsole : public Headless {
 protected:
     // Opens CON, writes the pieces one by one (so sequences may be split) and closes it.
     void write_con(const std::vector<std::string>& pieces) {
-        const int h = rt::fopen("CON", rt::FO_WRITE);
+        const int h = rt::file_open("CON", rt::FO_WRITE);
         ASSERT_GT(h, 0);
-        for (const std::string& p : pieces) EXPECT_EQ(rt::fwrite(h, p), long(p.size()));
-        rt::fclose(h);
+        for (const std::string& p : pieces) EXPECT_EQ(rt::file_write(h, p), long(p.size()));
+        rt::file_close(h);
     }
 };
 
@@ -89,10 +90,10 @@ TEST_F(AnsiConsole, GraphicsRenditions) {
 
 TEST_F(AnsiConsole, TheDeviceNameInAnyCaseAndNoFileIsMade) {
     for (const char* name : {"CON", "con", "Con:"}) {
-        const int h = rt::fcreate(name);
+        const int h = rt::file_create(name);
         ASSERT_GT(h, 0) << name;
-        rt::fwrite(h, std::string("x"));
-        EXPECT_TRUE(rt::fclose(h)) << name;
+        rt::file_write(h, std::string("x"));
+        EXPECT_TRUE(rt::file_close(h)) << name;
         EXPECT_FALSE(rt::file_exists(name)) << name;
     }
 }

@@ -2,8 +2,9 @@
 // bytes, and the copy in the alternate text file.
 #include <gtest/gtest.h>
 
-#include "platform/picture.h"
-#include "platform/services.h"
+#include "platform/core/text.h"
+#include "platform/ui/picture.h"
+#include "platform/screen/console.h"
 #include "support/headless.h"
 
 namespace plavik::test {

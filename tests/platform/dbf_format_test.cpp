@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/date.h"
-#include "platform/dbf_format.h"
+#include "platform/core/date.h"
+#include "platform/table/dbf_format.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/expr.h"
-#include "platform/table.h"
+#include "platform/expr/expr.h"
+#include "platform/table/table.h"
 #include "support/headless.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/files.h"
+#include "platform/io/files.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -52,13 +52,13 @@ TEST_F(FilesTest, NamesMatchWithoutRegardToCaseDirectoriesIncluded) {
     // A name that matches nothing comes back as given (directory part resolved).
     EXPECT_EQ(rt::resolve_name("data/NEW.SUB"), "Data/NEW.SUB");
 
-    int h = rt::fopen("data/wao.txt");
+    int h = rt::file_open("data/wao.txt");
     ASSERT_GT(h, 0);
     char buf[16] = {};
-    EXPECT_EQ(rt::fread(h, buf, sizeof buf), 8);
+    EXPECT_EQ(rt::file_read(h, buf, sizeof buf), 8);
     EXPECT_EQ(std::string(buf), "registry");
-    EXPECT_EQ(rt::fread(h, buf, sizeof buf), 0);
-    EXPECT_TRUE(rt::fclose(h));
+    EXPECT_EQ(rt::file_read(h, buf, sizeof buf), 0);
+    EXPECT_TRUE(rt::file_close(h));
 }
 
 TEST_F(FilesTest, ExactNameWinsOverACaseVariant) {
@@ -70,42 +70,42 @@ TEST_F(FilesTest, ExactNameWinsOverACaseVariant) {
 
 TEST_F(FilesTest, CreateReplacesTheFileOfAnyCaseInsteadOfAddingOne) {
     put("plavik.sub", "old contents");
-    int h = rt::fcreate("PLAVIK.SUB");
+    int h = rt::file_create("PLAVIK.SUB");
     ASSERT_GT(h, 0);
-    EXPECT_EQ(rt::fwrite(h, std::string("new")), 3);
-    rt::fclose(h);
+    EXPECT_EQ(rt::file_write(h, std::string("new")), 3);
+    rt::file_close(h);
     EXPECT_EQ(slurp("plavik.sub"), "new");
     EXPECT_FALSE(std::ifstream("PLAVIK.SUB").good());
 
-    h = rt::fcreate("FRESH.SUB");
-    rt::fclose(h);
+    h = rt::file_create("FRESH.SUB");
+    rt::file_close(h);
     EXPECT_TRUE(std::ifstream("FRESH.SUB").good());   // a new file keeps the program's spelling
 }
 
 TEST_F(FilesTest, HandlesReadWriteSeekAndReportErrors) {
-    int h = rt::fcreate("f.bin");
+    int h = rt::file_create("f.bin");
     ASSERT_GT(h, 0);
-    EXPECT_EQ(rt::fwrite(h, std::string("0123456789")), 10);
-    rt::fclose(h);
+    EXPECT_EQ(rt::file_write(h, std::string("0123456789")), 10);
+    rt::file_close(h);
 
-    h = rt::fopen("F.BIN", rt::FO_READWRITE);
+    h = rt::file_open("F.BIN", rt::FO_READWRITE);
     ASSERT_GT(h, 0);
-    EXPECT_EQ(rt::fseek(h, 4), 4);
-    EXPECT_EQ(rt::fwrite(h, std::string("xy")), 2);
-    EXPECT_EQ(rt::fseek(h, -1, rt::FS_END), 9);
+    EXPECT_EQ(rt::file_seek(h, 4), 4);
+    EXPECT_EQ(rt::file_write(h, std::string("xy")), 2);
+    EXPECT_EQ(rt::file_seek(h, -1, rt::FS_END), 9);
     char c = 0;
-    EXPECT_EQ(rt::fread(h, &c, 1), 1);
+    EXPECT_EQ(rt::file_read(h, &c, 1), 1);
     EXPECT_EQ(c, '9');
-    EXPECT_EQ(rt::fseek(h, -3, rt::FS_RELATIVE), 7);
-    EXPECT_EQ(rt::ferror(), 0);
-    EXPECT_TRUE(rt::fclose(h));
+    EXPECT_EQ(rt::file_seek(h, -3, rt::FS_RELATIVE), 7);
+    EXPECT_EQ(rt::file_error(), 0);
+    EXPECT_TRUE(rt::file_close(h));
     EXPECT_EQ(slurp("f.bin"), "0123xy6789");
 
-    EXPECT_EQ(rt::fopen("missing.txt"), -1);
-    EXPECT_EQ(rt::ferror(), ENOENT);
-    EXPECT_EQ(rt::fread(h, &c, 1), -1);   // closed handle
-    EXPECT_EQ(rt::ferror(), EBADF);
-    EXPECT_FALSE(rt::fclose(h));
+    EXPECT_EQ(rt::file_open("missing.txt"), -1);
+    EXPECT_EQ(rt::file_error(), ENOENT);
+    EXPECT_EQ(rt::file_read(h, &c, 1), -1);   // closed handle
+    EXPECT_EQ(rt::file_error(), EBADF);
+    EXPECT_FALSE(rt::file_close(h));
 }
 
 TEST_F(FilesTest, WildcardsMatchWithinTheNameWithoutRegardToCase) {
@@ -180,9 +180,9 @@ TEST_F(FilesTest, GetdateGivesTheDosDateWordOfTheLocalDate) {
     put("f.txt", "x");
     for (const auto& c : cases) {
         stamp("f.txt", c.y, c.m, c.d, 23, 30, 0);   // late evening: the local date counts
-        int h = rt::fopen("F.TXT");
+        int h = rt::file_open("F.TXT");
         EXPECT_EQ(rt::getdate(h), c.word) << c.y;
-        rt::fclose(h);
+        rt::file_close(h);
     }
     EXPECT_EQ(rt::getdate(999), 0);
 }
@@ -190,13 +190,13 @@ TEST_F(FilesTest, GetdateGivesTheDosDateWordOfTheLocalDate) {
 TEST_F(FilesTest, SetdateKeepsTheTimeOfDayAndOutlastsWritesBeforeTheClose) {
     put("PLAVIK.DBT", "memo");
     stamp("PLAVIK.DBT", 2026, 12, 23, 14, 27, 31);
-    int h = rt::fopen("plavik.dbt", rt::FO_READWRITE);
+    int h = rt::file_open("plavik.dbt", rt::FO_READWRITE);
     ASSERT_GT(h, 0);
     EXPECT_EQ(rt::setdate(h, 13, 3, 5), 0);
     EXPECT_EQ(rt::getdate(h), 6757);
-    rt::fseek(h, 0, rt::FS_END);
-    EXPECT_EQ(rt::fwrite(h, std::string("more")), 4);
-    EXPECT_TRUE(rt::fclose(h));
+    rt::file_seek(h, 0, rt::FS_END);
+    EXPECT_EQ(rt::file_write(h, std::string("more")), 4);
+    EXPECT_TRUE(rt::file_close(h));
 
     std::tm tm = local_mtime("PLAVIK.DBT");
     EXPECT_EQ(tm.tm_year + 1900, 1993);
@@ -212,11 +212,11 @@ TEST_F(FilesTest, SetdateRefusesABadHandleAndAnImpossibleDate) {
     put("f.txt", "x");
     stamp("f.txt", 2026, 12, 23, 8, 0, 0);
     EXPECT_EQ(rt::setdate(12345, 13, 3, 5), EBADF);
-    int h = rt::fopen("f.txt", rt::FO_READWRITE);
+    int h = rt::file_open("f.txt", rt::FO_READWRITE);
     EXPECT_EQ(rt::setdate(h, 13, 2, 30), EINVAL);
     EXPECT_EQ(rt::setdate(h, 13, 0, 5), EINVAL);
     EXPECT_EQ(rt::setdate(h, 13, 3, 0), EINVAL);
-    EXPECT_TRUE(rt::fclose(h));
+    EXPECT_TRUE(rt::file_close(h));
     std::tm tm = local_mtime("f.txt");
     EXPECT_EQ(tm.tm_year + 1900, 2026);   // unchanged
     EXPECT_EQ(tm.tm_mday, 23);

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "key_script.h"
-#include "platform/color.h"
-#include "platform/keys.h"
-#include "platform/picture.h"
-#include "platform/services.h"
+#include "platform/core/text.h"
+#include "platform/screen/color.h"
+#include "platform/term/keys.h"
+#include "platform/ui/picture.h"
+#include "platform/ui/entry.h"
 #include "support/headless.h"
 
 namespace plavik::test {

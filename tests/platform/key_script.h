@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/runtime.h"
+#include "support/headless_backend.h"
+#include "platform/core/runtime.h"
 #include "support/screen_snapshot.h"
 
 namespace plavik::test {

@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "platform/keys.h"
+#include "platform/term/keys.h"
 
 namespace {
 

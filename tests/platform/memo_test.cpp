@@ -2,9 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "key_script.h"
-#include "platform/keys.h"
-#include "platform/picture.h"
-#include "platform/services.h"
+#include "platform/core/text.h"
+#include "platform/term/keys.h"
+#include "platform/ui/picture.h"
+#include "platform/ui/memo.h"
 #include "support/headless.h"
 
 namespace plavik::test {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "key_script.h"
-#include "platform/color.h"
-#include "platform/services.h"
+#include "platform/screen/color.h"
+#include "platform/ui/picklist.h"
 #include "support/headless.h"
 
 namespace plavik::test {

@@ -1,7 +1,8 @@
 // STR() and TRANSFORM() as the screens and reports use them.
 #include <gtest/gtest.h>
 
-#include "platform/picture.h"
+#include "platform/core/text.h"
+#include "platform/ui/picture.h"
 
 namespace {
 

@@ -4,9 +4,10 @@
 
 #include <cstdlib>
 
-#include "platform/errors.h"
-#include "platform/picture.h"
-#include "platform/services.h"
+#include "platform/core/text.h"
+#include "platform/core/errors.h"
+#include "platform/ui/picture.h"
+#include "platform/io/printer.h"
 #include "support/headless.h"
 
 namespace plavik::test {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/keys.h"
-#include "platform/runtime.h"
+#include "platform/core/errors.h"
+#include "platform/term/keys.h"
+#include "platform/core/runtime.h"
 #include "support/headless.h"
 
 namespace plavik::test {
@@ -147,7 +147,7 @@ TEST_F(Runtime, InstallResetsTheRunTime) {
     EXPECT_TRUE(rt::R().stuffed.empty());
     EXPECT_EQ(rt::R().set.typeahead, 50);
     EXPECT_EQ(rt::lastkey(), 0);
-    EXPECT_EQ(rt::R().headless(), hb_);
+    EXPECT_EQ(&rt::R().backend(), hb_);
 }
 
 TEST_F(Runtime, WaitsPaintTheScreenFirst) {

@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "platform/color.h"
-#include "platform/screen.h"
+#include "platform/screen/color.h"
+#include "platform/screen/cp437.h"
+#include "platform/screen/screen.h"
 
 namespace {
 

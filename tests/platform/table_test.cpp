@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/table.h"
+#include "platform/table/table.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // sequences ncurses leaves undecoded, and plain characters.
 #include <gtest/gtest.h>
 
-#include "platform/keys.h"
-#include "platform/term_decode.h"
+#include "platform/term/keys.h"
+#include "platform/term/decode.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/keys.h"
-#include "platform/screen.h"
-#include "platform/term_backend.h"
+#include "platform/term/backend.h"
+#include "platform/term/keys.h"
+#include "platform/screen/screen.h"
+#include "platform/term/terminal.h"
 
 namespace {
 

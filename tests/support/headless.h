@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/runtime.h"
+#include "support/headless_backend.h"
+#include "platform/core/runtime.h"
 
 namespace plavik::test {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime.h"
-#include "platform/screen.h"
+#include "platform/core/runtime.h"
+#include "platform/screen/screen.h"
 
 namespace plavik::test {
 

@@ -1,0 +1,404 @@
+// Low-level files: names matched without regard to case, small-number
+// handles over file descriptors, DOS wildcard listings and date stamps.
+#include "platform/io/files.h"
+#include "platform/core/text.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <map>
+
+#include "platform/core/runtime.h"
+#include "platform/screen/ansi.h"
+
+namespace rt {
+
+struct FileHandle {
+    int fd = -1;
+    bool console = false;         // the console device: writes go to the screen
+    bool stamp_pending = false;   // a date stamp to apply when the handle closes
+    timespec stamp{};
+};
+
+// The open handles of this run time and the last error; a fresh run time
+// closes what was left open.
+struct FileTable {
+    std::map<int, FileHandle> handles;
+    int error = 0;
+    ~FileTable() {
+        for (auto& [h, fh] : handles)
+            if (fh.fd >= 0) ::close(fh.fd);
+    }
+};
+
+namespace {
+
+using Handle = FileHandle;
+
+std::map<int, Handle>& handles() { return R().files.get().handles; }
+int& last_error() { return R().files.get().error; }
+
+Handle* find_handle(int h) {
+    auto it = handles().find(h);
+    return it == handles().end() ? nullptr : &it->second;
+}
+
+int new_handle(int fd) {
+    auto& hs = handles();
+    int h = 1;
+    while (hs.count(h)) ++h;
+    hs[h].fd = fd;
+    return h;
+}
+
+bool exists_exact(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of directory `dir` whose name equals `name` without regard to
+// case; "" when none.
+std::string find_in_dir(const std::string& dir, const std::string& name) {
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return "";
+    std::string found;
+    while (dirent* e = readdir(d)) {
+        if (iequals(e->d_name, name)) {
+            found = e->d_name;
+            break;
+        }
+    }
+    closedir(d);
+    return found;
+}
+
+// The local date and time of day of a modification time.
+bool local_tm(const timespec& t, std::tm& out) {
+    time_t s = t.tv_sec;
+    return localtime_r(&s, &out) != nullptr;
+}
+
+uint16_t date_word(const timespec& t) {
+    std::tm tm;
+    if (!local_tm(t, tm)) return 0;
+    int year = tm.tm_year + 1900;
+    if (year < 1980 || year > 2107) return 0;
+    return uint16_t(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+}
+
+}  // namespace
+
+std::string resolve_name(const std::string& name) {
+    if (name.empty() || exists_exact(name)) return name;
+    std::string out;
+    size_t pos = 0;
+    if (name[0] == '/') {
+        out = "/";
+        pos = 1;
+    }
+    while (pos <= name.size()) {
+        size_t slash = name.find('/', pos);
+        if (slash == std::string::npos) slash = name.size();
+        std::string part = name.substr(pos, slash - pos);
+        bool last = slash == name.size();
+        if (!part.empty() && part != "." && part != "..") {
+            std::string candidate = out + part;
+            if (!exists_exact(candidate)) {
+                std::string match = find_in_dir(out, part);
+                if (match.empty()) return out + name.substr(pos);   // the rest as given
+                part = match;
+            }
+        }
+        out += part;
+        if (!last) out += '/';
+        pos = slash + 1;
+    }
+    return out;
+}
+
+bool file_exists(const std::string& name) { return exists_exact(resolve_name(name)); }
+
+namespace {
+
+// The console device is a handle over /dev/null (reads find nothing, seeks
+// and stamps do no harm) whose writes go through the ANSI driver.
+int open_console() {
+    int fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        last_error() = errno;
+        return -1;
+    }
+    last_error() = 0;
+    ansi_console_open();
+    const int h = new_handle(fd);
+    handles()[h].console = true;
+    return h;
+}
+
+}  // namespace
+
+int file_open(const std::string& name, int mode) {
+    if (is_console_device(name)) return open_console();
+    int flags = mode == FO_WRITE ? O_WRONLY : mode == FO_READWRITE ? O_RDWR : O_RDONLY;
+    int fd = ::open(resolve_name(name).c_str(), flags | O_CLOEXEC);
+    if (fd < 0) {
+        last_error() = errno;
+        return -1;
+    }
+    last_error() = 0;
+    return new_handle(fd);
+}
+
+int file_create(const std::string& name) {
+    if (is_console_device(name)) return open_console();
+    int fd = ::open(resolve_name(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        last_error() = errno;
+        return -1;
+    }
+    last_error() = 0;
+    return new_handle(fd);
+}
+
+long file_read(int handle, char* buf, long n) {
+    Handle* h = find_handle(handle);
+    if (!h || n < 0) {
+        last_error() = h ? EINVAL : EBADF;
+        return -1;
+    }
+    long got = 0;
+    while (got < n) {
+        ssize_t r = ::read(h->fd, buf + got, size_t(n - got));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            last_error() = errno;
+            return -1;
+        }
+        if (r == 0) break;
+        got += r;
+    }
+    last_error() = 0;
+    return got;
+}
+
+long file_write(int handle, const char* buf, long n) {
+    Handle* h = find_handle(handle);
+    if (!h || n < 0) {
+        last_error() = h ? EINVAL : EBADF;
+        return -1;
+    }
+    if (h->console) {
+        ansi_console_write(buf, n);
+        last_error() = 0;
+        return n;
+    }
+    long put = 0;
+    while (put < n) {
+        ssize_t r = ::write(h->fd, buf + put, size_t(n - put));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            last_error() = errno;
+            return put > 0 ? put : -1;
+        }
+        put += r;
+    }
+    last_error() = 0;
+    return put;
+}
+
+long file_write(int handle, const std::string& s) { return file_write(handle, s.data(), long(s.size())); }
+
+long file_seek(int handle, long offset, int from) {
+    Handle* h = find_handle(handle);
+    if (!h) {
+        last_error() = EBADF;
+        return -1;
+    }
+    int whence = from == FS_RELATIVE ? SEEK_CUR : from == FS_END ? SEEK_END : SEEK_SET;
+    off_t r = ::lseek(h->fd, offset, whence);
+    if (r < 0) {
+        last_error() = errno;
+        return -1;
+    }
+    last_error() = 0;
+    return long(r);
+}
+
+bool file_close(int handle) {
+    Handle* h = find_handle(handle);
+    if (!h) {
+        last_error() = EBADF;
+        return false;
+    }
+    int err = 0;
+    if (h->stamp_pending) {
+        timespec times[2];
+        times[0].tv_sec = 0;
+        times[0].tv_nsec = UTIME_OMIT;
+        times[1] = h->stamp;
+        if (futimens(h->fd, times) != 0) err = errno;
+    }
+    if (::close(h->fd) != 0 && !err) err = errno;
+    handles().erase(handle);
+    last_error() = err;
+    return err == 0;
+}
+
+int file_error() { return last_error(); }
+
+uint16_t getdate(int handle) {
+    Handle* h = find_handle(handle);
+    if (!h) {
+        last_error() = EBADF;
+        return 0;
+    }
+    if (h->stamp_pending) {
+        last_error() = 0;
+        return date_word(h->stamp);
+    }
+    struct stat st;
+    if (fstat(h->fd, &st) != 0) {
+        last_error() = errno;
+        return 0;
+    }
+    last_error() = 0;
+    return date_word(st.st_mtim);
+}
+
+int setdate(int handle, int year80, int month, int day) {
+    Handle* h = find_handle(handle);
+    if (!h) return last_error() = EBADF;
+    // The DOS date word, built in 16 bits from the arguments as given.
+    uint16_t word = uint16_t(year80 * 512 + month * 32 + day);
+    int y = (word >> 9) + 1980, m = (word >> 5) & 15, d = word & 31;
+    if (Date::from_ymd(y, m, d).blank()) return last_error() = EINVAL;
+
+    timespec now = h->stamp;
+    if (!h->stamp_pending) {
+        struct stat st;
+        if (fstat(h->fd, &st) != 0) return last_error() = errno;
+        now = st.st_mtim;
+    }
+    std::tm tm;
+    if (!local_tm(now, tm)) return last_error() = EINVAL;
+    tm.tm_year = y - 1900;
+    tm.tm_mon = m - 1;
+    tm.tm_mday = d;
+    tm.tm_isdst = -1;
+    time_t t = mktime(&tm);
+    if (t == time_t(-1)) return last_error() = EINVAL;
+    h->stamp.tv_sec = t;
+    h->stamp.tv_nsec = now.tv_nsec;
+    h->stamp_pending = true;
+    return last_error() = 0;
+}
+
+bool has_wildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+
+std::string dir_part(const std::string& pattern) {
+    size_t slash = pattern.rfind('/');
+    return slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
+}
+
+namespace {
+
+char fold(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+
+bool glob(const char* p, const char* n) {
+    // Iterative matcher with one back-tracking point for the last '*'.
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*n) {
+        if (*p == '*') {
+            star = p++;
+            resume = n;
+        } else if (*p && (*p == '?' || fold(*p) == fold(*n))) {
+            ++p;
+            ++n;
+        } else if (star) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*p == '*') ++p;
+    return *p == 0;
+}
+
+}  // namespace
+
+bool wildcard_match(const std::string& pattern, const std::string& name) {
+    if (glob(pattern.c_str(), name.c_str())) return true;
+    // As on DOS, "NAME.*" also takes a name without an extension, and
+    // "NAME." takes only such a name.
+    if (name.find('.') == std::string::npos) {
+        if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0)
+            return glob(pattern.substr(0, pattern.size() - 2).c_str(), name.c_str());
+        if (!pattern.empty() && pattern.back() == '.')
+            return glob(pattern.substr(0, pattern.size() - 1).c_str(), name.c_str());
+    }
+    return false;
+}
+
+std::vector<DirEntry> directory(const std::string& pattern) {
+    std::vector<DirEntry> out;
+    std::string dir = dir_part(pattern);
+    std::string mask = pattern.substr(dir.size());
+    if (mask.empty()) mask = "*";
+    std::string real_dir = dir.empty() ? "" : resolve_name(dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir);
+    if (!real_dir.empty() && real_dir.back() != '/') real_dir += '/';
+    DIR* d = opendir(real_dir.empty() ? "." : real_dir.c_str());
+    if (!d) return out;
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == ".." || !wildcard_match(mask, name)) continue;
+        struct stat st;
+        if (stat((real_dir + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        DirEntry de;
+        de.name = name;
+        de.size = uint64_t(st.st_size);
+        std::tm tm;
+        if (local_tm(st.st_mtim, tm)) {
+            de.date = Date::from_ymd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+            de.time = buf;
+        }
+        out.push_back(std::move(de));
+    }
+    closedir(d);
+    return out;
+}
+
+bool file_delete(const std::string& name) {
+    if (::unlink(resolve_name(name).c_str()) != 0) {
+        last_error() = errno;
+        return false;
+    }
+    last_error() = 0;
+    return true;
+}
+
+bool file_rename(const std::string& from, const std::string& to) {
+    std::string src = resolve_name(from);
+    std::string dst = resolve_name(to);
+    // As on DOS, an existing target is not replaced (a change of case only is allowed).
+    if (exists_exact(dst) && dst != src) {
+        last_error() = EEXIST;
+        return false;
+    }
+    if (::rename(src.c_str(), dst == src ? to.c_str() : dst.c_str()) != 0) {
+        last_error() = errno;
+        return false;
+    }
+    last_error() = 0;
+    return true;
+}
+
+}  // namespace rt

@@ -1,0 +1,59 @@
+// Low-level files, directory listings and date stamps.
+// Names match existing files without regard to case, as on DOS.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/date.h"
+
+namespace rt {
+
+enum OpenMode { FO_READ = 0, FO_WRITE = 1, FO_READWRITE = 2 };
+enum SeekFrom { FS_SET = 0, FS_RELATIVE = 1, FS_END = 2 };
+
+// The path of the existing file whose name matches without regard to case
+// (directory parts are matched the same way); the name itself when none does.
+std::string resolve_name(const std::string& name);
+bool file_exists(const std::string& name);
+
+// Handles are small positive numbers; -1 on failure, with file_error() set to the
+// system's error code (errno). Each call sets file_error() to 0 on success.
+int file_open(const std::string& name, int mode = FO_READ);
+int file_create(const std::string& name);        // create or truncate, opened for writing
+long file_read(int handle, char* buf, long n);   // bytes read, 0 at the end, -1 on error
+long file_write(int handle, const char* buf, long n);
+long file_write(int handle, const std::string& s);
+long file_seek(int handle, long offset, int from = FS_SET);   // new position or -1
+bool file_close(int handle);
+int file_error();
+
+// Date stamps: the 16-bit DOS date word of the handle's file, built from the
+// local date of its modification time (bits 15-9 year-1980, 8-5 month, 4-0 day).
+// A year outside 1980..2107 gives 0.
+uint16_t getdate(int handle);
+// Sets the stamp's date to year80+1980 / month / day keeping the local time of
+// day; it takes effect when the handle is closed (and survives writes made
+// through it before the close). Returns 0, or the system's error code; an
+// impossible date gives EINVAL.
+int setdate(int handle, int year80, int month, int day);
+
+struct DirEntry {
+    std::string name;       // as stored on disk, no directory part
+    uint64_t size = 0;
+    Date date;              // local modification date
+    std::string time;       // "hh:mm:ss"
+};
+// Files (not directories) matching a DOS pattern ("*.txt", "data/WAO?.TXT"):
+// '*' and '?' match within the name, without regard to case; the directory
+// part is everything up to the last '/'. Order: as the directory gives them.
+std::vector<DirEntry> directory(const std::string& pattern);
+bool wildcard_match(const std::string& pattern, const std::string& name);
+bool has_wildcard(const std::string& s);
+// The directory part of a pattern, up to and including its last '/' ("" when none).
+std::string dir_part(const std::string& pattern);
+
+bool file_delete(const std::string& name);
+bool file_rename(const std::string& from, const std::string& to);
+
+}  // namespace rt

@@ -1,0 +1,17 @@
+// Printer output: a byte stream positioned by rows and columns.
+#pragma once
+#include <string>
+
+namespace rt {
+
+// The byte stream named by PLAVIK_PRINTER ("file", "|command"); default the
+// file PLAVIK.PRN. A stream that cannot be opened or written asks
+// "Retry? (Y/N)" on row 0.
+void print_at(int row, int col, const std::string& text);   // CR LF to the row, spaces to the column
+void print_out(const std::string& text);                    // at the printer's position
+void print_eject();                                          // form feed; row and column 0
+int prow();
+int pcol();
+void printer_close();                                        // the next output starts at row and column 0
+
+}  // namespace rt

@@ -1,0 +1,18 @@
+// The console device "CON": bytes written to it pass through an ANSI screen
+// sequence interpreter into the virtual screen, as a DOS ANSI driver would.
+#pragma once
+#include <string>
+
+#include "platform/screen/color.h"
+
+namespace rt {
+
+// "CON" (also "con", "CON:" and with a directory part): the console device.
+bool is_console_device(const std::string& name);
+// Starts the interpreter afresh: no sequence half read, the attribute the
+// standard colour in force.
+void ansi_console_open();
+// Interprets bytes written to the device; a sequence may be split across writes.
+void ansi_console_write(const char* bytes, long n);
+
+}  // namespace rt

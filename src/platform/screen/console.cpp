@@ -1,0 +1,104 @@
+// Console output: lines written at the cursor that scroll the whole screen up
+// at the last row, and a copy of them in the alternate text file.
+#include "platform/screen/ansi.h"
+#include "platform/core/errors.h"
+#include "platform/io/files.h"
+#include "platform/core/runtime.h"
+#include "platform/screen/console.h"
+
+namespace rt {
+
+// The copy of console output in a text file; a fresh run time closes it.
+struct AlternateFile {
+    int handle = -1;
+    bool on = false;
+    std::string name;
+    ~AlternateFile() {
+        if (handle >= 0 && R().files.made()) file_close(handle);
+    }
+};
+
+namespace {
+
+constexpr int TAB_STOP = 8;
+
+using Alternate = AlternateFile;
+
+Alternate& alt() { return R().alternate.get(); }
+
+void new_line(Screen& s, int& row, int& col) {
+    col = 0;
+    if (++row >= ROWS) {
+        s.scroll(0, 0, ROWS - 1, COLS - 1, 1);
+        row = ROWS - 1;
+    }
+}
+
+}  // namespace
+
+void console_write(const std::string& text, Attr a) {
+    Screen& s = R().screen;
+    int row = s.row(), col = s.col();
+    for (char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '\r': col = 0; break;
+            case '\n': {
+                const int keep = col;
+                new_line(s, row, col);
+                col = keep;
+                break;
+            }
+            case '\b':
+                if (col > 0) --col;
+                break;
+            case '\t': {
+                const int to = std::min((col / TAB_STOP + 1) * TAB_STOP, COLS);
+                while (col < to) s.put(row, col++, ' ', a);
+                if (col >= COLS) new_line(s, row, col);
+                break;
+            }
+            case 7: tone(100, 1); break;
+            default:
+                if (col >= COLS) new_line(s, row, col);
+                s.put(row, col++, c, a);
+                break;
+        }
+    }
+    s.set_cursor(row, std::min(col, COLS));
+}
+
+namespace {
+
+void out(const std::string& text) {
+    Alternate& a = alt();
+    if (a.on && a.handle >= 0) file_write(a.handle, text);
+    if (R().set.console) console_write(text, R().screen.colors().standard);
+}
+
+}  // namespace
+
+void qout(const std::string& text) { out("\r\n" + text); }
+void qqout(const std::string& text) { out(text); }
+
+void set_alternate(const std::string& name) {
+    Alternate& a = alt();
+    if (a.handle >= 0) file_close(a.handle);
+    a.handle = -1;
+    a.name.clear();
+    if (name.empty()) return;
+    // The extension .TXT unless the name brings its own.
+    const size_t slash = name.find_last_of('/');
+    const bool has_ext = name.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
+    a.name = has_ext ? name : name + ".TXT";
+    for (;;) {
+        a.handle = file_create(a.name);
+        if (a.handle >= 0) return;
+        error_retry("Create error " + a.name);
+    }
+}
+
+void alternate_on(bool on) { alt().on = on; }
+void console_on(bool on) { R().set.console = on; }
+
+}  // namespace rt

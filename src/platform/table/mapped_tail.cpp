@@ -1,0 +1,138 @@
+#include "platform/table/mapped_tail.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/io/posix_io.h"
+
+namespace rt {
+
+namespace {
+
+size_t page_size() {
+    static const size_t n = size_t(sysconf(_SC_PAGESIZE));
+    return n;
+}
+
+// What was stored before is in the file before what follows: for a reader
+// mapping or reading the same pages, and for a process killed in between.
+void publish() { std::atomic_thread_fence(std::memory_order_release); }
+
+}  // namespace
+
+MappedTail::MappedTail(int fd) : fd_(fd), owner_(int(getpid())) {
+    struct stat st;
+    if (fstat(fd, &st) == 0)
+        size_ = uint64_t(st.st_size);
+    else
+        usable_ = false;
+}
+
+MappedTail::~MappedTail() {
+    unmap_window();
+    if (head_) munmap(head_, page_size());
+}
+
+bool MappedTail::store_head(size_t at, const char* p, size_t n) {
+    publish();
+    if (!head_ && usable_ && size_ > 0) {
+        void* m = mmap(nullptr, page_size(), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+        if (m != MAP_FAILED) head_ = static_cast<char*>(m);
+    }
+    if (!head_ || at + n > page_size()) return posix::write_at(fd_, p, n, at);
+    std::memcpy(head_ + at, p, n);
+    publish();
+    return true;
+}
+
+char* MappedTail::append_span(uint64_t at, size_t n) {
+    if (win_ && at >= win_at_ && at + n <= win_at_ + WINDOW) {
+        appended_ = true;
+        return win_ + (at - win_at_);
+    }
+    const uint64_t start = at & ~uint64_t(page_size() - 1);
+    if (!usable_ || at + n > start + WINDOW || !map_window(start)) return nullptr;
+    appended_ = true;
+    return win_ + (at - win_at_);
+}
+
+bool MappedTail::write(uint64_t at, const char* p, size_t n, bool append) {
+    char* w = nullptr;
+    if (win_ && at >= win_at_ && at + n <= win_at_ + WINDOW)
+        w = win_ + (at - win_at_);
+    else if (append)
+        w = append_span(at, n);
+    if (w) {
+        publish();
+        std::memcpy(w, p, n);
+        return true;
+    }
+    publish();
+    if (!posix::write_at(fd_, p, n, at)) return false;
+    if (at + n > size_) size_ = at + n;
+    return true;
+}
+
+bool MappedTail::trim(uint64_t logical) {
+    if (!appended_ || int(getpid()) != owner_) return true;
+    return truncate(logical);
+}
+
+bool MappedTail::truncate(uint64_t size) {
+    unmap_window();
+    appended_ = false;
+    if (ftruncate(fd_, off_t(size)) != 0) return false;
+    size_ = size;
+    return true;
+}
+
+// The window from `start` (page aligned), the file first grown to cover it.
+bool MappedTail::map_window(uint64_t start) {
+    unmap_window();
+    const uint64_t end = start + WINDOW;
+    if (size_ < end) {
+        // Zeros written out to the window's end: the pages are in the page
+        // cache at once (no reading of new space on the first store) and
+        // their blocks are accounted for, so that a full disk is this
+        // write's error, never a fault inside the mapping.
+        static const char zeros[65536] = {};
+        while (size_ < end) {
+            const size_t n = size_t(std::min<uint64_t>(sizeof zeros, end - size_));
+            if (!posix::write_at(fd_, zeros, n, size_)) {
+                usable_ = false;
+                struct stat st;
+                if (fstat(fd_, &st) == 0) size_ = uint64_t(st.st_size);
+                return false;
+            }
+            size_ += n;
+            appended_ = true;
+        }
+    }
+    void* m = mmap(nullptr, WINDOW, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, off_t(start));
+    if (m == MAP_FAILED) {
+        usable_ = false;
+        return false;
+    }
+    win_ = static_cast<char*>(m);
+    win_at_ = start;
+#ifdef MADV_POPULATE_WRITE
+    // One call makes every page of the window writable, in place of a fault
+    // on the first store into each.
+    madvise(win_, WINDOW, MADV_POPULATE_WRITE);
+#endif
+    return true;
+}
+
+void MappedTail::unmap_window() {
+    if (win_) munmap(win_, WINDOW);
+    win_ = nullptr;
+}
+
+}  // namespace rt

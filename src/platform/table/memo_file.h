@@ -1,0 +1,50 @@
+// The dBASE III memo file (.DBT): 512-byte blocks, block 0 the header with
+// the next free block number; each memo starts on a block of its own and is
+// ended by two 0x1A bytes.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/table/mapped_tail.h"
+
+namespace rt {
+
+class MemoFile {
+public:
+    static constexpr int BLOCK = 512;
+
+    // Writes an empty memo file (replacing any file of that path).
+    static void create(const std::string& path);
+    // Opens an existing memo file; TableError (open failure) when it cannot be
+    // opened, TableError when its header is damaged.
+    MemoFile(const std::string& path, bool writable);
+    ~MemoFile();
+    MemoFile(const MemoFile&) = delete;
+    MemoFile& operator=(const MemoFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    // The text starting at a block; TableError when the block lies beyond
+    // the file or the text has no end.
+    std::string read(long block) const;
+    // Stores a text in new blocks at the end; returns its first block.
+    long write(const std::string& text);
+    // All memo texts go.
+    void zap();
+    // The file cut back to its contents (it is grown ahead while memos are
+    // appended).
+    void flush();
+    long size_in_blocks() const { return long((size_ + BLOCK - 1) / BLOCK); }
+
+private:
+    void write_header();
+    void drop_zero_tail();
+    std::string path_;
+    int fd_ = -1;
+    std::unique_ptr<MappedTail> tail_;   // when writable
+    bool writable_ = false;
+    uint64_t size_ = 0;
+    uint32_t next_ = 1;
+};
+
+}  // namespace rt

@@ -1,0 +1,568 @@
+// One open dBASE III table: the record pointer, the record buffer with a
+// small read-ahead cache, field access, filters and the bulk commands.
+#include "platform/table/table.h"
+#include "platform/core/text.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/table/dbf_format.h"
+#include "platform/expr/expr.h"
+#include "platform/io/files.h"
+#include "platform/table/mapped_tail.h"
+#include "platform/table/memo_file.h"
+#include "platform/io/posix_io.h"
+
+namespace rt {
+
+namespace {
+
+constexpr size_t CACHE_BYTES = 16384;
+
+// The position of the extension's dot in the last name of a path, npos when none.
+size_t extension_dot(const std::string& path) {
+    size_t slash = path.rfind('/');
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string::npos;
+    return dot;
+}
+
+std::string with_dbf(const std::string& name) {
+    return extension_dot(name) == std::string::npos ? name + ".DBF" : name;
+}
+
+// The memo file beside a data file: its name with the extension .DBT
+// (lower case when the data file's extension is lower case).
+std::string memo_path(const std::string& dbf) {
+    size_t dot = extension_dot(dbf);
+    std::string stem = dot == std::string::npos ? dbf : dbf.substr(0, dot);
+    bool lower = dot != std::string::npos && dot + 1 < dbf.size() &&
+                 std::all_of(dbf.begin() + long(dot) + 1, dbf.end(), [](char c) { return !(c >= 'A' && c <= 'Z'); });
+    return resolve_name(stem + (lower ? ".dbt" : ".DBT"));
+}
+
+}  // namespace
+
+// The expression scope of a table: its field names and the fields of the
+// current record, decoded from the record bytes when asked.
+class TableContext : public ExprScope {
+public:
+    explicit TableContext(const Table::Impl& t) : t_(t) {}
+    int field_index(const std::string& name, char& type) const override;
+    Value field_value(int index) const override;
+    bool field_text(int index, std::string_view& out) const override;
+    // The memo text kept for the conditions of one record goes (a memo was
+    // assigned, or the table emptied).
+    void forget_memo() const { memo_rec_ = -1; }
+
+private:
+    const Table::Impl& t_;
+    mutable std::string memo_;
+    mutable long memo_rec_ = -1;
+    mutable int memo_field_ = -1;
+};
+
+struct Table::Impl {
+    std::string path;
+    int fd = -1;
+    bool writable = true;
+    dbf::Layout lay;
+    std::unique_ptr<MemoFile> memo;
+    std::unique_ptr<MappedTail> tail;   // when writable: header and appends in place
+
+    long recno = 1;
+    bool bof = false;
+    std::vector<char> rec;       // the current record's bytes
+    long loaded = 0;             // record held in rec; 0 for the blank phantom
+    bool dirty = false;          // rec differs from the file
+    bool modified = false;       // the header's date wants renewing
+
+    std::vector<char> cache;     // read-ahead: records cache_first .. cache_first+cache_n-1
+    long cache_first = 0, cache_n = 0, cache_cap = 1;
+
+    std::unique_ptr<Expr> filter;
+    std::string filter_text;
+    TableContext ctx{*this};
+
+    ~Impl() {
+        if (fd >= 0) ::close(fd);
+    }
+
+    long count() const { return lay.count; }
+    uint64_t offset_of(long n) const { return uint64_t(lay.header_len) + uint64_t(n - 1) * uint64_t(lay.record_len); }
+    // The header, the records and the end-of-file byte.
+    uint64_t logical_size() const { return offset_of(count() + 1) + 1; }
+
+    TableError write_error() const { return TableError("Cannot write " + path + ": " + posix::error_text()); }
+
+    TableError damaged(const std::string& why) const { return TableError(path + " is damaged: " + why); }
+    void need_writable() const {
+        if (!writable) throw TableError("Cannot write " + path + ": the file is read-only");
+    }
+
+    void write_record() {
+        if (!dirty) return;
+        need_writable();
+        if (!tail->write(offset_of(loaded), rec.data(), rec.size())) throw write_error();
+        if (loaded >= cache_first && loaded < cache_first + cache_n)
+            std::memcpy(cache.data() + size_t(loaded - cache_first) * rec.size(), rec.data(), rec.size());
+        dirty = false;
+        modified = true;
+    }
+
+    void write_counts() {
+        need_writable();
+        char h[8];
+        dbf::encode_counts(lay, h);
+        if (!tail->store_head(0, h, sizeof h)) throw write_error();
+    }
+
+    void fill_cache(long n, bool backwards) {
+        long first = backwards ? std::max(1L, n - cache_cap + 1) : n;
+        long k = std::min(cache_cap, count() - first + 1);
+        if (!posix::read_at(fd, cache.data(), size_t(k) * rec.size(), offset_of(first))) {
+            cache_n = 0;
+            throw damaged("cannot read record " + std::to_string(n) + " (the file is truncated)");
+        }
+        cache_first = first;
+        cache_n = k;
+    }
+
+    // Makes record n (or the phantom for any n outside the table) the one in rec.
+    void load(long n) {
+        if (n < 1 || n > count()) n = 0;
+        if (n == loaded) return;
+        write_record();
+        if (n == 0) {
+            std::fill(rec.begin(), rec.end(), ' ');
+        } else {
+            if (n < cache_first || n >= cache_first + cache_n) fill_cache(n, n < cache_first);
+            std::memcpy(rec.data(), cache.data() + size_t(n - cache_first) * rec.size(), rec.size());
+        }
+        loaded = n;
+    }
+
+    void move_to(long n) {
+        if (n < 1 || n > count()) n = count() + 1;
+        load(n);
+        recno = n;
+    }
+
+    bool test_current() const {
+        if (!filter) return true;
+        try {
+            return filter->test(ctx);
+        } catch (const ExprError& e) {
+            throw TableError(std::string("Filter: ") + e.what());
+        }
+    }
+    bool passes_at(long n) {
+        load(n);
+        return test_current();
+    }
+
+    // The next record from n on (step +1 or -1) that passes the filter; 0 when none.
+    long seek_passing(long n, int step) {
+        for (; n >= 1 && n <= count(); n += step)
+            if (passes_at(n)) return n;
+        return 0;
+    }
+
+    const char* field_bytes(int i) const { return rec.data() + lay.offsets[size_t(i)]; }
+
+    void check_index(int i) const {
+        if (i < 0 || size_t(i) >= lay.fields.size())
+            throw TableError(path + ": no field number " + std::to_string(i + 1));
+    }
+
+    Value get(int i) const {
+        check_index(i);
+        const FieldDef& f = lay.fields[size_t(i)];
+        const char* p = field_bytes(i);
+        switch (f.type) {
+            case 'N': return Value(dbf::decode_number(p, f.len));
+            case 'L': return Value(dbf::decode_logical(*p));
+            case 'D': return Value(Date::from_dtos(std::string(p, 8)));
+            case 'M': return Value(memo_text(i));
+            default: return Value(std::string(p, size_t(f.len)));
+        }
+    }
+
+    std::string memo_text(int i) const {
+        const FieldDef& f = lay.fields[size_t(i)];
+        long block = dbf::decode_block(field_bytes(i), f.len);
+        if (block < 0) throw damaged("record " + std::to_string(recno) + " holds a bad memo reference in " + f.name);
+        if (block == 0 || !memo) return "";
+        return memo->read(block);
+    }
+
+    void set(int i, const Value& v) {
+        check_index(i);
+        if (recno > count()) return;   // nothing to assign on the phantom record
+        need_writable();
+        const FieldDef& f = lay.fields[size_t(i)];
+        char* p = rec.data() + lay.offsets[size_t(i)];
+        auto mismatch = [&] { return TableError("Data type mismatch: field " + f.name + " of " + path); };
+        switch (f.type) {
+            case 'C':
+                if (!v.is_text()) throw mismatch();
+                dbf::encode_text(v.text(), p, f.len);
+                break;
+            case 'N':
+                if (!v.is_number()) throw mismatch();
+                dbf::encode_number(v.number(), p, f.len, f.dec);
+                break;
+            case 'L':
+                if (!v.is_logical()) throw mismatch();
+                *p = v.logical() ? 'T' : 'F';
+                break;
+            case 'D':
+                if (!v.is_date()) throw mismatch();
+                dbf::encode_text(v.date().dtos(), p, 8);
+                break;
+            case 'M': {
+                if (!v.is_text()) throw mismatch();
+                ctx.forget_memo();
+                std::string block;
+                if (!v.text().empty()) {
+                    if (!memo) throw TableError(path + ": the memo file is not open");
+                    block = std::to_string(memo->write(v.text()));
+                    block.insert(0, size_t(f.len) - block.size(), ' ');
+                }
+                dbf::encode_text(block, p, f.len);
+                break;
+            }
+        }
+        dirty = true;
+    }
+
+    // Every memo reference of the table points inside the memo file.
+    void check_memo_references() {
+        std::vector<int> memo_fields;
+        for (size_t i = 0; i < lay.fields.size(); ++i)
+            if (lay.fields[i].type == 'M') memo_fields.push_back(int(i));
+        if (memo_fields.empty() || !memo) return;
+        const long blocks = memo->size_in_blocks();
+        for (long n = 1; n <= count(); ++n) {
+            load(n);
+            for (int i : memo_fields) {
+                long b = dbf::decode_block(field_bytes(i), lay.fields[size_t(i)].len);
+                if (b < 0)
+                    throw damaged("record " + std::to_string(n) + " holds a bad memo reference in " +
+                                  lay.fields[size_t(i)].name);
+                if (b >= blocks)
+                    throw damaged("record " + std::to_string(n) + " refers to memo block " + std::to_string(b) +
+                                  ", beyond the end of " + memo->path());
+            }
+        }
+    }
+
+    std::unique_ptr<Expr> compile_logical(const std::string& text, const char* what) const {
+        std::unique_ptr<Expr> e;
+        try {
+            e = Expr::compile(text, ctx);
+        } catch (const ExprError& err) {
+            throw TableError(std::string(what) + ": " + err.what());
+        }
+        if (!e || e->type() != 'L') throw TableError(std::string(what) + ": not a logical expression: " + text);
+        return e;
+    }
+};
+
+int TableContext::field_index(const std::string& name, char& type) const {
+    std::string n = name;
+    size_t arrow = n.find("->");
+    if (arrow != std::string::npos) n = n.substr(arrow + 2);
+    const auto& fs = t_.lay.fields;
+    for (size_t i = 0; i < fs.size(); ++i) {
+        if (iequals(fs[i].name, n)) {
+            type = fs[i].type;
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+Value TableContext::field_value(int index) const { return t_.get(index); }
+
+// Text fields straight from the record bytes, without a copy; a memo read
+// once per record however many conditions ask for it.
+bool TableContext::field_text(int index, std::string_view& out) const {
+    if (index < 0 || size_t(index) >= t_.lay.fields.size()) return false;
+    const FieldDef& f = t_.lay.fields[size_t(index)];
+    if (f.type == 'C') {
+        out = std::string_view(t_.field_bytes(index), size_t(f.len));
+        return true;
+    }
+    if (f.type != 'M') return false;
+    if (memo_rec_ != t_.loaded || memo_field_ != index) {
+        memo_rec_ = -1;
+        memo_ = t_.memo_text(index);
+        memo_rec_ = t_.loaded;
+        memo_field_ = index;
+    }
+    out = memo_;
+    return true;
+}
+
+Table::Table() : p_(std::make_unique<Impl>()) {}
+
+Table::~Table() {
+    try {
+        flush();
+    } catch (const TableError&) {
+        // Nothing more can be saved here; the file keeps its last good header.
+    }
+}
+
+void Table::create(const std::string& name, const std::vector<FieldDef>& fields) {
+    dbf::check_fields(fields);
+    dbf::Layout l = dbf::make_layout(fields);
+    std::string path = resolve_name(with_dbf(name));
+    std::string bytes = dbf::encode_header(l);
+    bytes.push_back(dbf::END_OF_FILE);
+    if (int err = posix::create_file(path, bytes))
+        throw TableError("Cannot create " + path + ": " + std::strerror(err), true);
+    if (l.has_memo()) MemoFile::create(memo_path(path));
+}
+
+std::unique_ptr<Table> Table::open(const std::string& name) {
+    std::unique_ptr<Table> t(new Table());
+    Impl& p = *t->p_;
+    p.path = resolve_name(with_dbf(name));
+    p.fd = ::open(p.path.c_str(), O_RDWR | O_CLOEXEC);
+    if (p.fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        p.fd = ::open(p.path.c_str(), O_RDONLY | O_CLOEXEC);
+        p.writable = false;
+    }
+    if (p.fd < 0) throw TableError("Cannot open " + p.path + ": " + posix::error_text(), true);
+    if (p.writable) p.tail = std::make_unique<MappedTail>(p.fd);
+
+    struct stat st;
+    if (fstat(p.fd, &st) != 0) throw TableError("Cannot open " + p.path + ": " + posix::error_text(), true);
+    if (!S_ISREG(st.st_mode)) throw TableError("Cannot open " + p.path + ": not a file", true);
+    const uint64_t size = uint64_t(st.st_size);
+    std::string head(dbf::HEADER_SIZE, '\0');
+    if (size < uint64_t(dbf::HEADER_SIZE) || !posix::read_at(p.fd, head.data(), head.size(), 0))
+        throw p.damaged("the file is truncated");
+    size_t need = size_t(dbf::header_bytes_needed(head.data()));
+    if (need > head.size()) {
+        head.resize(size_t(std::min<uint64_t>(need, size)));
+        if (!posix::read_at(p.fd, head.data(), head.size(), 0)) throw p.damaged("the file is truncated");
+    }
+    p.lay = dbf::decode_header(p.path, head, size);
+
+    p.rec.assign(size_t(p.lay.record_len), ' ');
+    p.cache_cap = std::max<long>(1, long(CACHE_BYTES / p.rec.size()));
+    p.cache.resize(size_t(p.cache_cap) * p.rec.size());
+
+    if (p.lay.has_memo()) {
+        std::string dbt = memo_path(p.path);
+        if (!file_exists(dbt)) throw TableError("The memo file " + dbt + " of " + p.path + " is missing", true);
+        p.memo = std::make_unique<MemoFile>(dbt, p.writable);
+        p.check_memo_references();
+    }
+    p.move_to(1);
+    return t;
+}
+
+const std::string& Table::path() const { return p_->path; }
+const std::vector<FieldDef>& Table::fields() const { return p_->lay.fields; }
+
+int Table::field_index(const std::string& name) const {
+    char type;
+    return p_->ctx.field_index(name, type);
+}
+
+long Table::reccount() const { return p_->count(); }
+long Table::recno() const { return p_->recno; }
+bool Table::eof() const { return p_->recno > p_->count(); }
+bool Table::bof() const { return p_->bof; }
+
+void Table::go_top() {
+    long n = p_->seek_passing(1, +1);
+    p_->move_to(n ? n : p_->count() + 1);
+    p_->bof = n == 0;
+}
+
+void Table::go_bottom() {
+    long n = p_->seek_passing(p_->count(), -1);
+    p_->move_to(n ? n : p_->count() + 1);
+    p_->bof = n == 0;
+}
+
+void Table::go(long n) {
+    p_->move_to(n);
+    p_->bof = false;
+}
+
+void Table::skip(long n) {
+    Impl& p = *p_;
+    if (n == 0) {
+        p.move_to(p.recno);
+        return;
+    }
+    p.bof = false;
+    for (; n > 0; --n) {
+        if (p.recno > p.count()) return;   // already at the end
+        long next = p.seek_passing(p.recno + 1, +1);
+        p.move_to(next ? next : p.count() + 1);
+    }
+    for (; n < 0; ++n) {
+        long prev = p.seek_passing(std::min(p.recno, p.count() + 1) - 1, -1);
+        if (prev == 0) {
+            // Before the first record: stay on the first one that passes.
+            long first = p.seek_passing(1, +1);
+            p.move_to(first ? first : p.count() + 1);
+            p.bof = true;
+            return;
+        }
+        p.move_to(prev);
+    }
+}
+
+void Table::append_blank() {
+    Impl& p = *p_;
+    p.need_writable();
+    p.write_record();
+    // The blank record and the end-of-file byte after it, then the header
+    // that counts it.
+    const long n = p.count() + 1;
+    const size_t len = p.rec.size();
+    if (char* w = p.tail->append_span(p.offset_of(n), len + 1)) {
+        std::memset(w, ' ', len);
+        w[len] = dbf::END_OF_FILE;
+    } else {
+        std::string bytes(len, ' ');
+        bytes.push_back(dbf::END_OF_FILE);
+        if (!p.tail->write(p.offset_of(n), bytes.data(), bytes.size(), true)) throw p.write_error();
+    }
+    p.lay.count = n;
+    p.write_counts();
+    p.modified = false;
+    std::fill(p.rec.begin(), p.rec.end(), ' ');
+    p.loaded = n;
+    p.recno = n;
+    p.bof = false;
+}
+
+Value Table::get(int field) const { return p_->get(field); }
+
+Value Table::get(const std::string& name) const {
+    int i = field_index(name);
+    if (i < 0) throw TableError(p_->path + ": no field " + name);
+    return p_->get(i);
+}
+
+void Table::set(int field, const Value& v) { p_->set(field, v); }
+
+void Table::set(const std::string& name, const Value& v) {
+    int i = field_index(name);
+    if (i < 0) throw TableError(p_->path + ": no field " + name);
+    p_->set(i, v);
+}
+
+std::string Table::raw(int field) const {
+    p_->check_index(field);
+    return std::string(p_->field_bytes(field), size_t(p_->lay.fields[size_t(field)].len));
+}
+
+void Table::zap() {
+    Impl& p = *p_;
+    p.need_writable();
+    p.dirty = false;
+    char eof = dbf::END_OF_FILE;
+    if (!p.tail->truncate(uint64_t(p.lay.header_len)) || !p.tail->write(uint64_t(p.lay.header_len), &eof, 1))
+        throw p.write_error();
+    p.lay.count = 0;
+    p.cache_n = 0;
+    p.write_counts();
+    p.modified = false;
+    if (p.memo) p.memo->zap();
+    p.ctx.forget_memo();
+    p.loaded = -1;   // forces the blank phantom to be loaded
+    p.move_to(1);
+    p.bof = false;
+}
+
+void Table::set_filter(const std::string& expr) {
+    Impl& p = *p_;
+    size_t b = expr.find_first_not_of(' ');
+    if (b == std::string::npos) {
+        p.filter.reset();
+        p.filter_text.clear();
+        return;
+    }
+    p.filter = p.compile_logical(expr, "Invalid filter");
+    p.filter_text = expr;
+}
+
+const std::string& Table::filter() const { return p_->filter_text; }
+
+bool Table::passes() { return p_->test_current(); }
+
+long Table::count() {
+    Impl& p = *p_;
+    if (!p.filter) return p.count();
+    const long here = p.recno;
+    long n = 0;
+    for (long r = 1; r <= p.count(); ++r)
+        if (p.passes_at(r)) ++n;
+    p.move_to(here);
+    return n;
+}
+
+bool Table::locate(const std::string& expr) {
+    Impl& p = *p_;
+    std::unique_ptr<Expr> cond = p.compile_logical(expr, "Invalid condition");
+    p.bof = false;
+    for (long r = 1; r <= p.count(); ++r) {
+        if (!p.passes_at(r)) continue;
+        bool hit;
+        try {
+            hit = cond->test(p.ctx);
+        } catch (const ExprError& e) {
+            throw TableError(std::string("Condition: ") + e.what());
+        }
+        if (hit) {
+            p.move_to(r);
+            return true;
+        }
+    }
+    p.move_to(p.count() + 1);
+    return false;
+}
+
+long Table::replace_all(const std::string& field, const Value& v) {
+    Impl& p = *p_;
+    int i = field_index(field);
+    if (i < 0) throw TableError(p.path + ": no field " + field);
+    const long here = p.recno;
+    long n = 0;
+    for (long r = 1; r <= p.count(); ++r) {
+        if (!p.passes_at(r)) continue;
+        p.recno = r;
+        p.set(i, v);
+        ++n;
+    }
+    p.move_to(here);
+    return n;
+}
+
+void Table::flush() {
+    Impl& p = *p_;
+    p.write_record();
+    if (p.modified) {
+        p.write_counts();
+        p.modified = false;
+    }
+    if (p.tail && !p.tail->trim(p.logical_size())) throw p.write_error();
+    if (p.memo) p.memo->flush();
+}
+
+}  // namespace rt

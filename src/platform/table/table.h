@@ -1,0 +1,89 @@
+// dBASE III tables with memo files, in numbered work areas.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/core/value.h"
+
+namespace rt {
+
+class Expr;
+
+// Raised for a damaged table, a file that cannot be created or opened, a bad
+// filter text and every other failure of the engine. The run time's error
+// line shows what() to the user.
+class TableError : public std::runtime_error {
+public:
+    explicit TableError(const std::string& what, bool open_failure = false)
+        : std::runtime_error(what), open_failure_(open_failure) {}
+    bool open_failure() const { return open_failure_; }   // "Retry? (Y/N)" applies
+private:
+    bool open_failure_;
+};
+
+struct FieldDef {
+    std::string name;   // upper case, at most 10 characters
+    char type = 'C';    // C N L D M
+    int len = 10;
+    int dec = 0;
+};
+
+// One open table: a .DBF file and, when it has memo fields, its .DBT file.
+// Records are read and written one at a time through a small buffer; the
+// header's record count and date are written after every append.
+class Table {
+public:
+    // Creates the table (adding ".DBF" when the name has no extension, and a
+    // .DBT when a field is a memo), replacing any table of that name.
+    static void create(const std::string& name, const std::vector<FieldDef>& fields);
+    static std::unique_ptr<Table> open(const std::string& name);
+    ~Table();
+
+    const std::string& path() const;
+    const std::vector<FieldDef>& fields() const;
+    int field_index(const std::string& name) const;   // any case; -1 when absent
+
+    long reccount() const;
+    long recno() const;          // reccount()+1 on the phantom record
+    bool eof() const;
+    bool bof() const;
+
+    // Movement honours the filter.
+    void go_top();
+    void go_bottom();
+    void go(long n);             // record n regardless of the filter; past the end: phantom
+    void skip(long n = 1);
+
+    void append_blank();         // new blank record, made current
+    Value get(int field) const;  // memo: its text; phantom record: blank values
+    Value get(const std::string& name) const;
+    void set(int field, const Value& v);   // text cut to width, numbers right-aligned
+    void set(const std::string& name, const Value& v);
+    std::string raw(int field) const;      // the field's bytes as stored (memo: the block number text)
+
+    void zap();                  // all records and all memo texts go
+
+    // A filter from an expression text over this table's fields; "" removes it.
+    // The record pointer stays. Throws TableError when the text is not a
+    // logical expression.
+    void set_filter(const std::string& expr);
+    const std::string& filter() const;
+    bool passes();               // the current record passes the filter (true without one)
+
+    long count();                            // records passing the filter, from the top
+    bool locate(const std::string& expr);    // first passing record where expr holds
+    long replace_all(const std::string& field, const Value& v);   // over passing records
+
+    void flush();                // header and buffers out to disk
+
+private:
+    Table();
+    struct Impl;
+    std::unique_ptr<Impl> p_;
+    friend class TableContext;
+};
+
+}  // namespace rt

@@ -1,0 +1,461 @@
+// The ncursesw terminal: the virtual screen painted at the top-left corner,
+// only the cells that changed; keys decoded into key events.
+#include "platform/term/backend.h"
+#include "platform/core/errors.h"
+#include "platform/term/terminal.h"
+#include "platform/term/decode.h"
+#include "platform/screen/cp437.h"
+
+// After the run time's headers: curses defines macros with common names.
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <signal.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+#include <string>
+
+namespace rt {
+
+namespace {
+
+constexpr int ESC_FOLLOW_MS = 25;   // how long the rest of an escape sequence may take
+constexpr int WAIT_SLICE_MS = 100;  // a blocking wait looks at the signal flags this often
+constexpr double POLL_INTERVAL_S = 0.001;   // a poll reads the terminal at most this often
+
+// --- restoring the terminal from a signal handler ------------------------
+// endwin() is not safe in a signal handler: the reset sequences and the
+// terminal modes are prepared at start and written with write(2).
+char g_reset[256];
+size_t g_reset_len = 0;
+int g_fd = -1;
+struct termios g_saved_modes;
+bool g_have_modes = false;
+volatile sig_atomic_t g_active = 0;        // full-screen mode is on
+volatile sig_atomic_t g_end_signal = 0;    // a termination signal waiting to be acted on
+volatile sig_atomic_t g_end_signals_seen = 0;   // set, never counted up: a second signal ends at once
+bool g_exit_hooked = false;                // the exit hook is registered once per process
+
+void emergency_restore() {
+    if (!g_active) return;
+    g_active = 0;
+    if (g_fd >= 0) {
+        ssize_t w = write(g_fd, g_reset, g_reset_len);
+        (void)w;
+        if (g_have_modes) tcsetattr(g_fd, TCSANOW, &g_saved_modes);
+    }
+}
+
+void on_end_signal(int sig) {
+    if (g_end_signals_seen) {   // asked twice: leave at once
+        emergency_restore();
+        _exit(128 + sig);
+    }
+    g_end_signals_seen = 1;
+    g_end_signal = sig;
+}
+
+void on_crash_signal(int sig) {
+    emergency_restore();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+// A terminfo string without its padding marks, or the fallback.
+std::string cap(const char* name, const char* fallback) {
+    const char* s = tigetstr(const_cast<char*>(name));
+    if (!s || s == reinterpret_cast<const char*>(-1)) return fallback;
+    std::string out;
+    for (const char* p = s; *p; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* e = std::strchr(p, '>');
+            if (e) { p = e; continue; }
+        }
+        out += *p;
+    }
+    return out;
+}
+
+void prepare_emergency_restore(int fd) {
+    g_fd = fd;
+    const std::string seq = cap("sgr0", "\033[0m") + cap("cnorm", "\033[?25h") + cap("rmcup", "\033[?1049l") + "\r\n";
+    g_reset_len = std::min(seq.size(), sizeof g_reset);
+    std::memcpy(g_reset, seq.data(), g_reset_len);
+}
+
+void install_signal_handlers() {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = on_end_signal;
+    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(s, &sa, nullptr);
+    sa.sa_handler = on_crash_signal;
+    sa.sa_flags = SA_RESETHAND;
+    for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) sigaction(s, &sa, nullptr);
+}
+
+double monotonic_seconds() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+// DOS colour numbers to curses colours.
+constexpr short CURSES_COLOR[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+class TerminalBackend;
+TerminalBackend* g_live = nullptr;   // the process's own terminal, for the exit hook
+
+class TerminalBackend : public Backend {
+public:
+    TerminalBackend(FILE* out, FILE* in, const char* term_type, bool own) : own_(own) {
+        fd_ = fileno(out);
+        if (own_) g_have_modes = tcgetattr(fd_, &g_saved_modes) == 0;   // before curses changes them
+        scr_ = newterm(term_type, out, in);
+        if (!scr_) {
+            const char* t = term_type ? term_type : std::getenv("TERM");
+            throw std::runtime_error(std::string("cannot use the terminal \"") + (t ? t : "") + "\"");
+        }
+        set_term(scr_);
+        if (own_) prepare_emergency_restore(fd_);
+        set_escdelay(ESC_FOLLOW_MS);
+        raw();
+        noecho();
+        nonl();
+        intrflush(stdscr, FALSE);
+        keypad(stdscr, TRUE);
+        meta(stdscr, TRUE);
+        scrollok(stdscr, FALSE);
+        idlok(stdscr, FALSE);
+        leaveok(stdscr, FALSE);
+        if (has_colors()) {
+            start_color();
+            colors16_ = COLORS >= 16;
+        }
+        curs_set(0);
+        if (own_) {
+            g_active = 1;
+            install_signal_handlers();
+            g_live = this;
+            if (!g_exit_hooked) {
+                g_exit_hooked = true;
+                std::atexit([] {
+                    if (g_live) g_live->shutdown();
+                });
+            }
+        }
+    }
+
+    ~TerminalBackend() override {
+        shutdown();
+        if (scr_) delscreen(scr_);
+        if (g_live == this) g_live = nullptr;
+    }
+
+    void present(const Screen& s) override {
+        last_ = &s;
+        if (down_ || suspended_) return;
+        set_term(scr_);
+        int h, w;
+        getmaxyx(stdscr, h, w);
+        if (h < ROWS || w < COLS) {
+            show_too_small(h, w);
+            return;
+        }
+        if (too_small_) {
+            too_small_ = false;
+            shadow_valid_ = false;
+            werase(stdscr);
+        }
+        bool changed = false;
+        for (int r = 0; r < ROWS; ++r)
+            for (int c = 0; c < COLS; ++c) {
+                const Cell& cell = s.at(r, c);
+                if (shadow_valid_ && shadow_[r][c] == cell) continue;
+                draw(r, c, cell);
+                shadow_[r][c] = cell;
+                changed = true;
+            }
+        shadow_valid_ = true;
+        if (s.cursor_shown() != cursor_on_ || !cursor_known_) {
+            cursor_on_ = s.cursor_shown();
+            cursor_known_ = true;
+            curs_set(cursor_on_ ? 1 : 0);
+            changed = true;
+        }
+        if (cursor_on_) {
+            const int cr = s.row(), cc = std::min(s.col(), COLS - 1);
+            if (cr != cur_row_ || cc != cur_col_) changed = true;
+            cur_row_ = cr;
+            cur_col_ = cc;
+            wmove(stdscr, cr, cc);
+        }
+        if (changed) wrefresh(stdscr);
+    }
+
+    bool next_key(KeyEvent& k, int timeout_ms) override {
+        if (down_) throw ProgramEnd{1};
+        if (pending_) {
+            k = *pending_;
+            pending_.reset();
+            return true;
+        }
+        const double start = monotonic_seconds();
+        if (timeout_ms == 0) {
+            // Long loops poll once per step; asking the terminal more often
+            // than every millisecond only costs system calls.
+            take_end_signal();
+            if (start - last_poll_ < POLL_INTERVAL_S) return false;
+            last_poll_ = start;
+        }
+        set_term(scr_);
+        for (;;) {
+            take_end_signal();
+            int slice = WAIT_SLICE_MS;
+            if (timeout_ms == 0) {
+                slice = 0;
+            } else if (timeout_ms > 0) {
+                const int left = timeout_ms - static_cast<int>((monotonic_seconds() - start) * 1000.0);
+                if (left <= 0) return false;
+                slice = std::min(slice, left);
+            }
+            wtimeout(stdscr, slice);
+            wint_t wc = 0;
+            const int r = wget_wch(stdscr, &wc);
+            if (r == ERR) {
+                if (timeout_ms == 0) return false;
+                continue;
+            }
+            std::optional<KeyEvent> ev;
+            if (r == KEY_CODE_YES) {
+                if (wc == KEY_RESIZE) {
+                    repaint_all();
+                    continue;
+                }
+                ev = curses_key(static_cast<int>(wc));
+            } else if (wc == 27) {
+                ev = escape_sequence();
+            } else {
+                ev = term::decode_char(static_cast<char32_t>(wc));
+            }
+            if (ev) {
+                k = *ev;
+                return true;
+            }
+        }
+    }
+
+    void tone(double, double ticks) override {
+        if (down_ || suspended_) return;
+        set_term(scr_);
+        beep();
+        sleep_ms(static_cast<int>(std::clamp(ticks, 0.0, 36.0) * 1000.0 / 18.2));
+    }
+
+    void idle() override { sleep_ms(1); }
+
+    void sleep_ms(int ms) override {
+        const double end = monotonic_seconds() + ms / 1000.0;
+        for (;;) {
+            const double left = end - monotonic_seconds();
+            if (left <= 0) return;
+            const double step = std::min(left, WAIT_SLICE_MS / 1000.0);
+            timespec ts{static_cast<time_t>(step), static_cast<long>((step - static_cast<time_t>(step)) * 1e9)};
+            nanosleep(&ts, nullptr);
+            take_end_signal();
+        }
+    }
+
+    double seconds() override { return monotonic_seconds(); }
+
+    Date today() override {
+        const time_t t = time(nullptr);
+        struct tm lt;
+        localtime_r(&t, &lt);
+        return Date::from_ymd(lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday);
+    }
+
+    std::string clock_time() override {
+        const time_t t = time(nullptr);
+        struct tm lt;
+        localtime_r(&t, &lt);
+        char buf[16];
+        std::strftime(buf, sizeof buf, "%H:%M:%S", &lt);
+        return buf;
+    }
+
+    void suspend() override {
+        if (down_ || suspended_) return;
+        set_term(scr_);
+        def_prog_mode();
+        endwin();
+        suspended_ = true;
+        if (own_) g_active = 0;
+    }
+
+    void resume() override {
+        if (down_ || !suspended_) return;
+        set_term(scr_);
+        suspended_ = false;
+        reset_prog_mode();
+        if (own_) g_active = 1;
+        repaint_all();
+    }
+
+    void shutdown() override {
+        if (down_) return;
+        down_ = true;
+        if (own_) g_active = 0;
+        set_term(scr_);
+        if (!suspended_) {
+            curs_set(1);
+            endwin();
+        }
+    }
+
+private:
+    // Ends the program cleanly when a termination signal came.
+    void take_end_signal() {
+        if (!own_ || !g_end_signal) return;
+        const int sig = g_end_signal;
+        g_end_signal = 0;
+        throw ProgramEnd{128 + sig};
+    }
+
+    void draw(int r, int c, const Cell& cell) {
+        attr_t a = A_NORMAL;
+        const short pair = pair_of(cell.attr, a);
+        wchar_t wc[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.ch)), 0};
+        cchar_t cc;
+        setcchar(&cc, wc, a, pair, nullptr);
+        mvwadd_wch(stdscr, r, c, &cc);
+    }
+
+    // The colour pair of a DOS attribute (made on first use) and the video
+    // attributes that go with it.
+    short pair_of(Attr attr, attr_t& a) {
+        const int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+        if (attr & 0x80) a |= A_BLINK;
+        if (!has_colors()) {
+            if (bg != 0) a |= A_REVERSE;
+            if (fg & 8) a |= A_BOLD;
+            return 0;
+        }
+        if ((fg & 8) && !colors16_) a |= A_BOLD;
+        short& p = pairs_[fg][bg];
+        if (p == 0 && !pairs_full_) {
+            if (next_pair_ >= COLOR_PAIRS) {
+                pairs_full_ = true;
+                return 0;
+            }
+            const short cf = static_cast<short>(CURSES_COLOR[fg & 7] + (colors16_ && (fg & 8) ? 8 : 0));
+            init_pair(static_cast<short>(next_pair_), cf, CURSES_COLOR[bg]);
+            p = static_cast<short>(next_pair_++);
+        }
+        return p;
+    }
+
+    void show_too_small(int h, int w) {
+        too_small_ = true;
+        shadow_valid_ = false;
+        werase(stdscr);
+        const std::string a = "PLAVIK needs a terminal of at least 80 x 25.";
+        const std::string b = "This one is " + std::to_string(w) + " x " + std::to_string(h) + ": please enlarge it.";
+        mvwaddnstr(stdscr, 0, 0, a.c_str(), w);
+        if (h > 1) mvwaddnstr(stdscr, 1, 0, b.c_str(), w);
+        curs_set(0);
+        cursor_known_ = false;
+        wrefresh(stdscr);
+    }
+
+    void repaint_all() {
+        shadow_valid_ = false;
+        cursor_known_ = false;
+        cur_row_ = cur_col_ = -1;
+        clearok(curscr, TRUE);
+        if (last_) present(*last_);
+    }
+
+    std::optional<KeyEvent> curses_key(int code) {
+        const char* name = keyname(code);
+        return term::decode_curses_key(name ? name : "");
+    }
+
+    // After an ESC: the rest of a sequence ncurses left undecoded, an Alt key, or Esc.
+    std::optional<KeyEvent> escape_sequence() {
+        std::u32string seq;
+        while (!term::escape_complete(seq)) {
+            wtimeout(stdscr, ESC_FOLLOW_MS);
+            wint_t wc = 0;
+            const int r = wget_wch(stdscr, &wc);
+            if (r == ERR) break;
+            if (r == KEY_CODE_YES) {
+                // ESC before a key ncurses decoded: Esc typed quickly before
+                // that key (Esc, then Down), so both are kept, in order.
+                if (wc == KEY_RESIZE) { repaint_all(); break; }
+                if (seq.empty()) pending_ = curses_key(static_cast<int>(wc));
+                break;
+            }
+            seq += static_cast<char32_t>(wc);
+        }
+        return term::decode_escape(seq);
+    }
+
+    SCREEN* scr_ = nullptr;
+    int fd_ = -1;
+    bool own_;
+    bool down_ = false, suspended_ = false, too_small_ = false;
+    bool colors16_ = false;
+    bool pairs_full_ = false;
+    short pairs_[16][8] = {};
+    int next_pair_ = 1;
+    std::array<std::array<Cell, COLS>, ROWS> shadow_{};
+    bool shadow_valid_ = false;
+    bool cursor_on_ = false, cursor_known_ = false;
+    int cur_row_ = -1, cur_col_ = -1;
+    const Screen* last_ = nullptr;
+    std::optional<KeyEvent> pending_;   // a key read together with the Esc before it
+    double last_poll_ = -1;             // when a poll last read the terminal
+};
+
+// The screen is shown in Unicode: a locale that is not UTF-8 gets UTF-8
+// character handling, as every terminal of today understands it.
+void use_utf8_locale() {
+    std::setlocale(LC_ALL, "");
+    const char* cs = nl_langinfo(CODESET);
+    if (!cs || std::strcmp(cs, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> make_terminal_backend() {
+    use_utf8_locale();
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::fputs("plavik: needs a terminal (standard input and output)\n", stderr);
+        std::exit(1);
+    }
+    try {
+        return std::make_unique<TerminalBackend>(stdout, stdin, nullptr, true);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "plavik: %s\n", e.what());
+        std::exit(1);
+    }
+}
+
+std::unique_ptr<Backend> make_terminal_backend_on(FILE* out, FILE* in, const char* term_type) {
+    use_utf8_locale();
+    return std::make_unique<TerminalBackend>(out, in, term_type, false);
+}
+
+}  // namespace rt

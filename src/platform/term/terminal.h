@@ -1,0 +1,19 @@
+// The ncursesw terminal backend: the product's screen and keyboard.
+#pragma once
+#include <cstdio>
+#include <memory>
+
+#include "platform/term/backend.h"
+
+namespace rt {
+
+// On the process's own terminal. Creating it enters full-screen raw mode;
+// shutdown() (also run from the signal handlers it installs) restores the
+// terminal.
+std::unique_ptr<Backend> make_terminal_backend();
+
+// On a terminal other than the process's own (a pseudo-terminal in a
+// benchmark): no signal handlers, no exit hook.
+std::unique_ptr<Backend> make_terminal_backend_on(FILE* out, FILE* in, const char* term_type);
+
+}  // namespace rt

@@ -1,0 +1,82 @@
+// The test backend: keys from a script, the screen read from the virtual screen.
+#include <chrono>
+#include <string>
+
+#include "support/headless_backend.h"
+
+namespace rt {
+
+namespace {
+
+// A loop that polls for ever with nothing scripted would hang its test:
+// after this many empty polls in a row, and this much real time, the
+// script counts as exhausted.
+constexpr long EMPTY_POLL_LIMIT = 1000000;
+constexpr double EMPTY_POLL_SECONDS = 10.0;
+
+double wall_seconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Timed waits that found no key, in a row: a loop that waits for ever in
+// slices (while background work is hooked in) would hang its test too.
+constexpr double EMPTY_WAIT_LIMIT = 3600.0;
+
+long empty_polls = 0;
+double empty_since = 0;
+double empty_waited = 0;
+
+}  // namespace
+
+HeadlessBackend::HeadlessBackend() : today_(Date::from_ymd(2026, 12, 23)) {}
+
+void HeadlessBackend::present(const Screen&) { ++presents_; }
+
+bool HeadlessBackend::next_key(KeyEvent& k, int timeout_ms) {
+    if (!keys_.empty()) {
+        k = keys_.front();
+        keys_.pop_front();
+        empty_polls = 0;
+        empty_waited = 0;
+        return true;
+    }
+    if (timeout_ms < 0)
+        throw ScriptExhausted("the key script ran out: the program waits for a key that the test did not script");
+    if (timeout_ms > 0) {
+        now_ += timeout_ms / 1000.0;
+        empty_polls = 0;
+        empty_waited += timeout_ms / 1000.0;
+        if (empty_waited > EMPTY_WAIT_LIMIT) {
+            empty_waited = 0;
+            throw ScriptExhausted("the key script ran out: the program waited an hour for a key that the test did not script");
+        }
+        return false;
+    }
+    if (empty_polls++ == 0) empty_since = wall_seconds();
+    if (empty_polls >= EMPTY_POLL_LIMIT && wall_seconds() - empty_since > EMPTY_POLL_SECONDS) {
+        empty_polls = 0;
+        throw ScriptExhausted("the key script ran out: the program polls the keyboard for ever with no key scripted");
+    }
+    return false;
+}
+
+void HeadlessBackend::tone(double hz, double ticks) { tones_.push_back(Tone{hz, ticks}); }
+
+void HeadlessBackend::sleep_ms(int ms) {
+    if (ms > 0) now_ += ms / 1000.0;
+    empty_polls = 0;
+}
+
+double HeadlessBackend::seconds() { return now_; }
+Date HeadlessBackend::today() { return today_; }
+std::string HeadlessBackend::clock_time() { return clock_; }
+
+void HeadlessBackend::type(const std::string& text) {
+    for (unsigned char c : text) keys_.push_back(key_char(c));
+}
+
+void HeadlessBackend::press(const KeyEvent& k) { keys_.push_back(k); }
+void HeadlessBackend::press(const std::string& key_name) { keys_.push_back(key_named(key_name)); }
+
+}  // namespace rt
