@@ -15,7 +15,6 @@ namespace plavik {
 
 namespace {
 
-constexpr int HELP_AREA = 2;
 const char* const HINT = "use cursor keys to scroll, hit <esc> to return, <ctl-w> to save";
 
 // Open the help table in its work area, creating an empty one first when
@@ -64,9 +63,7 @@ void HELP() {
     }
 
     rt::Screen& s = r.screen;
-    const rt::Region saved = s.save(3, 3, 17, 67);
-    const int row = s.row(), col = s.col();
-    const bool cursor = s.cursor_shown();
+    const rt::ScreenGuard screen(3, 3, 17, 67);
     const Leave leave{a.selected()};
     a.select(HELP_AREA);
     rt::Table& t = *a.current();
@@ -86,17 +83,12 @@ void HELP() {
     s.show_cursor(true);
     const std::string text = t.get("TEXT").text();
     const std::string edited = rt::memoedit(text, 4, 4, 15, 66, rt::MemoMode::Edit);
-    s.show_cursor(cursor);
     if (rt::lastkey() != rt::K::ESC) {
         with_retry([&] {
             t.set("TEXT", rt::Value(edited));
             t.flush();
         });
     }
-
-    s.set_color(g.M_NORM);
-    s.restore(saved);
-    s.set_cursor(row, col);
 }
 
 }  // namespace plavik

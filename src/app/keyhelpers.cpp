@@ -97,11 +97,8 @@ std::string DEC2HEX(long n) {
 
 void TESTKEY() {
     rt::Screen& s = rt::R().screen;
-    const rt::Region saved = s.save();
-    const int row = s.row(), col = s.col();
-    const bool cursor = s.cursor_shown();
+    const rt::ScreenGuard screen;
     // F9 may interrupt a screen in any colour; the tester is drawn in normal ones.
-    const rt::Colors colors = s.colors();
     s.set_color(G().M_NORM);
     s.clear();
     s.show_cursor(true);
@@ -114,10 +111,6 @@ void TESTKEY() {
         if (code == rt::K::ESC) break;
         rt::qout("inkey()= " + rt::str(code));
     }
-    s.show_cursor(cursor);
-    s.restore(saved);
-    s.set_cursor(row, col);
-    s.set_colors(colors);
     rt::set_typeahead(200);
 }
 

@@ -68,14 +68,13 @@ double env_number(const char* name) {
     return std::strtod(s.c_str(), nullptr);
 }
 
-// The jobs table in work area 1, positioned on its first record; the
+// The jobs table open and current, positioned on its first record; the
 // selection's filter is set again when one is in force.
-void open_jobs() {
-    rt::WorkAreas& a = rt::R().areas;
-    a.select(1);
-    with_retry([&] { a.use("PLAVIK.DBF", "PLAVIK"); });
-    if (!G().M_FILT.empty()) a.current()->set_filter(G().M_FILT);
-    a.current()->go_top();
+void open_jobs_in_selection() {
+    open_jobs();
+    rt::Table& t = *rt::R().areas.current();
+    if (!G().M_FILT.empty()) t.set_filter(G().M_FILT);
+    t.go_top();
 }
 
 long count_marked(rt::Table& t) {
@@ -93,11 +92,11 @@ long count_marked(rt::Table& t) {
 void read_dates() {
     Globals& g = G();
     rt::WorkAreas& a = rt::R().areas;
-    a.select(1);
+    a.select(JOBS_AREA);
     a.close();
     g.M_RDATE = FDATE("plavik.dbt");
     g.M_CDATE = FDATE("plavik.dbf");
-    open_jobs();
+    open_jobs_in_selection();
 }
 
 }  // namespace
@@ -126,9 +125,9 @@ void PLAVIK(const std::vector<std::string>& args) {
     r.screen.show_cursor(false);
 
     if (rt::file_exists("plvhlp.dbf")) {
-        r.areas.select(2);
+        r.areas.select(HELP_AREA);
         with_retry([&] { r.areas.use("PLVHLP.DBF", "PLVHLP"); });
-        r.areas.select(1);
+        r.areas.select(JOBS_AREA);
     }
 
     g.M_FILT = "";
@@ -140,12 +139,12 @@ void PLAVIK(const std::vector<std::string>& args) {
     rt::memoedit(intro_text(), 3, 0, 19, 79, rt::MemoMode::Display);
 
     if (!rt::file_exists("plavik.ini")) with_retry([] { create_settings(); });
-    r.areas.select(3);
+    r.areas.select(SETTINGS_AREA);
     with_retry([&] { r.areas.use("PLAVIK.INI", "SETTINGS"); });
-    r.areas.select(1);
+    r.areas.select(JOBS_AREA);
 
     if (!rt::file_exists("plavik.dbf")) with_retry([] { create_jobs(); });
-    open_jobs();
+    open_jobs_in_selection();
     rt::Table& jobs = *r.areas.current();
     g.M_MAXREC = jobs.reccount();
     g.M_MARKED = count_marked(jobs);

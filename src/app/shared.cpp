@@ -13,7 +13,11 @@ namespace {
 
 constexpr int MSG_ROW = 23;
 
-rt::Region save_line23() { return rt::R().screen.save(MSG_ROW, 0, MSG_ROW, rt::COLS - 1); }
+// The message line as it was, with the cursor and the colours, put back when
+// the prompt is done.
+struct Line23Guard : rt::ScreenGuard {
+    Line23Guard() : rt::ScreenGuard(MSG_ROW, 0, MSG_ROW, rt::COLS - 1) {}
+};
 
 }  // namespace
 
@@ -33,22 +37,19 @@ bool LINE23(const std::string& text, const std::string& color) {
 }
 
 void MSG(const std::string& text) {
-    rt::Screen& s = rt::R().screen;
-    const rt::Region saved = save_line23();
+    const Line23Guard line23;
     DUMMY();
     const std::string prompt = "Hit any key to continue...";
     LINE23(text.empty() ? prompt : text + ".  " + prompt, G().M_INV);
-    s.show_cursor(true);
+    rt::R().screen.show_cursor(true);
     rt::inkey_wait(0);
-    s.show_cursor(false);
-    s.restore(saved);
 }
 
 bool GETYN(const std::string& question) {
     rt::Runtime& r = rt::R();
     rt::Screen& s = r.screen;
     bool answer = true;
-    const rt::Region saved = save_line23();
+    const Line23Guard line23;
     s.set_color(G().M_INV);
     s.clear_region(MSG_ROW, 0, MSG_ROW, rt::COLS - 1);
     s.say(MSG_ROW, 0, question + " (Y/N)?");
@@ -61,8 +62,6 @@ bool GETYN(const std::string& question) {
     rt::read();
     rt::clear_gets();
     r.set.scoreboard = true;
-    s.set_color(G().M_NORM);
-    s.restore(saved);
     return answer;
 }
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/retry.h"
+#include "platform/core/runtime.h"
 #include "platform/io/files.h"
 #include "platform/core/text.h"
 #include "platform/ui/picture.h"
@@ -101,5 +103,11 @@ void create_settings() {
 }
 
 void create_jobs() { NEW_APPEND(JOBS_NAMES, JOBS_TYPES, JOBS_WIDTHS, "PLAVIK.DBF"); }
+
+void open_jobs() {
+    rt::WorkAreas& a = rt::R().areas;
+    a.select(JOBS_AREA);
+    with_retry([&] { a.use("PLAVIK.DBF", "PLAVIK"); });
+}
 
 }  // namespace plavik

@@ -7,6 +7,11 @@
 
 namespace plavik {
 
+// The work areas the tables stay open in for the whole run.
+constexpr int JOBS_AREA = 1;       // PLAVIK.DBF, alias PLAVIK, current by default
+constexpr int HELP_AREA = 2;       // PLVHLP.DBF, alias PLVHLP
+constexpr int SETTINGS_AREA = 3;   // PLAVIK.INI, alias SETTINGS
+
 // The field lists of the three tables (names in slots of 10, types, widths).
 extern const char* const JOBS_NAMES;
 extern const char* const JOBS_TYPES;
@@ -28,6 +33,10 @@ void NEW_APPEND(const std::string& names, const std::string& types,
 void create_settings();
 // The empty jobs table PLAVIK.DBF with PLAVIK.DBT.
 void create_jobs();
+
+// Opens PLAVIK.DBF in the jobs work area and selects it (an open failure
+// asks "Retry? (Y/N)").
+void open_jobs();
 
 // The date of a file's date stamp; blank when the file cannot be opened.
 rt::Date FDATE(const std::string& file);

@@ -53,20 +53,14 @@ private:
     std::string line_;
 };
 
-// Work area 1 is the current one whenever the import returns.
-struct BackToArea1 {
-    ~BackToArea1() { rt::R().areas.select(1); }
+// The jobs work area is the current one whenever the import returns.
+struct BackToJobsArea {
+    ~BackToJobsArea() { rt::R().areas.select(JOBS_AREA); }
 };
-
-void open_jobs() {
-    rt::WorkAreas& a = rt::R().areas;
-    a.select(1);
-    with_retry([&] { a.use("PLAVIK.DBF", "PLAVIK"); });
-}
 
 rt::Table& jobs_table() {
     rt::WorkAreas& a = rt::R().areas;
-    a.select(1);
+    a.select(JOBS_AREA);
     if (!a.current()) {
         if (!rt::file_exists("plavik.dbf")) with_retry([] { create_jobs(); });
         open_jobs();
@@ -144,7 +138,7 @@ void load(RegistryFile& file, const std::string& header, const rt::Date& issue) 
     g.M_MAXREC = t.reccount();
     g.M_MARKED = 0;
     file.close();
-    rt::R().areas.select(1);
+    rt::R().areas.select(JOBS_AREA);
     rt::R().areas.close();
 
     // A failed stamp is reported before the table is opened again, so that
@@ -165,7 +159,7 @@ void load(RegistryFile& file, const std::string& header, const rt::Date& issue) 
 
 void NEWJOB() {
     Globals& g = G();
-    BackToArea1 area1;
+    BackToJobsArea jobs_area;
     g.M_BUFSIZE = 32256;
     reset_line_reader();
 

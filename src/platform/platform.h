@@ -11,6 +11,7 @@
 #include "platform/io/printer.h"
 #include "platform/screen/color.h"
 #include "platform/screen/console.h"
+#include "platform/screen/held_region.h"
 #include "platform/screen/screen.h"
 #include "platform/table/table.h"
 #include "platform/table/workareas.h"

@@ -1,6 +1,10 @@
-// A piece of the screen kept while something is written over it for a time
-// (a menu message, an entry message on row 0), and put back afterwards.
+// Pieces of the screen kept while something is written over them for a time
+// and put back afterwards: a held region (a menu message, an entry message on
+// row 0), and the guard of a routine that draws over the screen and must
+// leave it as it found it.
 #pragma once
+#include <exception>
+
 #include "platform/core/runtime.h"
 
 namespace rt {
@@ -22,6 +26,37 @@ public:
 private:
     Region saved_;
     bool held_ = false;
+};
+
+// Keeps a rectangle (the whole screen by default), the cursor's place and
+// visibility and the colours; puts them all back when the routine returns.
+// A routine left by an error leaves the screen as it stands, so that the
+// error's own message is what the user sees.
+class ScreenGuard {
+public:
+    ScreenGuard() : ScreenGuard(0, 0, ROWS - 1, COLS - 1) {}
+    ScreenGuard(int top, int left, int bottom, int right)
+        : region_(R().screen.save(top, left, bottom, right)),
+          row_(R().screen.row()), col_(R().screen.col()),
+          cursor_(R().screen.cursor_shown()), colors_(R().screen.colors()),
+          unwinding_(std::uncaught_exceptions()) {}
+    ~ScreenGuard() {
+        if (std::uncaught_exceptions() > unwinding_) return;
+        Screen& s = R().screen;
+        s.restore(region_);
+        s.set_cursor(row_, col_);
+        s.show_cursor(cursor_);
+        s.set_colors(colors_);
+    }
+    ScreenGuard(const ScreenGuard&) = delete;
+    ScreenGuard& operator=(const ScreenGuard&) = delete;
+
+private:
+    Region region_;
+    int row_, col_;
+    bool cursor_;
+    Colors colors_;
+    int unwinding_;
 };
 
 }  // namespace rt
