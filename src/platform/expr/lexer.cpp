@@ -1,4 +1,5 @@
 #include "platform/expr/lexer.h"
+#include "platform/core/text.h"
 
 #include <charconv>
 #include <cstring>
@@ -13,15 +14,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool is_alnum(char c) { return is_alpha(c) || is_digit(c); }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-bool word_is(std::string_view w, const char* lit) {
-    size_t n = std::strlen(lit);
-    if (w.size() != n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (lower(w[i]) != lit[i]) return false;
-    return true;
-}
+bool word_is(std::string_view w, const char* lit) { return iequals(w, lit); }
 
 [[noreturn]] void fail(const std::string& what, size_t pos) {
     throw ExprError(what + " at position " + std::to_string(pos + 1));

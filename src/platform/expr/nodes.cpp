@@ -1,4 +1,5 @@
 #include "platform/expr/nodes.h"
+#include "platform/core/text.h"
 
 #include <cmath>
 #include <cstring>
@@ -219,11 +220,6 @@ private:
     NodeP a_, b_;
 };
 
-std::string_view trim_right(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
 // Texts are equal when they match up to trailing blanks, so that a field
 // compares equal to the word it holds.
 class TextsEqual : public Node {
@@ -231,7 +227,7 @@ public:
     TextsEqual(NodeP a, NodeP b) : Node('L'), pair_(std::move(a), std::move(b)) {}
     bool l(Ctx& x) const override {
         const auto [a, b] = pair_.eval(x);
-        return trim_right(a) == trim_right(b);
+        return rtrim_view(a) == rtrim_view(b);
     }
 private:
     TextPair pair_;
@@ -306,7 +302,7 @@ class File : public Node {
 public:
     explicit File(NodeP x) : Node('L'), x_(std::move(x)) {}
     bool l(Ctx& x) const override {
-        const std::string_view name = trim_right(x_->c(x));
+        const std::string_view name = rtrim_view(x_->c(x));
         return !name.empty() && rt::file_exists(std::string(name));
     }
 private:

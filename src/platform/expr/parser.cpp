@@ -7,6 +7,7 @@
 //   sum  := term { ( + | - ) term }
 //   term := [-]number | string | name | name ( [args] ) | ( or )
 #include "platform/expr/expr.h"
+#include "platform/core/text.h"
 
 #include "platform/expr/lexer.h"
 #include "platform/expr/nodes.h"
@@ -35,16 +36,7 @@ const char* type_name(char t) {
     }
 }
 
-bool name_is(std::string_view w, const char* lit) {
-    size_t i = 0;
-    for (; lit[i]; ++i) {
-        if (i >= w.size()) return false;
-        char c = w[i];
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        if (c != lit[i]) return false;
-    }
-    return i == w.size();
-}
+bool name_is(std::string_view w, const char* lit) { return iequals(w, lit); }
 
 class Parser {
 public:
