@@ -1,3 +1,4 @@
+// A tmux session around the real binary at 80 x 25: keys in, the pane read back.
 #include "tmux_session.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// Announcements parsed into records for the parser's tests.
 #include "parser_fixture.h"
 
 namespace plavik::test {

@@ -1,3 +1,4 @@
+// Registry files written for the reader's tests.
 #include "registry_fixture.h"
 
 #include "parser_fixture.h"

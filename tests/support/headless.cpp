@@ -1,3 +1,4 @@
+// The headless screen-test fixture: a fresh run time in a fresh data directory.
 #include "support/headless.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// Calendar dates: day numbers, the mm/dd/yy form and the DOS pivot rules.
 #include "platform/core/date.h"
 
 #include <cctype>

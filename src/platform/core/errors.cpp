@@ -1,3 +1,4 @@
+// The run time's error line on row 0: "Retry? (Y/N)" and the fatal end.
 #include "platform/core/errors.h"
 
 #include "platform/core/runtime.h"

@@ -1,3 +1,4 @@
+// Values of the run time: logical, number, text, date.
 #include "platform/core/value.h"
 
 namespace rt {

@@ -1,3 +1,4 @@
+// The lexer of the expression language: names, numbers, literals, operators.
 #include "platform/expr/lexer.h"
 #include "platform/core/text.h"
 

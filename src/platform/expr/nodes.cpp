@@ -1,3 +1,4 @@
+// The evaluation tree's nodes: fields, constants, operators and functions.
 #include "platform/expr/nodes.h"
 #include "platform/core/text.h"
 

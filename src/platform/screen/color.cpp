@@ -1,3 +1,4 @@
+// Colour strings parsed into DOS attributes.
 #include "platform/screen/color.h"
 #include "platform/core/text.h"
 

@@ -1,3 +1,4 @@
+// The virtual screen: writing, boxes, scrolling, saving and restoring cells.
 #include "platform/screen/screen.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The dBASE III header and field descriptors, read and written, and field texts.
 #include "platform/table/dbf_format.h"
 #include "platform/core/text.h"
 

@@ -1,3 +1,4 @@
+// Appending through memory: the mapped first page and the write window at the end.
 #include "platform/table/mapped_tail.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// The memo file: reading a memo by block, writing one at the next free block.
 #include "platform/table/memo_file.h"
 
 #include <fcntl.h>

@@ -1,5 +1,12 @@
 // One open dBASE III table: the record pointer, the record buffer with a
 // small read-ahead cache, field access, filters and the bulk commands.
+//
+// Inside, from top to bottom: file-name helpers; TableContext, through which
+// a filter reads the current record's fields; Table::Impl, which owns the
+// file, the header, the record buffer, the cache, the memo file and the
+// mapped tail that appends go through; then Table's public operations in the
+// order of the header: create and open, movement, field access, append,
+// zap, filters, the bulk commands and flush.
 #include "platform/table/table.h"
 #include "platform/core/text.h"
 

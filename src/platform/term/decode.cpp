@@ -1,3 +1,4 @@
+// Terminal input decoded into key events.
 #include "platform/term/decode.h"
 
 #include <vector>

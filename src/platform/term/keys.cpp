@@ -1,3 +1,4 @@
+// The key table: names, run-time codes and BIOS words of the PC keyboard.
 #include "platform/term/keys.h"
 #include "platform/core/text.h"
 
@@ -53,34 +54,76 @@ struct Plain {
     int ch;
 };
 constexpr Plain PLAIN[] = {
-    {"enter", K::ENTER, 0x1C, 13},   {"return", K::ENTER, 0x1C, 13}, {"esc", K::ESC, 0x01, 27},
-    {"escape", K::ESC, 0x01, 27},    {"backspace", K::BS, 0x0E, 8},  {"bspace", K::BS, 0x0E, 8},
-    {"tab", K::TAB, 0x0F, 9},        {"space", ' ', 0x39, ' '},      {"up", K::UP, 0x48, 0},
-    {"down", K::DOWN, 0x50, 0},      {"left", K::LEFT, 0x4B, 0},     {"right", K::RIGHT, 0x4D, 0},
-    {"home", K::HOME, 0x47, 0},      {"end", K::END, 0x4F, 0},       {"pgup", K::PGUP, 0x49, 0},
-    {"pageup", K::PGUP, 0x49, 0},    {"pgdn", K::PGDN, 0x51, 0},     {"pagedown", K::PGDN, 0x51, 0},
-    {"ins", K::INS, 0x52, 0},        {"insert", K::INS, 0x52, 0},    {"del", K::DEL, 0x53, 0},
-    {"delete", K::DEL, 0x53, 0},     {"btab", 271, 0x0F, 0},
+    // name         code                 scan  char
+    {"enter",     K::ENTER,            0x1C, 13},
+    {"return",    K::ENTER,            0x1C, 13},
+    {"esc",       K::ESC,              0x01, 27},
+    {"escape",    K::ESC,              0x01, 27},
+    {"backspace", K::BS,               0x0E, 8},
+    {"bspace",    K::BS,               0x0E, 8},
+    {"tab",       K::TAB,              0x0F, 9},
+    {"space",     ' ',                 0x39, ' '},
+    {"up",        K::UP,               0x48, 0},
+    {"down",      K::DOWN,             0x50, 0},
+    {"left",      K::LEFT,             0x4B, 0},
+    {"right",     K::RIGHT,            0x4D, 0},
+    {"home",      K::HOME,             0x47, 0},
+    {"end",       K::END,              0x4F, 0},
+    {"pgup",      K::PGUP,             0x49, 0},
+    {"pageup",    K::PGUP,             0x49, 0},
+    {"pgdn",      K::PGDN,             0x51, 0},
+    {"pagedown",  K::PGDN,             0x51, 0},
+    {"ins",       K::INS,              0x52, 0},
+    {"insert",    K::INS,              0x52, 0},
+    {"del",       K::DEL,              0x53, 0},
+    {"delete",    K::DEL,              0x53, 0},
+    {"btab",      271,                 0x0F, 0},
 };
 
 // Ctrl with a named key.
 constexpr Plain CTRL[] = {
-    {"left", 26, 0x73, 0},     {"right", 2, 0x74, 0},     {"home", 29, 0x77, 0},
-    {"end", 23, 0x75, 0},      {"pgup", 31, 0x84, 0},     {"pageup", 31, 0x84, 0},
-    {"pgdn", 30, 0x76, 0},     {"pagedown", 30, 0x76, 0}, {"up", 397, 0x8D, 0},
-    {"down", 401, 0x91, 0},    {"ins", 402, 0x92, 0},     {"insert", 402, 0x92, 0},
-    {"del", 403, 0x93, 0},     {"delete", 403, 0x93, 0},  {"enter", 10, 0x1C, 10},
-    {"return", 10, 0x1C, 10},  {"backspace", 127, 0x0E, 127}, {"tab", 404, 0x94, 0},
+    // name         code                 scan  char
+    {"left",      26,                  0x73, 0},
+    {"right",     2,                   0x74, 0},
+    {"home",      29,                  0x77, 0},
+    {"end",       23,                  0x75, 0},
+    {"pgup",      31,                  0x84, 0},
+    {"pageup",    31,                  0x84, 0},
+    {"pgdn",      30,                  0x76, 0},
+    {"pagedown",  30,                  0x76, 0},
+    {"up",        397,                 0x8D, 0},
+    {"down",      401,                 0x91, 0},
+    {"ins",       402,                 0x92, 0},
+    {"insert",    402,                 0x92, 0},
+    {"del",       403,                 0x93, 0},
+    {"delete",    403,                 0x93, 0},
+    {"enter",     10,                  0x1C, 10},
+    {"return",    10,                  0x1C, 10},
+    {"backspace", 127,                 0x0E, 127},
+    {"tab",       404,                 0x94, 0},
 };
 
 // Alt with a named key.
 constexpr Plain ALT[] = {
-    {"up", 256 + 0x98, 0x98, 0},    {"down", 256 + 0xA0, 0xA0, 0},   {"left", 256 + 0x9B, 0x9B, 0},
-    {"right", 256 + 0x9D, 0x9D, 0}, {"home", 256 + 0x97, 0x97, 0},   {"end", 256 + 0x9F, 0x9F, 0},
-    {"pgup", 256 + 0x99, 0x99, 0},  {"pageup", 256 + 0x99, 0x99, 0}, {"pgdn", 256 + 0xA1, 0xA1, 0},
-    {"pagedown", 256 + 0xA1, 0xA1, 0}, {"ins", 256 + 0xA2, 0xA2, 0}, {"insert", 256 + 0xA2, 0xA2, 0},
-    {"del", 256 + 0xA3, 0xA3, 0},   {"delete", 256 + 0xA3, 0xA3, 0}, {"backspace", 256 + 0x0E, 0x0E, 0},
-    {"enter", 256 + 0x1C, 0x1C, 0}, {"esc", 256 + 0x01, 0x01, 0},    {"tab", 256 + 0xA5, 0xA5, 0},
+    // name         code                 scan  char
+    {"up",        256 + 0x98,          0x98, 0},
+    {"down",      256 + 0xA0,          0xA0, 0},
+    {"left",      256 + 0x9B,          0x9B, 0},
+    {"right",     256 + 0x9D,          0x9D, 0},
+    {"home",      256 + 0x97,          0x97, 0},
+    {"end",       256 + 0x9F,          0x9F, 0},
+    {"pgup",      256 + 0x99,          0x99, 0},
+    {"pageup",    256 + 0x99,          0x99, 0},
+    {"pgdn",      256 + 0xA1,          0xA1, 0},
+    {"pagedown",  256 + 0xA1,          0xA1, 0},
+    {"ins",       256 + 0xA2,          0xA2, 0},
+    {"insert",    256 + 0xA2,          0xA2, 0},
+    {"del",       256 + 0xA3,          0xA3, 0},
+    {"delete",    256 + 0xA3,          0xA3, 0},
+    {"backspace", 256 + 0x0E,          0x0E, 0},
+    {"enter",     256 + 0x1C,          0x1C, 0},
+    {"esc",       256 + 0x01,          0x01, 0},
+    {"tab",       256 + 0xA5,          0xA5, 0},
 };
 
 // Function key n (1-12) with a modifier: 0 none, 1 Shift, 2 Ctrl, 3 Alt.

@@ -1,5 +1,11 @@
 // The ncursesw terminal: the virtual screen painted at the top-left corner,
 // only the cells that changed; keys decoded into key events.
+//
+// Inside, from top to bottom: what a signal handler may touch (the prepared
+// reset bytes, the saved terminal modes, the signal flags) and the handlers;
+// terminfo and colour helpers; TerminalBackend itself (start, present,
+// next_key with the escape-sequence reader, tone and sleep, clock, suspend
+// and resume for the shell, shutdown); last, the two factories.
 #include "platform/term/backend.h"
 #include "platform/core/errors.h"
 #include "platform/term/terminal.h"
