@@ -8,7 +8,7 @@
 #include "app/app_fixture.h"
 #include "app/globals.h"
 #include "data/tables.h"
-#include "platform/key_script.h"
+#include "platform/ui/key_script.h"
 #include "platform/platform.h"
 #include "subset/criterion.h"
 #include "subset/filt.h"
