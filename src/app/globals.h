@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/date.h"
 #include "platform/core/value.h"
@@ -71,9 +72,11 @@ struct Globals {
     std::string Z_SENTENCE, Z_FILT;
     int Z_CURRENT = 0, Z_HIGHEST = 0;
     // Layout of the criterion editor.
-    CritArray<int> ROW1{}, COL1{}, ROW2{}, COL2{}, SIZE{};
+    CritArray<int> ROW1{}, COL1{}, ROW2{}, COL2{};
     CritArray<bool> LOGIC{};
-    CritArray<std::string> FRAGMENT{};
+    // Per wrapped line of the sentence, from 1; as many as the sentence has.
+    std::vector<int> SIZE;
+    std::vector<std::string> FRAGMENT;
 };
 
 // The one instance, shared by every routine.

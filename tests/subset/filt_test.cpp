@@ -76,16 +76,23 @@ TEST_F(Filt, TheSubsetMenu) {
     EXPECT_FALSE(filt());
 }
 
-TEST_F(Filt, FileBranchesSayTheyAreNotAvailableYet) {
-    for (const char* k : {"L", "S", "D"}) {
+TEST_F(Filt, FileBranchesWithoutSubsetFiles) {
+    const std::vector<std::pair<const char*, int>> branches = {{"L", 8}, {"D", 14}};
+    for (const auto& [k, prompt_row] : branches) {
         run({k});
         EXPECT_TRUE(filt()) << k;
-        EXPECT_EQ(rt::rtrim(row(23)), "That function is not available yet.  Hit any key to continue...") << k;
-        // The bar remembers the choice.
-        run({"x", "<F12>"});
+        EXPECT_EQ(rt::rtrim(row(23)), "Sorry, no selection criterion have been saved.  Hit any key to continue...") << k;
+        // After the message the menu comes back with the bar on the choice.
         snaps.clear();
+        run({k, "x", "<F12>"});
         EXPECT_TRUE(filt());
+        ASSERT_EQ(snaps.size(), 1u);
+        EXPECT_TRUE(lit(snaps[0], prompt_row, 20)) << k;
     }
+    // Save goes to its dialog.
+    run({"S"});
+    EXPECT_TRUE(filt());
+    EXPECT_EQ(row(5).substr(0, 26), "Save this condition (Y/N)?") << dump();
 }
 
 TEST_F(Filt, TheEntryScreen) {
@@ -395,12 +402,43 @@ TEST_F(Filt, TheRelativeDateWindowScreenAndEsc) {
     EXPECT_FALSE(rt::get_key(rt::K::F3));
 }
 
-TEST_F(Filt, F2BeepsUntilTheEditorComes) {
-    run({"C", "<F2>", "M", "<Enter>"});
-    keys().clear_tones();
+// F2 opens the editor from the entry menu and from a value field; after
+// Esc the same wait goes on, with the sentence display redrawn.
+TEST_F(Filt, F2OpensTheEditorAndTheWaitGoesOn) {
+    preset({MARKED, CritItem{kind::MGMT, 1, Value(""), 1}});
+    run({"C", "N", "<Enter>", "<F2>", "<Del>", "<Esc>", "<F12>", "M", "<Enter>", "<Enter>"});
     EXPECT_TRUE(filt());
-    EXPECT_EQ(keys().tones().size(), 1u);
-    EXPECT_EQ(G().M_FILT, "marked");
+    ASSERT_EQ(snaps.size(), 1u);
+    EXPECT_EQ(rt::rtrim(snaps[0].row(0)), "Find all the jobs where the job is a management position.");
+    EXPECT_EQ(snaps[0].row(5).substr(0, 4), "M.  ");
+    EXPECT_EQ(G().M_SENTENCE, "the job is a management position AND the job has been marked");
+
+    crit_clear();
+    snaps.clear();
+    run({"C", "T", "<Enter>", "EN", "<F2>", "<Esc>", "G", "<Enter>", "<F12>"});
+    EXPECT_TRUE(filt());
+    EXPECT_EQ(G().M_SENTENCE, "the Job title contains the word \"ENG\"");
+}
+
+// Ins in the editor hands the slot to the entry screen; the item chosen
+// there fills it and the editor opens again on the new list.
+TEST_F(Filt, AnInsertionGoesToTheEntryScreenAndBack) {
+    preset({MARKED});
+    run({"C", "N", "<Enter>", "<F2>", "<Ins>", "S", "<Enter>"});
+    EXPECT_TRUE(filt());
+    EXPECT_EQ(G().M_SENTENCE, "the job is a management positionthe job has been marked");
+    EXPECT_FALSE(G().M_INS);
+    EXPECT_EQ(G().M_CURRENT, G().M_HIGHEST);
+    // The editor is open again, and says the two items need a connector.
+    EXPECT_EQ(rt::rtrim(row(0)), "Job criterion editor      Incomplete logic                                    2");
+    // Mended there with +, and back on the entry menu.
+    reset_globals();
+    preset({MARKED});
+    run({"C", "N", "<Enter>", "<F2>", "<Ins>", "S", "<Enter>", "<Right>", "+", "<Enter>", "<Esc>", "<F12>"});
+    EXPECT_TRUE(filt());
+    EXPECT_EQ(G().M_SENTENCE, "the job is a management position AND the job has been marked");
+    ASSERT_EQ(snaps.size(), 1u);
+    EXPECT_EQ(snaps[0].row(5).substr(0, 4), "M.  ");
 }
 
 TEST_F(Filt, TheSentenceDisplayShowsItsLastFourLines) {

@@ -1,0 +1,172 @@
+// Loading, saving and deleting subset files from the SUBSET MENU, and the
+// load of the standing criterion.
+#include "subset/subset_files.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/keyhelpers.h"
+#include "app/shared.h"
+#include "subset/criterion.h"
+#include "subset/subset_file.h"
+
+namespace plavik {
+
+namespace {
+
+constexpr int SENTENCE_WIDTH = 78;
+constexpr int MAX_SAVE_LINES = 17;          // the overwrite question stays above the message line
+constexpr long MAX_FILE = 4L * 1024 * 1024;  // far beyond the largest criterion a file can hold
+
+// The whole file, at most MAX_FILE bytes of it; false when it cannot be opened or read.
+bool read_whole(const std::string& name, std::string& out) {
+    const int h = rt::file_open(name, rt::FO_READ);
+    if (h < 0) return false;
+    out.clear();
+    char buf[8192];
+    bool ok = true;
+    while (long(out.size()) < MAX_FILE) {
+        const long n = rt::file_read(h, buf, sizeof buf);
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        out.append(buf, size_t(n));
+    }
+    rt::file_close(h);
+    return ok;
+}
+
+bool write_whole(const std::string& name, const std::string& bytes) {
+    const int h = rt::file_create(name);
+    if (h < 0) return false;
+    const bool wrote = rt::file_write(h, bytes) == long(bytes.size());
+    return rt::file_close(h) && wrote;
+}
+
+std::vector<std::string> display_lines() {
+    return rt::wrap_text("Find all the jobs where " + G().M_SENTENCE + ".", SENTENCE_WIDTH);
+}
+
+SubFile current_criterion() {
+    const Globals& g = G();
+    SubFile f{g.M_FILT, {}};
+    for (int i = 1; i <= g.M_HIGHEST; ++i) {
+        const size_t k = size_t(i);
+        f.items.push_back(SubItem{g.WORD1[k], g.WORD2[k], g.WORD3[k], g.WORD4[k]});
+    }
+    return f;
+}
+
+// The file and its text dump, written through the alternate output with
+// the console kept off the screen.
+bool save_criterion(const std::string& file) {
+    const SubFile f = current_criterion();
+    LINE23("Saving...", G().M_FLASH2);
+    rt::set_alternate("PLAVIK");
+    rt::alternate_on(true);
+    rt::console_on(false);
+    for (const std::string& line : subfile_dump(f)) rt::qout(line);
+    rt::alternate_on(false);
+    rt::set_alternate("");
+    rt::console_on(true);
+    return write_whole(file, encode_subfile(f));
+}
+
+}  // namespace
+
+bool LOADSUB(const std::string& name) {
+    Globals& g = G();
+    rt::Screen& s = rt::R().screen;
+    const std::string shown = rt::rtrim(name);
+    std::string bytes;
+    if (!read_whole(name, bytes)) {
+        MSG("Cannot read " + shown + " - criterion not loaded");
+        return true;
+    }
+    LINE23("Loading " + shown + "...", g.M_FLASH2);
+    const SubRead r = decode_subfile(bytes);
+    if (!r.file) {
+        MSG(shown + " damaged (" + r.error + ") - not loaded");
+        return true;
+    }
+
+    // The criterion in force is kept in the backup copy while the file's is
+    // proved; the entry screen makes its own copy whenever an edit starts.
+    crit_backup();
+    crit_clear();
+    for (const SubItem& it : r.file->items) crit_append(CritItem{it.kind, it.op, it.value, it.connector});
+
+    s.set_color(g.M_NORM);
+    s.clear_region(14, 0, 23, rt::COLS - 1);
+    s.set_color(g.M_INV);
+    s.clear_region(14, 0, 14, rt::COLS - 1);
+    s.say(14, 0, "You have loaded the following selection criterion:");
+    s.set_color(g.M_NORM);
+    const std::vector<std::string> lines = display_lines();
+    for (size_t k = 0; k < lines.size() && 15 + int(k) < 23; ++k) s.say(15 + int(k), 0, lines[k]);
+    LINE23("Choosing only the selected jobs from the database...", g.M_FLASH2);
+
+    if (!g.M_FILT.empty() && !criterion_valid()) {
+        crit_restore();
+        MSG("Illegal syntax - criterion not loaded");
+        return true;
+    }
+    apply_criterion();
+    return true;
+}
+
+void subset_load_choice() {
+    rt::R().screen.clear();
+    const std::string name = GETDIR("*.SUB", "load");
+    if (!name.empty()) LOADSUB(name);
+}
+
+void subset_save_choice() {
+    Globals& g = G();
+    rt::Screen& s = rt::R().screen;
+    s.set_color(g.M_NORM);
+    s.clear();
+    std::vector<std::string> lines = display_lines();
+    // A sentence taller than the dialog leaves shows its last lines.
+    if (lines.size() > size_t(MAX_SAVE_LINES)) lines.erase(lines.begin(), lines.end() - MAX_SAVE_LINES);
+    const int j = int(lines.size());
+    s.box(1, 0, j + 2, rt::COLS - 1, rt::Frame::Single);
+    for (int k = 0; k < j; ++k) s.say(2 + k, 1, lines[size_t(k)]);
+
+    bool answer = true;
+    std::string name(8, ' ');
+    for (;;) {
+        s.say(j + 4, 0, "Save this condition (Y/N)?");
+        rt::get(j + 4, 27, answer, "Y");
+        MYREAD();
+        if (!answer) return;
+        if (!rt::file_exists("autoexec.sub")) s.say(j + 4, 50, "(Use AUTOEXEC to auto-load)");
+        s.say(j + 4, 30, "Name?");
+        rt::get(j + 4, 36, name, "@!");
+        if (MYREAD() == rt::K::ESC) return;   // nothing is saved
+        if (const std::string why = subset_name_error(name); !why.empty()) {
+            MSG(why);
+            continue;
+        }
+        const std::string file = rt::rtrim(name) + ".SUB";
+        if (rt::file_exists(file)) {
+            bool overwrite = false;
+            s.say(j + 5, 0, "That subset file already exists -- shall we overwrite it (Y/N)?");
+            rt::get(j + 5, 64, overwrite, "Y");
+            MYREAD();
+            s.clear_region(j + 5, 0, j + 5, rt::COLS - 1);
+            if (!overwrite) continue;
+        }
+        if (!save_criterion(file)) MSG("Cannot write " + file + " - nothing saved");
+        return;
+    }
+}
+
+void subset_delete_choice() {
+    const std::string name = GETDIR("*.SUB", "delete");
+    if (name.empty() || !GETYN("Delete " + name)) return;
+    if (rt::file_delete(name)) MSG(name + " deleted");
+    else MSG(name + " could not be deleted");
+}
+
+}  // namespace plavik
