@@ -17,6 +17,7 @@
 #include "app/globals.h"
 #include "data/tables.h"
 #include "platform/platform.h"
+#include "support/headless_backend.h"
 #include "subset/criterion.h"
 
 namespace {
