@@ -1,33 +1,47 @@
 // Printer output: a byte stream named by PLAVIK_PRINTER (a file appended to,
 // or "|command" piped into), positioned by rows and columns as on a line
 // printer: CR LF pairs down to a row, blanks across to a column.
+//
+// Output is collected in a buffer and written in large pieces; print_flush()
+// ends a print job. A command gets one job: it is ended at the flush and its
+// exit status read, and it keeps the job's bytes until then, so that "Retry"
+// can hand all of them to a fresh command.
+#include <sys/wait.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
+#include <string>
+
 #include "platform/core/errors.h"
 #include "platform/core/runtime.h"
 #include "platform/io/files.h"
+#include "platform/io/posix_io.h"
 #include "platform/io/printer.h"
 
 namespace rt {
 
-// The printer's stream and the print head's row and column; a fresh run
-// time closes the stream.
+// The printer's stream, the bytes of the job not yet confirmed as printed,
+// and the print head's row and column; a fresh run time closes the stream.
 struct PrinterStream {
-    FILE* stream = nullptr;
-    bool pipe = false;
+    int fd = -1;             // a file, or the command's input
+    FILE* command = nullptr;
+    bool is_command = false;
+    std::string pending;     // bytes not yet confirmed as printed
+    size_t written = 0;      // of which the command has been given this many
     int row = 0, col = 0;
     ~PrinterStream() {
-        if (!stream) return;
-        if (pipe) pclose(stream);
-        else std::fclose(stream);
+        if (command) pclose(command);
+        else if (fd >= 0) ::close(fd);
     }
 };
 
 namespace {
 
 constexpr char FORM_FEED = '\f';
+constexpr size_t WRITE_AT = 64 * 1024;          // buffered bytes written in one piece
+constexpr size_t COMMAND_JOB = 8 * 1024 * 1024;  // a command's job ends at this size
 
 using Printer = PrinterStream;
 
@@ -38,44 +52,92 @@ std::string device() {
     return env && *env ? env : "PLAVIK.PRN";
 }
 
-void close_stream() {
+// Ends the stream; for a command, true when it took its input and succeeded.
+bool close_stream() {
     Printer& p = P();
-    if (!p.stream) return;
-    if (p.pipe) pclose(p.stream);
-    else std::fclose(p.stream);
-    p.stream = nullptr;
+    bool ok = true;
+    if (p.command) {
+        const int status = pclose(p.command);
+        ok = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    } else if (p.fd >= 0) {
+        ok = ::close(p.fd) == 0;
+    }
+    p.command = nullptr;
+    p.fd = -1;
+    p.written = 0;
+    return ok;
 }
 
 bool open_stream() {
     Printer& p = P();
-    if (p.stream) return true;
+    if (p.fd >= 0) return true;
     const std::string dev = device();
-    if (dev[0] == '|') {
+    p.is_command = dev[0] == '|';
+    if (p.is_command) {
         // A command that dies must give "not ready", not end the program.
         std::signal(SIGPIPE, SIG_IGN);
-        p.stream = popen(dev.c_str() + 1, "w");
-        p.pipe = true;
+        p.command = popen(dev.c_str() + 1, "w");
+        p.fd = p.command ? fileno(p.command) : -1;
     } else {
-        p.stream = std::fopen(resolve_name(dev).c_str(), "ab");
-        p.pipe = false;
+        p.fd = ::open(resolve_name(dev).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     }
-    return p.stream != nullptr;
+    return p.fd >= 0;
 }
 
-// Sends the bytes; a stream that cannot be opened or written asks on row 0
-// until it works (N there ends the program).
-void send(const std::string& bytes) {
-    for (;;) {
-        if (open_stream()) {
-            FILE* f = P().stream;
-            if (std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0) return;
-            close_stream();
+// Writes what the stream has not been given yet; false on a failure.
+bool write_pending() {
+    Printer& p = P();
+    const size_t from = p.is_command ? p.written : 0;
+    const char* at = p.pending.data() + from;
+    size_t left = p.pending.size() - from;
+    while (left > 0) {
+        const ssize_t w = ::write(p.fd, at, left);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) break;
+        at += w;
+        left -= size_t(w);
+    }
+    const size_t done = p.pending.size() - from - left;
+    if (p.is_command) p.written += done;
+    else p.pending.erase(0, done);
+    return left == 0;
+}
+
+// Sends the buffer; with `end_job` a command is ended as well. A stream that
+// cannot be opened or written asks on row 0 until it works (N there ends the
+// program, and what was not printed is dropped).
+void send(bool end_job) {
+    Printer& p = P();
+    try {
+        for (;;) {
+            if (open_stream() && write_pending()) {
+                if (!end_job || !p.is_command) return;
+                if (close_stream()) {
+                    p.pending.clear();
+                    return;
+                }
+            } else {
+                close_stream();
+            }
+            error_retry("Printer not ready");
         }
-        error_retry("Printer not ready");
+    } catch (const ProgramEnd&) {
+        p.pending.clear();
+        close_stream();
+        throw;
     }
 }
 
-// Follows the printer's row and column over bytes sent.
+// Adds bytes to the buffer; the stream is opened with the first of them, so
+// that a printer that is not there is reported at once.
+void out(const std::string& bytes) {
+    Printer& p = P();
+    if (p.fd < 0) send(false);
+    p.pending += bytes;
+    if (p.pending.size() - p.written >= WRITE_AT) send(p.is_command && p.pending.size() >= COMMAND_JOB);
+}
+
+// Follows the printer's row and column over bytes sent as they are.
 void track(const std::string& bytes) {
     Printer& p = P();
     for (char c : bytes) {
@@ -95,36 +157,44 @@ void print_at(int row, int col, const std::string& text) {
         bytes += FORM_FEED;
         p.row = p.col = 0;
     }
-    int at_col = p.col;
-    for (int r = p.row; r < row; ++r) {
+    for (; p.row < row; ++p.row) {
         bytes += "\r\n";
-        at_col = 0;
+        p.col = 0;
     }
-    if (col < at_col) {
+    if (col < p.col) {
         bytes += '\r';
-        at_col = 0;
+        p.col = 0;
     }
-    if (col > at_col) bytes.append(size_t(col - at_col), ' ');
+    if (col > p.col) bytes.append(size_t(col - p.col), ' ');
+    // The text goes as stored: every byte is one column, whatever it is.
     bytes += text;
-    send(bytes);
-    track(bytes);
+    p.col = col + int(text.size());
+    out(bytes);
 }
 
 void print_out(const std::string& text) {
-    send(text);
+    out(text);
     track(text);
 }
 
 void print_eject() {
-    send(std::string(1, FORM_FEED));
+    out(std::string(1, FORM_FEED));
     P().row = P().col = 0;
+    print_flush();
+}
+
+void print_flush() {
+    Printer& p = P();
+    if (p.fd < 0 && p.pending.empty()) return;
+    send(true);
+    close_stream();
 }
 
 int prow() { return P().row; }
 int pcol() { return P().col; }
 
 void printer_close() {
-    close_stream();
+    print_flush();
     P().row = P().col = 0;
 }
 

@@ -5,13 +5,15 @@
 namespace rt {
 
 // The byte stream named by PLAVIK_PRINTER ("file", "|command"); default the
-// file PLAVIK.PRN. A stream that cannot be opened or written asks
-// "Retry? (Y/N)" on row 0.
-void print_at(int row, int col, const std::string& text);   // CR LF to the row, spaces to the column
+// file PLAVIK.PRN. Output is buffered until print_flush(), which ends a print
+// job (a command is run once per job). A stream that cannot be opened or
+// written asks "Retry? (Y/N)" on row 0.
+void print_at(int row, int col, const std::string& text);   // CR LF to the row, spaces to the column; text bytes as stored
 void print_out(const std::string& text);                    // at the printer's position
-void print_eject();                                          // form feed; row and column 0
+void print_eject();                                          // form feed, then the job ends; row and column 0
+void print_flush();                                          // everything out; the job ends
 int prow();
 int pcol();
-void printer_close();                                        // the next output starts at row and column 0
+void printer_close();                                        // flushed; the next output starts at row and column 0
 
 }  // namespace rt

@@ -49,7 +49,38 @@ TEST_F(Printer, PositionsWithLineEndsAndBlanks) {
         EXPECT_EQ(rt::prow(), s.prow) << s.text;
         EXPECT_EQ(rt::pcol(), s.pcol) << s.text;
     }
-    EXPECT_EQ(read_file("printer.out"), want) << "each write reaches the stream at once";
+    rt::print_flush();
+    EXPECT_EQ(read_file("printer.out"), want) << "every write reaches the stream by the flush";
+    EXPECT_EQ(rt::prow(), 1) << "a flush keeps the position";
+    EXPECT_EQ(rt::pcol(), 5);
+}
+
+TEST_F(Printer, TextBytesAreColumnsWhateverTheyAre) {
+    // Line ends, a form feed and high bytes inside a text are sent as they
+    // are and never move the rows the layout counts.
+    const std::string odd = "a\r\nb\fc\x01\xff";
+    rt::print_at(1, 2, odd);
+    EXPECT_EQ(rt::prow(), 1);
+    EXPECT_EQ(rt::pcol(), 2 + int(odd.size()));
+    rt::print_at(2, 0, "next");
+    EXPECT_EQ(printed(), "\r\n  " + odd + "\r\nnext");
+}
+
+TEST_F(Printer, ManyJobsArriveWholeAndInOrder) {
+    // More than the buffer holds, over many small writes.
+    std::string want;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string line = "line " + std::to_string(i);
+        rt::print_at(rt::prow() + 1, 3, line);
+        want += "\r\n   " + line;
+    }
+    EXPECT_EQ(printed(), want);
+}
+
+TEST_F(Printer, FormFeedEndsTheJob) {
+    rt::print_at(1, 0, "page");
+    rt::print_eject();
+    EXPECT_EQ(read_file("printer.out"), "\r\npage\f") << "no flush needed after a form feed";
 }
 
 TEST_F(Printer, FormFeedResetsTheRow) {
@@ -96,6 +127,48 @@ TEST_F(Printer, PipeIntoACommand) {
     rt::print_eject();
     rt::printer_close();
     EXPECT_EQ(read_file("piped.out"), "\r\n  via cat\f");
+}
+
+TEST_F(Printer, EachFlushIsOneRunOfTheCommand) {
+    // The command runs once per job and appends; the row goes on across jobs.
+    use("|cat >> '" + dir() + "/piped.out'; echo run >> '" + dir() + "/runs'");
+    rt::print_at(2, 0, "one");
+    rt::print_flush();
+    EXPECT_EQ(read_file("runs"), "run\n");
+    rt::print_at(rt::prow() + 2, 0, "two");
+    rt::print_flush();
+    EXPECT_EQ(read_file("runs"), "run\nrun\n");
+    EXPECT_EQ(read_file("piped.out"), "\r\n\r\none\r\n\r\ntwo");
+}
+
+TEST_F(Printer, FailingCommandIsNotReadyAndRetryResendsTheJob) {
+    // The command fails the first time; Y runs it again with the whole job.
+    const std::string flag = dir() + "/failed-once";
+    use("|if [ -e '" + flag + "' ]; then cat > '" + dir() + "/piped.out'; else cat > /dev/null; touch '" +
+        flag + "'; exit 3; fi");
+    keys().type("Y");
+    rt::print_at(1, 0, "first");
+    rt::print_at(2, 0, "second");
+    rt::print_flush();
+    EXPECT_EQ(keys().keys_left(), 0u) << "asked once";
+    EXPECT_EQ(read_file("piped.out"), "\r\nfirst\r\nsecond");
+    EXPECT_EQ(rt::rtrim(row(0)), "") << "row 0 put back";
+}
+
+TEST_F(Printer, FullDiskIsNotReady) {
+    use("/dev/full");
+    keys().type("N");
+    rt::print_at(1, 0, "nowhere to go");
+    EXPECT_THROW(rt::print_flush(), rt::ProgramEnd);
+    EXPECT_EQ(rt::rtrim(row(0)), "Printer not ready Retry? (Y/N)");
+    rt::printer_close();   // nothing left to send: no second question
+}
+
+TEST_F(Printer, DirectoryIsNotReady) {
+    use(dir());
+    keys().type("N");
+    EXPECT_THROW(rt::print_at(0, 0, "x"), rt::ProgramEnd);
+    EXPECT_EQ(rt::rtrim(row(0)), "Printer not ready Retry? (Y/N)");
 }
 
 TEST_F(Printer, NotReadyAsksRetryAndNEndsTheProgram) {
