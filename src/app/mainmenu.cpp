@@ -6,8 +6,10 @@
 #include "app/globals.h"
 #include "app/plavik.h"
 #include "app/shared.h"
+#include "browse/browse.h"
 #include "import/newjob.h"
 #include "platform/platform.h"
+#include "print/print.h"
 #include "subset/filt.h"
 
 namespace plavik {
@@ -79,6 +81,8 @@ void not_yet() { MSG("That function is not available yet"); }
 
 void act(Choice c) {
     switch (c) {
+        case Choice::View: VIEW(); break;
+        case Choice::Print: PRINT(); break;
         case Choice::Import: NEWJOB(); break;
         case Choice::Filt: FILT(); break;
         case Choice::Quit:

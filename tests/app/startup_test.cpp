@@ -175,7 +175,7 @@ TEST_F(Startup, SelectionAreaShowsAtMostFiveLines) {
 TEST_F(Startup, LaterFunctionsSayTheyAreNotAvailable) {
     G().M_MAXREC = 4;
     struct Case { std::string key; int help; };
-    const std::vector<Case> cases = {{"V", 2}, {"P", 4}, {"D", 8}, {"E", 9}, {"U", 10}};
+    const std::vector<Case> cases = {{"D", 8}, {"E", 9}, {"U", 10}};
     for (const Case& c : cases) {
         keys().type(c.key);
         EXPECT_TRUE(until_script_ends([] { MAINMENU(); })) << c.key;

@@ -1,0 +1,71 @@
+// The call sheet: a compact block per job, led by the contact and phone.
+#include <string>
+#include <vector>
+
+#include "app/shared.h"
+#include "browse/detail_layout.h"
+#include "print/report_formats.h"
+
+namespace plavik {
+
+namespace {
+
+bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+// A memo holding nothing but blanks and line ends counts as empty.
+bool empty_memo(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return s;
+}
+
+// The address lines joined by "/": the first two always, each later one
+// only while the lines before it were there.
+std::string address(rt::Table& jobs) {
+    std::string a = rt::rtrim(jobs.get("ADDR1").text()) + "/" + rt::rtrim(jobs.get("ADDR2").text());
+    for (int i = 3; i <= 5; ++i) {
+        const std::string line = jobs.get("ADDR" + std::to_string(i)).text();
+        if (blank(line)) break;
+        a += "/" + rt::rtrim(line);
+    }
+    return a;
+}
+
+}  // namespace
+
+void print_call_sheet(rt::Table& jobs, int top) {
+    int row = top, left = 0;
+    const std::string contact = jobs.get("CONTACT").text();
+    const std::string phone = jobs.get("PHONE").text();
+    if (!blank(contact)) {
+        std::string line = "Contact: " + rt::rtrim(contact);
+        if (contact.find(" ON ") == std::string::npos && contact.find('(') == std::string::npos && !blank(phone))
+            line += " ON " + rt::rtrim(phone);
+        rt::print_at(row++, 0, line);
+        left = 4;
+    } else if (!blank(phone)) {
+        rt::print_at(row++, 0, "Phone: " + phone);
+        left = 4;
+    }
+
+    const std::vector<std::string> addr = rt::wrap_text(address(jobs), rt::COLS - left - 6);
+    rt::print_at(row, left, "Addr:");
+    for (const std::string& line : addr) rt::print_at(row++, left + 6, line);
+
+    const double no_jobs = jobs.get("NO_JOBS").number();
+    rt::print_at(row, 4, "# jobs: " + (no_jobs < 99 ? N2C(rt::Value(no_jobs)) : std::string("Many")) +
+                             "     " + jobs.get("ANNOUNCENO").text() + "     " +
+                             rt::rtrim(jobs.get("TITLE").text()));
+    rt::print_at(row + 2, 4, "Dates: " + jobs.get("DATE1").date().mdy() + "-" + jobs.get("DATE2").date().mdy() +
+                                 "          Grades: " + N2C(jobs.get("GRADE1")) + "-" + N2C(jobs.get("GRADE2")));
+
+    const std::string remarks = jobs.get("REMARKS").text();
+    if (empty_memo(remarks)) return;
+    rt::print_at(row + 3, 4, "Remarks:");
+    const std::vector<std::string> lines = rt::wrap_text(lower(remarks), REMARKS_WIDTH);
+    for (size_t i = 0; i < lines.size(); ++i) rt::print_at(row + 4 + int(i), REMARKS_COL, lines[i]);
+}
+
+}  // namespace plavik

@@ -1,0 +1,16 @@
+// The full format: the detail screen on paper, under a dashed separator.
+#include "browse/detail_layout.h"
+#include "print/report_formats.h"
+
+namespace plavik {
+
+void print_full(rt::Table& jobs, int top) {
+    // Every job but the first on a fresh page starts under a dashed line.
+    if (top > 2) rt::print_at(top - 1, 0, std::string(rt::COLS, '-'));
+    for (const DetailItem& it : detail_layout(jobs))
+        if (!it.screen_only) rt::print_at(top + it.row, it.col, it.text);
+    const std::vector<std::string> lines = rt::wrap_text(jobs.get("REMARKS").text(), REMARKS_WIDTH);
+    for (size_t i = 0; i < lines.size(); ++i) rt::print_at(top + REMARKS_ROW + 1 + int(i), REMARKS_COL, lines[i]);
+}
+
+}  // namespace plavik

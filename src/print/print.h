@@ -1,0 +1,11 @@
+// Printing: the print menu, and one job printed in either layout.
+#pragma once
+
+namespace plavik {
+
+void PRINT();
+// Prints the current job with its first line at printer row `top`, in the
+// full format ('F') or as a call sheet ('C').
+void VIEW_ONE(int top, char format);
+
+}  // namespace plavik

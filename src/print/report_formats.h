@@ -1,0 +1,10 @@
+// The two printed layouts of a job, from printer row `top`.
+#pragma once
+#include "platform/platform.h"
+
+namespace plavik {
+
+void print_full(rt::Table& jobs, int top);
+void print_call_sheet(rt::Table& jobs, int top);
+
+}  // namespace plavik

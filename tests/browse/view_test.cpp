@@ -1,0 +1,373 @@
+// The browser: the OPTIONS box, paging within the selection with the tone
+// at its ends, Esc and Quit, marking one job and the whole selection (also
+// from inside the Goto field and the remarks viewer), Goto with its range,
+// and the main menu's "View Database".
+#include <gtest/gtest.h>
+
+#include "app/plavik.h"
+#include "browse/browse.h"
+#include "jobs_fixture.h"
+
+namespace plavik::test {
+namespace {
+
+class View : public JobsTest {
+protected:
+    bool view() { return until_script_ends([] { VIEW(); }); }
+    static long recno_shown(const ScreenSnapshot& s) { return std::stol(s.row(0).substr(73, 7)); }
+    // Jobs 1..n with GRADE1 1 on the ones to be selected and 0 on the others.
+    void make_graded(int n, const std::vector<int>& selected, const std::vector<int>& marked = {}) {
+        std::vector<Job> jobs(static_cast<size_t>(n));
+        for (int k = 1; k <= n; ++k) jobs[size_t(k - 1)].title = "JOB " + std::to_string(k);
+        for (int k : selected) jobs[size_t(k - 1)].grade1 = 1;
+        for (int k : marked) jobs[size_t(k - 1)].marked = true;
+        make_table(jobs);
+    }
+    size_t tones() const { return hb_->tones().size(); }
+};
+
+TEST_F(View, OptionsBoxOverTheDetailScreen) {
+    make_plain(3);
+    snap();
+    EXPECT_TRUE(view());
+    ASSERT_EQ(snaps.size(), 1u);
+    const ScreenSnapshot& s = snaps[0];
+    EXPECT_EQ(s.row(11).substr(48, 17), "\xc9\xcd\x10OPTIONS" + std::string(6, '\xcd') + "\xbb") << s.text();
+    EXPECT_EQ(s.attrs[11][50], flash());
+    const std::vector<std::pair<std::string, std::string>> lines = {
+        {"Next", "F1-Help"}, {"Previous", "F2-Unmark all"}, {"Goto", "F3-Mark all"},
+        {"Mark/unmark", "F4-Print"}, {"Quit", ""}};
+    for (int i = 0; i < 5; ++i) {
+        const std::string& r = s.row(12 + i);
+        EXPECT_EQ(r.substr(48, 1), "\xba");
+        EXPECT_EQ(r.substr(64, 1), "\xba");
+        EXPECT_EQ(rt::rtrim(r.substr(51, 13)), lines[size_t(i)].first) << s.text();
+        EXPECT_EQ(rt::rtrim(r.substr(66)), lines[size_t(i)].second) << s.text();
+    }
+    EXPECT_EQ(s.row(17).substr(48, 17), "\xc8" + std::string(15, '\xcd') + "\xbc");
+    EXPECT_EQ(s.attrs[12][51], rt::parse_colors(G().M_NORM).enhanced) << "the bar on Next";
+    EXPECT_EQ(s.attrs[13][51], norm());
+    EXPECT_EQ(s.row(0).substr(0, 5), "MGMT:") << "the detail screen under it";
+    EXPECT_EQ(s.row(13).substr(2, 6), "ADDR1:");
+}
+
+TEST_F(View, NextAndPreviousStayInTheSelectionAndToneAtItsEnds) {
+    make_graded(7, {2, 3, 5, 6});
+    select("GRADE1 = 1");
+    const std::vector<std::string> steps = {"N", "N", "N", "N", "P", "P", "P", "P"};
+    const std::vector<long> want = {3, 5, 6, 6, 5, 3, 2, 2};
+    const std::vector<size_t> tones_after = {0, 0, 0, 1, 1, 1, 1, 2};
+    std::vector<size_t> tones_seen;
+    rt::set_key(rt::K::F11, [&] { tones_seen.push_back(tones()); });
+    snap();
+    for (const std::string& k : steps) {
+        keys().type(k);
+        snap();
+        keys().press("F11");
+    }
+    keys().type("Q");
+    EXPECT_FALSE(view());
+    ASSERT_EQ(snaps.size(), steps.size() + 1);
+    EXPECT_EQ(recno_shown(snaps[0]), 2);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(recno_shown(snaps[i + 1]), want[i]) << "after step " << i + 1 << " " << steps[i];
+        EXPECT_EQ(tones_seen[i], tones_after[i]) << "after step " << i + 1;
+    }
+    for (const auto& t : hb_->tones()) {
+        EXPECT_EQ(t.hz, 100);
+        EXPECT_EQ(t.ticks, 1);
+    }
+    // The bar stays on the option chosen last.
+    EXPECT_EQ(snaps.back().attrs[13][51], rt::parse_colors(G().M_NORM).enhanced);
+    EXPECT_EQ(jobs_table().recno(), 2) << "left on the job last shown";
+}
+
+TEST_F(View, EscKeepsTheBrowserAndOnlyQuitLeaves) {
+    make_plain(3);
+    keys().type("N");
+    keys().press("Esc");
+    keys().press("Esc");
+    snap();
+    EXPECT_TRUE(view()) << "Esc does not leave";
+    ASSERT_EQ(snaps.size(), 1u);
+    EXPECT_EQ(recno_shown(snaps[0]), 2);
+    EXPECT_EQ(snaps[0].attrs[12][51], rt::parse_colors(G().M_NORM).enhanced) << "the bar where it was";
+
+    keys().type("Q");
+    EXPECT_FALSE(view());
+    EXPECT_FALSE(rt::get_key(rt::K::F2));
+    EXPECT_FALSE(rt::get_key(rt::K::F3));
+    EXPECT_FALSE(rt::get_key(rt::K::F4));
+}
+
+TEST_F(View, FunctionKeysAreBoundOnlyWhileTheBrowserRuns) {
+    make_plain(2);
+    std::vector<bool> bound;
+    rt::set_key(rt::K::F11, [&] {
+        bound.push_back(rt::get_key(rt::K::F2) && rt::get_key(rt::K::F3) && rt::get_key(rt::K::F4));
+    });
+    keys().press("F11");
+    EXPECT_TRUE(view());
+    ASSERT_EQ(bound.size(), 1u);
+    EXPECT_TRUE(bound[0]);
+    // A script that ends inside the browser still takes the bindings away.
+    EXPECT_FALSE(rt::get_key(rt::K::F3));
+}
+
+TEST_F(View, MarkUnmarkInvertsTheJobAndIsOnDiskAtOnce) {
+    make_plain(3, {3});
+    std::vector<std::string> disk;
+    std::vector<long> counted;
+    rt::set_key(rt::K::F11, [&] {
+        disk.push_back(marks_on_disk());
+        counted.push_back(G().M_MARKED);
+    });
+    keys().type("N");
+    keys().type("M");
+    snap();
+    keys().press("F11");
+    keys().type("M");
+    snap();
+    keys().press("F11");
+    keys().type("Q");
+    EXPECT_FALSE(view());
+    ASSERT_EQ(disk.size(), 2u);
+    EXPECT_EQ(disk[0], "NYY");
+    EXPECT_EQ(counted[0], 2);
+    EXPECT_EQ(snaps[0].row(0).substr(34, 1), "Y");
+    EXPECT_EQ(snaps[0].attrs[0][34], inv());
+    EXPECT_EQ(disk[1], "NNY") << "twice: as it was";
+    EXPECT_EQ(counted[1], 1);
+    EXPECT_EQ(snaps[1].row(0).substr(34, 1), "N");
+}
+
+TEST_F(View, MarkAllAndUnmarkAllWorkOnTheSelectionOnly) {
+    // 10 of 15 jobs selected, 3 of them marked, 2 marked jobs outside.
+    make_graded(15, {1, 2, 3, 4, 5, 6, 8, 10, 11, 13}, {2, 5, 8, 12, 14});
+    select("GRADE1 = 1");
+    ASSERT_EQ(G().M_SELECTED, 10);
+    ASSERT_EQ(G().M_MARKED, 5);
+    std::vector<std::string> disk;
+    std::vector<long> counted;
+    rt::set_key(rt::K::F11, [&] {
+        disk.push_back(marks_on_disk());
+        counted.push_back(G().M_MARKED);
+    });
+    keys().type("NNN");   // job 4, not marked
+    keys().press("F3");
+    snap();
+    keys().press("F11");
+    keys().press("F2");
+    snap();
+    keys().press("F11");
+    keys().type("Q");
+    EXPECT_FALSE(view());
+
+    ASSERT_EQ(disk.size(), 2u);
+    EXPECT_EQ(counted[0], 12);
+    EXPECT_EQ(disk[0], "YYYYYYNYNYYYYYN");
+    EXPECT_EQ(counted[1], 2);
+    EXPECT_EQ(disk[1], "NNNNNNNNNNNYNYN");
+    const std::vector<std::string>& painted = recorder_->painted23;
+    auto shown = [&](const std::string& text) {
+        for (const std::string& r : painted)
+            if (rt::rtrim(r) == text) return true;
+        return false;
+    };
+    EXPECT_TRUE(shown("Marking all currently selected jobs."));
+    EXPECT_TRUE(shown("Marking 10 jobs."));
+    EXPECT_TRUE(shown("Unmarking all currently selected jobs."));
+    for (const ScreenSnapshot& s : snaps) {
+        EXPECT_EQ(recno_shown(s), 4) << "the job that was current";
+        EXPECT_EQ(rt::rtrim(s.row(23)), "FILTER:GRADE1 = 1") << "row 23 put back";
+        EXPECT_EQ(s.attrs[12][51], rt::parse_colors(G().M_NORM).enhanced) << "the menu goes on";
+    }
+    EXPECT_EQ(snaps[0].row(0).substr(34, 1), "Y");
+    EXPECT_EQ(snaps[1].row(0).substr(34, 1), "N");
+    EXPECT_EQ(jobs_table().filter(), "GRADE1 = 1");
+    EXPECT_EQ(tones(), 2u);
+}
+
+TEST_F(View, MarkAllWithoutCriterionMarksEveryJobAndLeavesNoFilter) {
+    make_plain(4, {2});
+    keys().type("N");
+    keys().press("F3");
+    keys().type("Q");
+    EXPECT_FALSE(view());
+    EXPECT_EQ(G().M_MARKED, 4);
+    EXPECT_EQ(marks_on_disk(), "YYYY");
+    EXPECT_EQ(jobs_table().filter(), "");
+    EXPECT_EQ(jobs_table().recno(), 2);
+}
+
+TEST_F(View, HotKeysWorkInsideGotoAndInsideTheRemarksViewer) {
+    std::vector<Job> jobs(3);
+    for (int i = 0; i < 7; ++i) jobs[1].remarks += "line " + std::to_string(i) + "\r\n";
+    make_table(jobs);
+    select("");
+    // In the Goto field: F3 marks all, the field goes on and takes the number.
+    keys().type("G");
+    keys().press("F3");
+    snap();
+    keys().type("2");
+    keys().press("Enter");
+    // The viewer of job 2's remarks waits: F2 unmarks all there.
+    keys().press("F2");
+    snap();
+    keys().press("Esc");
+    keys().type("Q");
+    EXPECT_FALSE(view());
+    ASSERT_EQ(snaps.size(), 2u);
+    EXPECT_EQ(snaps[0].row(0).substr(0, 17), "Pls enter record?") << snaps[0].text();
+    EXPECT_EQ(snaps[0].row(0).substr(34, 1), "Y");
+    EXPECT_EQ(snaps[0].crow, 0) << "the cursor back in the field";
+    EXPECT_EQ(snaps[0].ccol, 18);
+    EXPECT_EQ(recno_shown(snaps[1]), 2);
+    EXPECT_EQ(snaps[1].row(11).substr(50, 24), "NOTE: There are too many") << snaps[1].text();
+    EXPECT_EQ(snaps[1].row(0).substr(34, 1), "N");
+    EXPECT_EQ(G().M_MARKED, 0);
+    EXPECT_EQ(jobs_table().recno(), 2);
+}
+
+TEST_F(View, GotoFindsTheJobByItsNumberInTheSelection) {
+    make_graded(8, {2, 4, 6, 8});
+    select("GRADE1 = 1");
+    keys().type("NN");   // job 6, number 3
+    keys().type("G");
+    snap();
+    keys().type("5");
+    keys().press("Enter");
+    snap();
+    keys().type("1");
+    keys().press("Enter");
+    keys().type("G");
+    keys().type("2");
+    keys().press("Enter");
+    snap();
+    keys().type("G");
+    keys().type("7");
+    keys().press("Esc");
+    snap();
+    keys().type("Q");
+    EXPECT_FALSE(view());
+    ASSERT_EQ(snaps.size(), 4u);
+    const ScreenSnapshot& field = snaps[0];
+    EXPECT_EQ(field.row(0).substr(0, 44), "Pls enter record?    3" + std::string(22, ' ')) << field.text();
+    EXPECT_EQ(field.attrs[0][18], rt::parse_colors(G().M_NORM).enhanced);
+    EXPECT_EQ(field.row(0).substr(44, 6), "ORDER:") << "only columns 0-43 are blanked";
+    EXPECT_EQ(snaps[1].row(0).substr(60, 12), "Range: 1 - 4") << snaps[1].text();
+    EXPECT_EQ(recno_shown(snaps[2]), 4);
+    EXPECT_EQ(recno_shown(snaps[3]), 4) << "Esc goes nowhere";
+    EXPECT_EQ(snaps[3].row(0).substr(0, 5), "MGMT:") << "the screen redrawn";
+}
+
+TEST_F(View, GotoANumberNoJobHoldsShowsTheEmptyRecordAtTheEnd) {
+    make_graded(5, {1, 3, 5});
+    select("GRADE1 = 1");
+    jobs_table().replace_all("ORDER", rt::Value(0));   // as after an import
+    keys().type("G");
+    keys().type("2");
+    keys().press("Enter");
+    snap();
+    keys().type("N");
+    snap();
+    keys().type("G");
+    keys().type("3");
+    keys().press("Enter");
+    keys().type("P");
+    snap();
+    keys().type("Q");
+    EXPECT_FALSE(view());
+    ASSERT_EQ(snaps.size(), 3u);
+    EXPECT_EQ(recno_shown(snaps[0]), 6) << "one past the last";
+    EXPECT_EQ(rt::rtrim(snaps[0].row(4).substr(8, 38)), "");
+    EXPECT_EQ(recno_shown(snaps[1]), 5) << "Next: the last job";
+    EXPECT_EQ(hb_->tones().size(), 1u);
+    EXPECT_EQ(recno_shown(snaps[2]), 5) << "Previous: the last job";
+    EXPECT_EQ(hb_->tones().size(), 1u) << "without a tone";
+}
+
+TEST_F(View, GotoBeforeAnyCriterionTakesTheRecordNumber) {
+    make_plain(5);
+    keys().type("N");
+    keys().type("G");
+    snap();
+    keys().type("9");
+    keys().press("Enter");
+    snap();
+    keys().type("4");
+    keys().press("Enter");
+    snap();
+    keys().type("Q");
+    EXPECT_FALSE(view());
+    ASSERT_EQ(snaps.size(), 3u);
+    EXPECT_EQ(snaps[0].row(0).substr(18, 4), "   2") << "starts at the current job";
+    EXPECT_EQ(snaps[1].row(0).substr(60, 12), "Range: 1 - 5");
+    EXPECT_EQ(recno_shown(snaps[2]), 4);
+    EXPECT_EQ(snaps[2].row(4).substr(8, 5), "JOB 4");
+}
+
+TEST_F(View, GotoPastTheFourDigitsIsRefused) {
+    // Jobs numbered past 9,999 hold 0 in ORDER: the field goes up to 9999.
+    make_plain(3);
+    select("");
+    G().M_SELECTED = 12000;
+    keys().type("G");
+    keys().type("0");
+    keys().press("Enter");
+    snap();
+    keys().press("Esc");
+    keys().type("Q");
+    EXPECT_FALSE(view());
+    EXPECT_EQ(snaps[0].row(0).substr(60, 15), "Range: 1 - 9999");
+}
+
+TEST_F(View, AnEmptySelectionShowsTheEmptyRecordAndMarksNothing) {
+    make_plain(3, {1});
+    select("GRADE1 = 7");
+    keys().type("N");
+    keys().type("M");
+    keys().type("P");
+    snap();
+    keys().type("Q");
+    EXPECT_FALSE(view());
+    EXPECT_EQ(recno_shown(snaps[0]), 4);
+    EXPECT_EQ(G().M_MARKED, 1);
+    EXPECT_EQ(marks_on_disk(), "YNN");
+}
+
+TEST_F(View, PrintKeyPrintsTheCurrentJobAndPutsRowTwentyThreeBack) {
+    make_plain(2);
+    keys().type("N");
+    keys().press("F4");
+    snap();
+    keys().type("Q");
+    EXPECT_FALSE(view());
+    bool shown = false;
+    for (const std::string& r : recorder_->painted23) shown |= rt::rtrim(r) == "Printing...";
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(rt::rtrim(snaps[0].row(23)), "FILTER:");
+    const std::string out = read_file("printer.out");
+    EXPECT_EQ(out.substr(0, 10), "\r\n\r\nMGMT:N") << "printed at once, without waiting for the end";
+    EXPECT_NE(out.find("      2"), std::string::npos);
+}
+
+TEST_F(View, MainMenuRunsTheBrowserAndShowsTheNewMarkedCount) {
+    make_plain(3);
+    std::vector<int> help;
+    rt::set_key(rt::K::F11, [&] { help.push_back(G().M_HELP); });
+    keys().type("V");
+    keys().press("F11");
+    keys().type("M");
+    keys().type("Q");
+    snap();
+    EXPECT_TRUE(until_script_ends([] { MAINMENU(); }));
+    ASSERT_EQ(help.size(), 1u);
+    EXPECT_EQ(help[0], 2);
+    ASSERT_EQ(snaps.size(), 1u);
+    EXPECT_EQ(snaps[0].row(6).substr(64, 16), "Marked jobs:   1") << snaps[0].text();
+    EXPECT_EQ(G().M_HELP, 1);
+}
+
+}  // namespace
+}  // namespace plavik::test
