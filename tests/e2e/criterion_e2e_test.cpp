@@ -1,0 +1,110 @@
+// The real binary in tmux at 80 x 25: a criterion built on the entry screen,
+// applied on Quit, and shown on the main menu.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "platform/table/table.h"
+#include "support/headless.h"
+#include "tmux_session.h"
+
+namespace plavik::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string dump(const TmuxSession& s) { return "\n" + s.pane(); }
+
+TEST(CriterionE2E, TheExampleBuiltQuitAndShownOnTheMainMenu) {
+    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    const std::string dir = make_temp_dir("e2e-crit");
+    fs::copy_file(fs::path(PLAVIK_SOURCE_DIR) / "samples" / "wao.txt", fs::path(dir) / "wao.txt");
+    long matched = -1;
+    {
+        TmuxSession s(dir, "wao.txt");
+        ASSERT_TRUE(s.wait_for("View Database", 60)) << dump(s);
+        s.send_keys("s");
+        ASSERT_TRUE(s.wait_for("SUBSET MENU")) << dump(s);
+        s.send_keys("c");
+        ASSERT_TRUE(s.wait_for("Quit to Subset Menu")) << dump(s);
+        EXPECT_EQ(s.row(0).rfind("Find all the jobs where .", 0), 0u) << dump(s);
+        // the lowest grade is greater than 9
+        s.send_keys("l");
+        s.send_keys("Enter");
+        s.send_text("9");
+        s.send_keys("Enter");
+        ASSERT_TRUE(s.wait_for("greater than 9")) << dump(s);
+        // AND (
+        s.send_text("(");
+        ASSERT_TRUE(s.wait_for("Please select an operator:")) << dump(s);
+        s.send_keys("Enter");
+        ASSERT_TRUE(s.wait_for("greater than 9 AND (")) << dump(s);
+        // the job has not been marked: no connector after "("
+        s.send_keys("m");
+        s.send_keys("Right");
+        s.send_keys("Enter");
+        ASSERT_TRUE(s.wait_for("been marked.")) << dump(s);
+        // OR the job opening is after 5 days before today, through the relative-date window
+        s.send_keys("o");
+        s.send_keys("Right");
+        s.send_keys("Right");
+        s.send_keys("Enter");
+        ASSERT_TRUE(s.wait_for("<F3> for special options")) << dump(s);
+        s.send_keys("F3");
+        ASSERT_TRUE(s.wait_for("Please enter -39 to 39 or <ESC> to abort?")) << dump(s);
+        s.send_text("-");   // apart: tmux would read "-5" as an option
+        s.send_text("5");
+        s.send_keys("Enter");
+        ASSERT_TRUE(s.wait_for("Please select an operator:")) << dump(s);
+        s.send_keys("Right");
+        s.send_keys("Enter");
+        s.send_text(")");
+        ASSERT_TRUE(s.wait_for("today).")) << dump(s);
+        s.send_keys("q");
+        ASSERT_TRUE(s.wait_for("jobs match the selected criterion.  Hit any key to continue...", 20)) << dump(s);
+        std::smatch m;
+        const std::string pane = s.pane();
+        ASSERT_TRUE(std::regex_search(pane, m, std::regex("(\\d+) jobs match the selected criterion"))) << dump(s);
+        matched = std::stol(m[1]);
+        EXPECT_GT(matched, 0);
+        EXPECT_NE(pane.find("Find all the jobs where the lowest grade is greater than 9 AND"), std::string::npos)
+            << "the boxed sentence" << dump(s);
+        s.send_keys("Enter");
+        ASSERT_TRUE(s.wait_for("SUBSET MENU")) << dump(s);
+        s.send_keys("q");
+        ASSERT_TRUE(s.wait_for("View Database")) << dump(s);
+        // The selection area, its wrapped lines joined again.
+        std::string area;
+        for (int r = 19; r <= 23; ++r) {
+            std::string line = s.row(r);
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            if (!line.empty()) area += (area.empty() ? "" : " ") + line;
+        }
+        EXPECT_EQ(area,
+                  "Find all the jobs where the lowest grade is greater than 9 AND (the job has not been marked OR "
+                  "the job opening is after 5 days before today).")
+            << dump(s);
+        s.send_keys("q");
+        for (int i = 0; i < 100 && s.alive(); ++i) usleep(50000);
+        EXPECT_FALSE(s.alive()) << dump(s);
+    }
+    // The matching jobs carry their numbers 1..count.
+    auto t = rt::Table::open((fs::path(dir) / "PLAVIK.DBF").string());
+    long numbered = 0, highest = 0;
+    for (t->go_top(); !t->eof(); t->skip()) {
+        const long n = long(t->get("ORDER").number());
+        if (n > 0) ++numbered;
+        highest = std::max(highest, n);
+    }
+    EXPECT_EQ(numbered, matched);
+    EXPECT_EQ(highest, matched);
+    t.reset();
+    remove_tree(dir);
+}
+
+}  // namespace
+}  // namespace plavik::test
