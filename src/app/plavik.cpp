@@ -15,6 +15,7 @@
 #include "platform/term/keys.h"
 #include "platform/core/runtime.h"
 #include "platform/platform.h"
+#include "subset/subset_files.h"
 
 namespace plavik {
 
@@ -167,8 +168,9 @@ void PLAVIK(const std::vector<std::string>& args) {
         }
     } else {
         read_dates();
-        // Subset files are not loaded yet: the introduction stays until a key.
-        MSG("");
+        // The standing criterion; without one the introduction stays until a key.
+        if (rt::file_exists("autoexec.sub")) LOADSUB("autoexec.sub");
+        else MSG("");
     }
 
     MAINMENU();

@@ -16,6 +16,7 @@
 #include "platform/io/files.h"
 #include "platform/core/runtime.h"
 #include "platform/platform.h"
+#include "subset/subset_files.h"
 
 namespace plavik {
 
@@ -102,11 +103,11 @@ int stamp_memo_file(const rt::Date& issue) {
     return code;
 }
 
-// The user's standing criterion after a fresh import. LOADSUB("autoexec.sub")
-// belongs here when autoexec.sub exists; until subset files are part of the
-// program the import ends as it does without one: with the short tone.
+// The user's standing criterion after a fresh import, when there is one;
+// else the import ends with the short tone.
 void after_import() {
-    rt::tone(100, 1);
+    if (rt::file_exists("autoexec.sub")) LOADSUB("autoexec.sub");
+    else rt::tone(100, 1);
 }
 
 // Steps from the file's issue date on: empty the table, read every

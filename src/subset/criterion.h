@@ -43,6 +43,7 @@ struct CritItem {
     int op = 0;            // WORD2: operator choice 1..3, 0 for parentheses and empty slots
     rt::Value value{0};    // WORD3: "" (M, S), number (L H J), date (O C), 17-character text
     int connector = 0;     // WORD4: 0 none, 1..4 AND, OR, AND NOT, OR NOT
+    bool operator==(const CritItem&) const = default;
 };
 
 // A date of a condition whose year lies before 1990 is an offset in days

@@ -123,7 +123,7 @@ std::string encode_subfile(const SubFile& f) {
     put16(out, long(f.filt.size()));
     out += f.filt;
     put16(out, long(f.items.size()));
-    for (const SubItem& it : f.items) {
+    for (const CritItem& it : f.items) {
         put16(out, it.kind);
         put16(out, it.op);
         const char tag = subfile_tag(it.value);
@@ -153,7 +153,7 @@ SubRead decode_subfile(const std::string& bytes) {
     if (!r.i16(n)) return refuse(short_file);
     if (n < 0 || n > MAX_ITEMS) return refuse("over 50 items");
     for (int i = 0; i < n; ++i) {
-        SubItem it;
+        CritItem it;
         std::string tag;
         if (!r.i16(it.kind) || !r.i16(it.op) || !r.bytes(2, tag)) return refuse(short_file);
         if (!valid_kind(it.kind)) return refuse("bad condition");
@@ -206,7 +206,7 @@ std::vector<std::string> subfile_dump(const SubFile& f) {
     lines.push_back("m_filt=" + f.filt);
     lines.push_back("m_highest= " + number_text(double(f.items.size())));
     int i = 0;
-    for (const SubItem& it : f.items) {
+    for (const CritItem& it : f.items) {
         const std::string k = std::to_string(++i);
         lines.push_back(std::string("m_type= ") + subfile_tag(it.value));
         lines.push_back("word1[" + k + "]= " + number_text(it.kind));
@@ -225,7 +225,7 @@ std::string subset_name_error(const std::string& typed) {
     for (char ch : name) {
         const unsigned char c = static_cast<unsigned char>(ch);
         if (c < 32 || c == 127 || std::strchr(forbidden, ch) != nullptr)
-            return "A subset name is letters and digits, without blanks, / or .";
+            return "A subset name has no blanks, / or . in it";
     }
     return "";
 }

@@ -9,21 +9,13 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "subset/criterion.h"
 
 namespace plavik {
 
-// One condition of the criterion as a subset file stores it.
-struct SubItem {
-    int kind = 0;        // WORD1
-    int op = 0;          // WORD2
-    rt::Value value;     // WORD3
-    int connector = 0;   // WORD4
-    bool operator==(const SubItem&) const = default;
-};
-
 struct SubFile {
     std::string filt;             // the expression as it stood when saved; never used on load
-    std::vector<SubItem> items;
+    std::vector<CritItem> items;
     bool operator==(const SubFile&) const = default;
 };
 

@@ -52,7 +52,7 @@ SubFile current_criterion() {
     SubFile f{g.M_FILT, {}};
     for (int i = 1; i <= g.M_HIGHEST; ++i) {
         const size_t k = size_t(i);
-        f.items.push_back(SubItem{g.WORD1[k], g.WORD2[k], g.WORD3[k], g.WORD4[k]});
+        f.items.push_back(CritItem{g.WORD1[k], g.WORD2[k], g.WORD3[k], g.WORD4[k]});
     }
     return f;
 }
@@ -94,7 +94,7 @@ bool LOADSUB(const std::string& name) {
     // proved; the entry screen makes its own copy whenever an edit starts.
     crit_backup();
     crit_clear();
-    for (const SubItem& it : r.file->items) crit_append(CritItem{it.kind, it.op, it.value, it.connector});
+    for (const CritItem& it : r.file->items) crit_append(it);
 
     s.set_color(g.M_NORM);
     s.clear_region(14, 0, 23, rt::COLS - 1);

@@ -7,6 +7,7 @@
 
 #include "app/globals.h"
 #include "app/plavik.h"
+#include "subset/subset_file.h"
 #include "app_fixture.h"
 #include "platform/screen/color.h"
 #include "platform/core/errors.h"
@@ -112,6 +113,36 @@ TEST_F(Startup, WithJobsTheIntroductionWaitsForAKey) {
     EXPECT_EQ(G().M_RDATE, rt::Date::from_ymd(1993, 3, 5));
     EXPECT_EQ(G().M_CDATE, rt::Date::from_ymd(1993, 3, 8));
     EXPECT_EQ(rt::R().areas.current()->recno(), 1);
+}
+
+TEST_F(Startup, WithJobsTheStandingCriterionIsLoaded) {
+    jobs_with_stamps(3, 2);
+    write_file("autoexec.sub", encode_subfile(SubFile{"", {CritItem{kind::MARKED, 1, rt::Value(""), 0}}}));
+    EXPECT_TRUE(start());
+    EXPECT_EQ(rt::rtrim(row(23)), "2 jobs match the selected criterion.  Hit any key to continue...") << dump();
+    EXPECT_EQ(rt::rtrim(row(14)), "You have loaded the following selection criterion:");
+    EXPECT_EQ(rt::rtrim(row(15)), "Find all the jobs where the job has been marked.");
+    EXPECT_EQ(*G().M_SELECTED, 2);
+    EXPECT_EQ(rt::R().areas.area(1)->filter(), "marked");
+}
+
+TEST_F(Startup, TheMainMenuShowsTheStandingCriterion) {
+    jobs_with_stamps(3, 2);
+    write_file("autoexec.sub", encode_subfile(SubFile{"", {CritItem{kind::MARKED, 1, rt::Value(""), 0}}}));
+    keys().type("x");
+    EXPECT_TRUE(start());
+    EXPECT_EQ(row(3).substr(27, 13), "\xb9 MAIN MENU \xcc") << dump();
+    EXPECT_EQ(rt::rtrim(row(19)), "Find all the jobs where the job has been marked.");
+}
+
+// A damaged standing criterion is reported; the program goes on without one.
+TEST_F(Startup, ADamagedStandingCriterionIsReported) {
+    jobs_with_stamps(3, 2);
+    write_file("autoexec.sub", "\x05");
+    EXPECT_TRUE(start());
+    EXPECT_EQ(rt::rtrim(row(23)), "autoexec.sub damaged (ends too soon) - not loaded.  Hit any key to continue...");
+    EXPECT_EQ(G().M_SENTENCE, "");
+    EXPECT_EQ(rt::R().areas.area(1)->filter(), "");
 }
 
 TEST_F(Startup, WithJobsTheFullMenuShowsCountsAndDates) {

@@ -11,6 +11,7 @@
 #include "app/globals.h"
 #include "data/tables.h"
 #include "import/newjob.h"
+#include "subset/subset_file.h"
 #include "platform/core/errors.h"
 #include "platform/io/files.h"
 #include "platform/core/runtime.h"
@@ -118,6 +119,28 @@ TEST_F(Import, SampleRegistry) {
 
 // Every record against the generator's own account of the sample, read
 // back by another dBASE reader.
+TEST_F(Import, TheStandingCriterionIsAppliedToTheNewJobs) {
+    fs::copy_file(sample_registry_path(), fs::path(dir()) / "wao.txt");
+    write_file("autoexec.sub", encode_subfile(SubFile{"", {CritItem{kind::GRADE1, 1, rt::Value(9), 0}}}));
+    keys().type("x");   // the count message
+    keys().clear_tones();
+    NEWJOB();
+    EXPECT_EQ(G().M_SENTENCE, "the lowest grade is greater than 9");
+    EXPECT_EQ(jobs().filter(), "grade1>9");
+    long matching = 0, numbered = 0;
+    const int order = jobs().field_index("ORDER");
+    for (jobs().go_top(); !jobs().eof(); jobs().skip()) {
+        ++matching;
+        if (long(jobs().get(order).number()) == matching) ++numbered;
+        EXPECT_GT(jobs().get("GRADE1").number(), 9);
+    }
+    EXPECT_GT(matching, 0);
+    EXPECT_LT(matching, 300);
+    EXPECT_EQ(numbered, matching);
+    EXPECT_EQ(*G().M_SELECTED, matching);
+    EXPECT_EQ(rt::R().areas.selected(), 1);
+}
+
 TEST_F(Import, SampleRegistryReadByDbfread) {
     if (system("/usr/bin/python3 -c 'import dbfread' 2>/dev/null") != 0) GTEST_SKIP() << "no dbfread";
     const std::string src = PLAVIK_SOURCE_DIR;

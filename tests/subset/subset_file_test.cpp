@@ -16,7 +16,7 @@ std::string le16(int v) {
     return std::string{char(u & 0xff), char(u >> 8)};
 }
 
-SubItem item(int kind, int op, rt::Value v, int conn = 0) { return SubItem{kind, op, std::move(v), conn}; }
+CritItem item(int kind, int op, rt::Value v, int conn = 0) { return CritItem{kind, op, std::move(v), conn}; }
 
 TEST(SubsetFile, OneGradeConditionIsTwentyTwoBytes) {
     const SubFile f{"grade1>9", {item(3, 1, rt::Value(9))}};
