@@ -1,0 +1,218 @@
+// The print menu: its screen and bar memory, the format question, the runs
+// for all, marked, selected and single jobs with the filter and record put
+// back, the key that stops a run, and a printer that is not ready.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+
+#include "app/plavik.h"
+#include "browse/jobs_fixture.h"
+#include "print/print.h"
+
+namespace plavik::test {
+namespace {
+
+class PrintMenu : public JobsTest {
+protected:
+    bool print() { return until_script_ends([] { PRINT(); }); }
+    // The record numbers of the jobs printed in full format, in order.
+    std::vector<long> printed_jobs() {
+        const std::string out = printed();
+        std::vector<long> recs;
+        static const std::regex recno("RECNO: +([0-9]+)");
+        for (auto it = std::sregex_iterator(out.begin(), out.end(), recno); it != std::sregex_iterator(); ++it)
+            recs.push_back(std::stol((*it)[1]));
+        return recs;
+    }
+    // Six jobs, 2 and 5 marked, GRADE1 1 on jobs 1 to 3.
+    void make_six() {
+        std::vector<Job> jobs(6);
+        for (int k = 1; k <= 6; ++k) jobs[size_t(k - 1)].title = "JOB " + std::to_string(k);
+        jobs[1].marked = jobs[4].marked = true;
+        jobs[0].grade1 = jobs[1].grade1 = jobs[2].grade1 = 1;
+        make_table(jobs);
+    }
+    bool shown23(const std::string& text) const {
+        for (const std::string& r : recorder_->painted23)
+            if (rt::rtrim(r) == text) return true;
+        return false;
+    }
+};
+
+TEST_F(PrintMenu, MenuScreenAndItsBar) {
+    make_six();
+    snap();
+    keys().press("Down");
+    keys().press("Down");
+    keys().press("Enter");   // "Currently selected jobs": the format question
+    keys().press("Esc");
+    snap();
+    EXPECT_TRUE(print());
+    ASSERT_EQ(snaps.size(), 2u);
+    const ScreenSnapshot& s = snaps[0];
+    EXPECT_NE(rt::rtrim(s.row(0)), "") << "the banner";
+    EXPECT_NE(rt::rtrim(s.row(1)), "");
+    EXPECT_EQ(s.row(6).substr(15, 38),
+              "\xc9\xcd\xcd\xcd\xcd\xcd\xb9 PRINT WHICH JOBS \xcc" + std::string(11, '\xcd') + "\xbb")
+        << s.text();
+    EXPECT_EQ(s.row(18).substr(15, 38), "\xc8" + std::string(36, '\xcd') + "\xbc");
+    const std::vector<std::pair<int, std::string>> prompts = {{8, "All jobs in the registry"},
+                                                              {10, "Marked jobs only"},
+                                                              {12, "Currently selected jobs"},
+                                                              {14, "Just the current job"},
+                                                              {16, "Quit to Main Menu"}};
+    for (const auto& [r, text] : prompts) {
+        EXPECT_EQ(s.row(r).substr(15, 2), "\xba ");
+        EXPECT_EQ(s.row(r).substr(17, text.size()), text);
+        EXPECT_EQ(s.row(r).substr(52, 1), "\xba");
+    }
+    const rt::Attr bar = rt::parse_colors(G().M_NORM).enhanced;
+    EXPECT_EQ(s.attrs[8][17], bar);
+    EXPECT_EQ(snaps[1].attrs[12][17], bar) << "the bar on the last choice";
+    EXPECT_EQ(snaps[1].attrs[8][17], norm());
+}
+
+TEST_F(PrintMenu, FormatQuestionTakesOnlyFOrCAndBlankPrintsNothing) {
+    make_six();
+    keys().type("A");
+    snap();
+    keys().type("x");
+    keys().press("Enter");   // refused: the field keeps the cursor
+    snap();
+    keys().press("Esc");     // nothing printed, the menu again
+    snap();
+    keys().type("A");
+    keys().press("Enter");   // blank: nothing printed
+    snap();
+    EXPECT_TRUE(print());
+    ASSERT_EQ(snaps.size(), 4u);
+    EXPECT_EQ(snaps[0].row(20).substr(0, 33), "Full or Callsheet format (F/C)?  ") << snaps[0].text();
+    EXPECT_EQ(snaps[0].attrs[20][32], rt::parse_colors(G().M_NORM).enhanced);
+    EXPECT_EQ(snaps[0].crow, 20);
+    EXPECT_EQ(snaps[0].ccol, 32);
+    EXPECT_EQ(snaps[1].row(20).substr(0, 33), "Full or Callsheet format (F/C)? X") << "capitals, still asking";
+    for (int i : {2, 3}) {
+        EXPECT_EQ(rt::rtrim(snaps[size_t(i)].row(20)), "") << "row 20 blanked\n" << snaps[size_t(i)].text();
+        EXPECT_EQ(snaps[size_t(i)].attrs[8][17], rt::parse_colors(G().M_NORM).enhanced);
+    }
+    EXPECT_FALSE(rt::file_exists("printer.out"));
+    EXPECT_TRUE(hb_->tones().empty());
+}
+
+TEST_F(PrintMenu, RunsPrintTheirJobsAndPutTheSelectionBack) {
+    struct Case {
+        std::string key;
+        bool criterion;
+        std::vector<long> jobs;
+    };
+    const std::vector<Case> cases = {
+        {"A", false, {1, 2, 3, 4, 5, 6}}, {"A", true, {1, 2, 3, 4, 5, 6}},
+        {"M", false, {2, 5}},             {"M", true, {2, 5}},
+        {"C", false, {1, 2, 3, 4, 5, 6}}, {"C", true, {1, 2, 3}},
+        {"J", false, {3}},                {"J", true, {3}},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.key + (c.criterion ? " with a criterion" : " without one");
+        rt::R().areas.close_all();
+        reset_globals();
+        recorder_->painted23.clear();
+        hb_->clear_tones();
+        hb_->advance(1);   // the screen is painted again when a poll comes after a while
+        std::remove((dir() + "/printer.out").c_str());
+        make_six();
+        if (c.criterion) select("GRADE1 = 1");
+        jobs_table().go(3);
+        keys().type(c.key);
+        keys().type("f");
+        keys().press("Enter");
+        EXPECT_TRUE(print()) << what;
+        EXPECT_EQ(printed_jobs(), c.jobs) << what;
+        EXPECT_EQ(jobs_table().filter(), c.criterion ? "GRADE1 = 1" : "") << what;
+        EXPECT_EQ(jobs_table().recno(), 3) << what;
+        EXPECT_TRUE(shown23("Printing job #" + std::to_string(c.jobs[0]) + ". Hit any key to abort...")) << what;
+        EXPECT_EQ(rt::rtrim(row(23)), "") << "row 23 put back: " << what;
+        EXPECT_EQ(rt::rtrim(row(20)), "") << what;
+        EXPECT_EQ(hb_->tones().size(), 1u) << what;
+        EXPECT_EQ(G().M_MARKED, 2) << what;
+    }
+}
+
+TEST_F(PrintMenu, AKeyStopsTheRunBeforeTheNextJob) {
+    make_six();
+    select("GRADE1 = 1");
+    keys().type("A");
+    keys().type("F");
+    keys().press("Enter");
+    keys().press("F5");   // codes below 0 are taken and do not stop it
+    keys().press("F5");
+    keys().type("x");
+    EXPECT_TRUE(print());
+    EXPECT_EQ(printed_jobs(), (std::vector<long>{1, 2}));
+    EXPECT_EQ(jobs_table().filter(), "GRADE1 = 1");
+    EXPECT_EQ(jobs_table().recno(), 1);
+    EXPECT_EQ(hb_->tones().size(), 1u);
+    EXPECT_EQ(rt::rtrim(row(23)), "");
+}
+
+TEST_F(PrintMenu, AKeyWaitingForTheCurrentJobPrintsNothing) {
+    make_six();
+    keys().type("J");
+    keys().type("C");
+    keys().press("Enter");
+    keys().type("x");
+    EXPECT_TRUE(print());
+    EXPECT_EQ(printed(), "");
+    EXPECT_EQ(hb_->tones().size(), 1u);
+}
+
+TEST_F(PrintMenu, PrinterNotReadyEndsOnNWithTheTableAsItWas) {
+    make_six();
+    select("GRADE1 = 1");
+    jobs_table().go(2);
+    setenv("PLAVIK_PRINTER", dir().c_str(), 1);   // a directory
+    keys().type("M");
+    keys().type("F");
+    keys().press("Enter");
+    keys().press("F5");   // taken by the poll before the first job, which goes on
+    keys().type("N");
+    EXPECT_THROW(PRINT(), rt::ProgramEnd);
+    EXPECT_EQ(rt::rtrim(row(0)), "Printer not ready Retry? (Y/N)");
+    EXPECT_EQ(jobs_table().filter(), "GRADE1 = 1");
+    EXPECT_EQ(jobs_table().recno(), 2);
+    EXPECT_EQ(marks_on_disk(), "NYNNYN");
+}
+
+TEST_F(PrintMenu, PrinterThatFailsOnceIsRetriedWithTheWholeRun) {
+    make_six();
+    const std::string flag = dir() + "/failed-once";
+    const std::string cmd = "|if [ -e '" + flag + "' ]; then cat >> '" + dir() +
+                            "/printer.out'; else cat > /dev/null; touch '" + flag + "'; exit 1; fi";
+    setenv("PLAVIK_PRINTER", cmd.c_str(), 1);
+    keys().type("M");
+    keys().type("F");
+    keys().press("Enter");
+    keys().press("F5");   // the polls before the two jobs
+    keys().press("F5");
+    keys().type("Y");     // the command failed at the end of the run: again
+    EXPECT_TRUE(print());
+    EXPECT_EQ(printed_jobs(), (std::vector<long>{2, 5}));
+    EXPECT_EQ(rt::rtrim(row(0)).find("Retry"), std::string::npos) << "row 0 put back";
+}
+
+TEST_F(PrintMenu, MainMenuRunsThePrintMenu) {
+    make_six();
+    std::vector<int> help;
+    rt::set_key(rt::K::F11, [&] { help.push_back(G().M_HELP); });
+    keys().type("P");
+    keys().press("F11");
+    keys().type("Q");
+    snap();
+    EXPECT_TRUE(until_script_ends([] { MAINMENU(); }));
+    ASSERT_EQ(help.size(), 1u);
+    EXPECT_EQ(help[0], 4);
+    EXPECT_EQ(snaps[0].row(3).substr(27, 13), "\xb9 MAIN MENU \xcc");
+}
+
+}  // namespace
+}  // namespace plavik::test
