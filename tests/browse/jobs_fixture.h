@@ -49,6 +49,31 @@ inline Job engineer() {
     return j;
 }
 
+// Creates the jobs table `path` (PLAVIK.DBF with PLAVIK.DBT) holding these jobs.
+inline void write_jobs_table(const std::string& path, const std::vector<Job>& jobs) {
+    NEW_APPEND(JOBS_NAMES, JOBS_TYPES, JOBS_WIDTHS, path);
+    auto t = rt::Table::open(path);
+    for (const Job& j : jobs) {
+        t->append_blank();
+        t->set("TITLE", rt::Value(j.title));
+        t->set("AREA", rt::Value(j.area));
+        t->set("ANNOUNCENO", rt::Value(j.announceno));
+        t->set("PHONE", rt::Value(j.phone));
+        t->set("CONTACT", rt::Value(j.contact));
+        for (int i = 0; i < 5; ++i) t->set("ADDR" + std::to_string(i + 1), rt::Value(j.addr[i]));
+        if (!j.remarks.empty()) t->set("REMARKS", rt::Value(j.remarks));
+        t->set("MARKED", rt::Value(j.marked));
+        t->set("MGMT", rt::Value(j.mgmt));
+        t->set("GRADE1", rt::Value(j.grade1));
+        t->set("GRADE2", rt::Value(j.grade2));
+        t->set("NO_JOBS", rt::Value(j.no_jobs));
+        t->set("ORDER", rt::Value(j.order));
+        t->set("DATE1", rt::Value(j.date1));
+        t->set("DATE2", rt::Value(j.date2));
+    }
+    t->flush();
+}
+
 // A backend that keeps row 23 each time the screen is painted.
 class PaintRecorder : public rt::HeadlessBackend {
 public:
@@ -84,29 +109,7 @@ protected:
     // The jobs table holding these jobs, open in work area 1 as "PLAVIK",
     // on its first record, with M_MAXREC and M_MARKED counted.
     void make_table(const std::vector<Job>& jobs) {
-        create_jobs();
-        {
-            auto t = rt::Table::open("PLAVIK.DBF");
-            for (const Job& j : jobs) {
-                t->append_blank();
-                t->set("TITLE", rt::Value(j.title));
-                t->set("AREA", rt::Value(j.area));
-                t->set("ANNOUNCENO", rt::Value(j.announceno));
-                t->set("PHONE", rt::Value(j.phone));
-                t->set("CONTACT", rt::Value(j.contact));
-                for (int i = 0; i < 5; ++i) t->set("ADDR" + std::to_string(i + 1), rt::Value(j.addr[i]));
-                if (!j.remarks.empty()) t->set("REMARKS", rt::Value(j.remarks));
-                t->set("MARKED", rt::Value(j.marked));
-                t->set("MGMT", rt::Value(j.mgmt));
-                t->set("GRADE1", rt::Value(j.grade1));
-                t->set("GRADE2", rt::Value(j.grade2));
-                t->set("NO_JOBS", rt::Value(j.no_jobs));
-                t->set("ORDER", rt::Value(j.order));
-                t->set("DATE1", rt::Value(j.date1));
-                t->set("DATE2", rt::Value(j.date2));
-            }
-            t->flush();
-        }
+        write_jobs_table("PLAVIK.DBF", jobs);
         rt::R().areas.select(1);
         rt::R().areas.use("PLAVIK.DBF", "PLAVIK");
         G().M_MAXREC = jobs.size();
