@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 std::string dump(const TmuxSession& s) { return "\n" + s.pane(); }
 
-TEST(CriterionE2E, TheExampleBuiltQuitAndShownOnTheMainMenu) {
+TEST(E2ECriterion, TheExampleBuiltQuitAndShownOnTheMainMenu) {
     if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
     const std::string dir = make_temp_dir("e2e-crit");
     fs::copy_file(fs::path(PLAVIK_SOURCE_DIR) / "samples" / "wao.txt", fs::path(dir) / "wao.txt");
