@@ -121,14 +121,17 @@ struct Saved {
     int row, col;
     bool cursor;
     int help;
-    std::array<rt::HotKey, 4> arrows;
+    std::array<rt::HotKey, 5> keys;
 };
-constexpr std::array<int, 4> ARROWS = {rt::K::UP, rt::K::DOWN, rt::K::LEFT, rt::K::RIGHT};
+// The arrow modes of the entry screen (the connector question changes them)
+// and F2, which must not open a second editor from inside that question.
+constexpr std::array<int, 5> KEPT_KEYS = {rt::K::UP, rt::K::DOWN, rt::K::LEFT, rt::K::RIGHT, rt::K::F2};
 
 Saved save_state() {
     rt::Screen& s = rt::R().screen;
     Saved sv{s.save(), s.colors(), s.row(), s.col(), s.cursor_shown(), G().M_HELP, {}};
-    for (size_t k = 0; k < ARROWS.size(); ++k) sv.arrows[k] = rt::get_key(ARROWS[k]);
+    for (size_t k = 0; k < KEPT_KEYS.size(); ++k) sv.keys[k] = rt::get_key(KEPT_KEYS[k]);
+    rt::clear_key(rt::K::F2);
     return sv;
 }
 
@@ -141,9 +144,9 @@ void restore_state(const Saved& sv) {
     s.set_cursor(sv.row, sv.col);
     s.show_cursor(sv.cursor);
     G().M_HELP = sv.help;
-    for (size_t k = 0; k < ARROWS.size(); ++k) {
-        if (sv.arrows[k]) rt::set_key(ARROWS[k], sv.arrows[k]);
-        else rt::clear_key(ARROWS[k]);
+    for (size_t k = 0; k < KEPT_KEYS.size(); ++k) {
+        if (sv.keys[k]) rt::set_key(KEPT_KEYS[k], sv.keys[k]);
+        else rt::clear_key(KEPT_KEYS[k]);
     }
 }
 

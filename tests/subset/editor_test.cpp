@@ -138,6 +138,19 @@ TEST_F(EditorTest, PlusAsksTheConnectorAndEscChangesNothing) {
     EXPECT_EQ(at(0, 26, 16), std::string(16, ' '));
 }
 
+// F2 in the connector question does not open a second editor; the entry
+// screen's key bindings are as they were when the editor closes.
+TEST_F(EditorTest, KeyBindingsInsideAndAfter) {
+    build({title("A"), title("B")});
+    rt::set_key(rt::K::F2, [] { EDIT(); });
+    rt::set_key(rt::K::LEFT, DUMMY);
+    EXPECT_FALSE(edit({"Right", "+", "F2", "Enter", "Esc"}));
+    EXPECT_EQ(G().WORD4[2], 1);
+    EXPECT_TRUE(rt::get_key(rt::K::F2));
+    EXPECT_TRUE(rt::get_key(rt::K::LEFT));
+    EXPECT_FALSE(rt::get_key(rt::K::RIGHT));
+}
+
 TEST_F(EditorTest, HighlightAcrossLineEnds) {
     // Item 1 ends in column 77; item 2's blank closes line 1, its AND begins line 2.
     build({title(std::string(43, 'X')), title("B", 1), title(std::string(30, 'Y'), 2)});

@@ -1,0 +1,114 @@
+// The real binary in tmux at 80 x 25: a criterion built, looked at in the
+// editor, saved as AUTOEXEC, in force again at the next start and after a
+// new import of the registry.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "support/headless.h"
+#include "tmux_session.h"
+
+namespace plavik::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string dump(const TmuxSession& s) { return "\n" + s.pane(); }
+
+long matching(const TmuxSession& s) {
+    std::smatch m;
+    const std::string pane = s.pane();
+    if (!std::regex_search(pane, m, std::regex("(\\d+) jobs match the selected criterion"))) return -1;
+    return std::stol(m[1]);
+}
+
+void quit(TmuxSession& s) {
+    s.send_keys("q");
+    for (int i = 0; i < 100 && s.alive(); ++i) usleep(50000);
+}
+
+const char* const SENTENCE = "Find all the jobs where the lowest grade is greater than 9.";
+
+TEST(SubsetFileE2E, AutoexecIsInForceAtTheNextStartAndAfterAnImport) {
+    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    const std::string dir = make_temp_dir("e2e-sub");
+    fs::copy_file(fs::path(PLAVIK_SOURCE_DIR) / "samples" / "wao.txt", fs::path(dir) / "wao.txt");
+    long matched = -1;
+    {
+        TmuxSession s(dir, "wao.txt");
+        ASSERT_TRUE(s.wait_for("View Database", 60)) << dump(s);
+        s.send_keys("s");
+        ASSERT_TRUE(s.wait_for("SUBSET MENU")) << dump(s);
+        s.send_keys("c");
+        ASSERT_TRUE(s.wait_for("Quit to Subset Menu")) << dump(s);
+        s.send_keys("l");
+        s.send_keys("Enter");
+        s.send_text("9");
+        s.send_keys("Enter");
+        ASSERT_TRUE(s.wait_for("greater than 9.")) << dump(s);
+        // The editor on F2, and back to the entry menu with Esc.
+        s.send_keys("F2");
+        ASSERT_TRUE(s.wait_for("Job criterion editor")) << dump(s);
+        EXPECT_EQ(s.row(0).substr(78, 1), "1") << dump(s);
+        EXPECT_NE(s.row(22).find("<DEL> deletes, <INS> inserts before, <ESC> when done"), std::string::npos)
+            << dump(s);
+        s.send_keys("Escape");
+        ASSERT_TRUE(s.wait_for("Quit to Subset Menu")) << dump(s);
+        s.send_keys("q");
+        ASSERT_TRUE(s.wait_for("jobs match the selected criterion.  Hit any key to continue...", 20)) << dump(s);
+        matched = matching(s);
+        ASSERT_GT(matched, 0) << dump(s);
+        s.send_keys("Enter");
+        ASSERT_TRUE(s.wait_for("SUBSET MENU")) << dump(s);
+        s.send_keys("s");
+        ASSERT_TRUE(s.wait_for("Save this condition (Y/N)?")) << dump(s);
+        s.send_keys("Enter");
+        ASSERT_TRUE(s.wait_for("(Use AUTOEXEC to auto-load)")) << dump(s);
+        s.send_text("autoexec");
+        s.send_keys("Enter");
+        ASSERT_TRUE(s.wait_for("SUBSET MENU")) << dump(s);
+        EXPECT_TRUE(fs::exists(fs::path(dir) / "AUTOEXEC.SUB"));
+        EXPECT_TRUE(fs::exists(fs::path(dir) / "PLAVIK.TXT"));
+        s.send_keys("q");
+        ASSERT_TRUE(s.wait_for("View Database")) << dump(s);
+        quit(s);
+        ASSERT_FALSE(s.alive()) << dump(s);
+    }
+    EXPECT_EQ(fs::file_size(fs::path(dir) / "AUTOEXEC.SUB"), 22u);
+    {
+        TmuxSession s(dir);
+        ASSERT_TRUE(s.wait_for("jobs match the selected criterion.  Hit any key to continue...", 20)) << dump(s);
+        EXPECT_NE(s.pane().find("You have loaded the following selection criterion:"), std::string::npos) << dump(s);
+        EXPECT_EQ(s.row(15).rfind(SENTENCE, 0), 0u) << dump(s);
+        EXPECT_EQ(matching(s), matched);
+        s.send_keys("Enter");
+        ASSERT_TRUE(s.wait_for("View Database")) << dump(s);
+        EXPECT_EQ(s.row(19).rfind(SENTENCE, 0), 0u) << dump(s);
+
+        // A new import of the registry: the criterion is applied to the new jobs.
+        s.send_keys("c");
+        ASSERT_TRUE(s.wait_for("Enter source filename")) << dump(s);
+        s.send_keys("Enter");
+        ASSERT_TRUE(s.wait_for("Pls select file to import")) << dump(s);
+        s.send_keys("Enter");
+        ASSERT_TRUE(s.wait_for("Shall I overwrite the current database (Y/N)?")) << dump(s);
+        s.send_text("y");
+        s.send_keys("Enter");
+        ASSERT_TRUE(s.wait_for("You have loaded the following selection criterion:", 60)) << dump(s);
+        ASSERT_TRUE(s.wait_for("jobs match the selected criterion.  Hit any key to continue...", 20)) << dump(s);
+        EXPECT_EQ(matching(s), matched);
+        s.send_keys("Enter");
+        ASSERT_TRUE(s.wait_for("View Database")) << dump(s);
+        EXPECT_EQ(s.row(19).rfind(SENTENCE, 0), 0u) << dump(s);
+        quit(s);
+        EXPECT_FALSE(s.alive()) << dump(s);
+    }
+    remove_tree(dir);
+}
+
+}  // namespace
+}  // namespace plavik::test
