@@ -7,6 +7,7 @@
 
 #include "app/globals.h"
 #include "subset/criterion.h"
+#include "fuzz/support/fuzz_target.h"
 #include "subset/subset_file.h"
 
 int fuzz_one(const uint8_t* data, size_t size) {
