@@ -124,10 +124,12 @@ void sub_prompt(Entry& e, int k) {
                 return false;
             });
             rt::set_key(rt::K::F3, SPDATE);
+            rt::set_key('/', [] {});   // the field steps over its slashes: a typed one is taken as read
             s.say(c.row, 50, "<F3> for special options");
             if (MYREAD() == rt::K::ESC) e.M_ANS2 = 0;
             s.clear_region(c.row, 40, c.row, rt::COLS - 1);
             rt::clear_key(rt::K::F3);
+            rt::clear_key('/');
             e.M_ANS3 = rt::Value(rt::ctod(text));
             break;
         }

@@ -312,6 +312,9 @@ TEST_F(Filt, ValueFieldsAndWhatTheyStore) {
          "the job opening is before 49 days from today"},
         {{"C", "<Right>", "<Enter>", "03042027", "<Enter>"}, kind::DATE2, Value(Date::from_ymd(2027, 3, 4)),
          "the job closing is on 03/04/2027"},
+        // Slashes typed with the digits are taken as read.
+        {{"C", "<Right>", "<Right>", "<Enter>", "12/31/2027", "<Enter>"}, kind::DATE2,
+         Value(Date::from_ymd(2027, 12, 31)), "the job closing is after 12/31/2027"},
         // The default is today, with its real year.
         {{"O", "<Right>", "<Right>", "<Enter>", "<Enter>"}, kind::DATE1, Value(Date::from_ymd(2026, 12, 23)),
          "the job opening is after 12/23/2026"},
@@ -329,6 +332,15 @@ TEST_F(Filt, ValueFieldsAndWhatTheyStore) {
         EXPECT_EQ(G().WORD3[1], c.value) << c.sentence;
         EXPECT_EQ(G().M_SENTENCE, c.sentence);
     }
+}
+
+TEST_F(Filt, SlashesInTheDateFieldAreQuiet) {
+    run({"C", "O", "<Enter>", "12/31/2027", "<Enter>"});
+    keys().clear_tones();
+    EXPECT_TRUE(filt());
+    EXPECT_EQ(keys().tones().size(), 0u);
+    EXPECT_EQ(G().WORD3[1].date(), Date::from_ymd(2027, 12, 31));
+    EXPECT_FALSE(rt::get_key('/'));
 }
 
 TEST_F(Filt, TheSubPromptAndTheDateField) {
