@@ -9,28 +9,20 @@
 #include <string>
 
 #include "platform/table/table.h"
-#include "support/headless.h"
-#include "tmux_session.h"
+#include "criterion_road.h"
 
 namespace plavik::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string dump(const TmuxSession& s) { return "\n" + s.pane(); }
-
-TEST(E2ECriterion, TheExampleBuiltQuitAndShownOnTheMainMenu) {
+TEST(CriterionE2E, TheExampleBuiltQuitAndShownOnTheMainMenu) {
     if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
-    const std::string dir = make_temp_dir("e2e-crit");
-    fs::copy_file(fs::path(PLAVIK_SOURCE_DIR) / "samples" / "wao.txt", fs::path(dir) / "wao.txt");
+    const std::string dir = dir_with_sample("e2e-crit");
     long matched = -1;
     {
         TmuxSession s(dir, "wao.txt");
-        ASSERT_TRUE(s.wait_for("View Database", 60)) << dump(s);
-        s.send_keys("s");
-        ASSERT_TRUE(s.wait_for("SUBSET MENU")) << dump(s);
-        s.send_keys("c");
-        ASSERT_TRUE(s.wait_for("Quit to Subset Menu")) << dump(s);
+        ASSERT_NO_FATAL_FAILURE(to_entry_screen(s));
         EXPECT_EQ(s.row(0).rfind("Find all the jobs where .", 0), 0u) << dump(s);
         // the lowest grade is greater than 9
         s.send_keys("l");
@@ -66,12 +58,9 @@ TEST(E2ECriterion, TheExampleBuiltQuitAndShownOnTheMainMenu) {
         ASSERT_TRUE(s.wait_for("today).")) << dump(s);
         s.send_keys("q");
         ASSERT_TRUE(s.wait_for("jobs match the selected criterion.  Hit any key to continue...", 20)) << dump(s);
-        std::smatch m;
-        const std::string pane = s.pane();
-        ASSERT_TRUE(std::regex_search(pane, m, std::regex("(\\d+) jobs match the selected criterion"))) << dump(s);
-        matched = std::stol(m[1]);
+        matched = jobs_matching(s);
         EXPECT_GT(matched, 0);
-        EXPECT_NE(pane.find("Find all the jobs where the lowest grade is greater than 9 AND"), std::string::npos)
+        EXPECT_NE(s.pane().find("Find all the jobs where the lowest grade is greater than 9 AND"), std::string::npos)
             << "the boxed sentence" << dump(s);
         s.send_keys("Enter");
         ASSERT_TRUE(s.wait_for("SUBSET MENU")) << dump(s);
@@ -88,9 +77,7 @@ TEST(E2ECriterion, TheExampleBuiltQuitAndShownOnTheMainMenu) {
                   "Find all the jobs where the lowest grade is greater than 9 AND (the job has not been marked OR "
                   "the job opening is after 5 days before today).")
             << dump(s);
-        s.send_keys("q");
-        for (int i = 0; i < 100 && s.alive(); ++i) usleep(50000);
-        EXPECT_FALSE(s.alive()) << dump(s);
+        quit_program(s);
     }
     // The matching jobs carry their numbers 1..count.
     auto t = rt::Table::open((fs::path(dir) / "PLAVIK.DBF").string());

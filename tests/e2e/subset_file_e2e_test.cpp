@@ -6,45 +6,35 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 
-#include "support/headless.h"
-#include "tmux_session.h"
+#include "criterion_road.h"
 
 namespace plavik::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string dump(const TmuxSession& s) { return "\n" + s.pane(); }
-
-long matching(const TmuxSession& s) {
-    std::smatch m;
-    const std::string pane = s.pane();
-    if (!std::regex_search(pane, m, std::regex("(\\d+) jobs match the selected criterion"))) return -1;
-    return std::stol(m[1]);
-}
-
-void quit(TmuxSession& s) {
-    s.send_keys("q");
-    for (int i = 0; i < 100 && s.alive(); ++i) usleep(50000);
-}
-
 const char* const SENTENCE = "Find all the jobs where the lowest grade is greater than 9.";
+
+// The load's screen and count, then the main menu with the sentence.
+void expect_loaded(TmuxSession& s, long matched) {
+    ASSERT_TRUE(s.wait_for("jobs match the selected criterion.  Hit any key to continue...", 60)) << dump(s);
+    EXPECT_NE(s.pane().find("You have loaded the following selection criterion:"), std::string::npos) << dump(s);
+    EXPECT_EQ(s.row(15).rfind(SENTENCE, 0), 0u) << dump(s);
+    EXPECT_EQ(jobs_matching(s), matched);
+    s.send_keys("Enter");
+    ASSERT_TRUE(s.wait_for("View Database")) << dump(s);
+    EXPECT_EQ(s.row(19).rfind(SENTENCE, 0), 0u) << dump(s);
+}
 
 TEST(SubsetFileE2E, AutoexecIsInForceAtTheNextStartAndAfterAnImport) {
     if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
-    const std::string dir = make_temp_dir("e2e-sub");
-    fs::copy_file(fs::path(PLAVIK_SOURCE_DIR) / "samples" / "wao.txt", fs::path(dir) / "wao.txt");
+    const std::string dir = dir_with_sample("e2e-sub");
     long matched = -1;
     {
         TmuxSession s(dir, "wao.txt");
-        ASSERT_TRUE(s.wait_for("View Database", 60)) << dump(s);
-        s.send_keys("s");
-        ASSERT_TRUE(s.wait_for("SUBSET MENU")) << dump(s);
-        s.send_keys("c");
-        ASSERT_TRUE(s.wait_for("Quit to Subset Menu")) << dump(s);
+        ASSERT_NO_FATAL_FAILURE(to_entry_screen(s));
         s.send_keys("l");
         s.send_keys("Enter");
         s.send_text("9");
@@ -60,7 +50,7 @@ TEST(SubsetFileE2E, AutoexecIsInForceAtTheNextStartAndAfterAnImport) {
         ASSERT_TRUE(s.wait_for("Quit to Subset Menu")) << dump(s);
         s.send_keys("q");
         ASSERT_TRUE(s.wait_for("jobs match the selected criterion.  Hit any key to continue...", 20)) << dump(s);
-        matched = matching(s);
+        matched = jobs_matching(s);
         ASSERT_GT(matched, 0) << dump(s);
         s.send_keys("Enter");
         ASSERT_TRUE(s.wait_for("SUBSET MENU")) << dump(s);
@@ -75,19 +65,12 @@ TEST(SubsetFileE2E, AutoexecIsInForceAtTheNextStartAndAfterAnImport) {
         EXPECT_TRUE(fs::exists(fs::path(dir) / "PLAVIK.TXT"));
         s.send_keys("q");
         ASSERT_TRUE(s.wait_for("View Database")) << dump(s);
-        quit(s);
-        ASSERT_FALSE(s.alive()) << dump(s);
+        quit_program(s);
     }
     EXPECT_EQ(fs::file_size(fs::path(dir) / "AUTOEXEC.SUB"), 22u);
     {
         TmuxSession s(dir);
-        ASSERT_TRUE(s.wait_for("jobs match the selected criterion.  Hit any key to continue...", 20)) << dump(s);
-        EXPECT_NE(s.pane().find("You have loaded the following selection criterion:"), std::string::npos) << dump(s);
-        EXPECT_EQ(s.row(15).rfind(SENTENCE, 0), 0u) << dump(s);
-        EXPECT_EQ(matching(s), matched);
-        s.send_keys("Enter");
-        ASSERT_TRUE(s.wait_for("View Database")) << dump(s);
-        EXPECT_EQ(s.row(19).rfind(SENTENCE, 0), 0u) << dump(s);
+        ASSERT_NO_FATAL_FAILURE(expect_loaded(s, matched));
 
         // A new import of the registry: the criterion is applied to the new jobs.
         s.send_keys("c");
@@ -98,14 +81,8 @@ TEST(SubsetFileE2E, AutoexecIsInForceAtTheNextStartAndAfterAnImport) {
         ASSERT_TRUE(s.wait_for("Shall I overwrite the current database (Y/N)?")) << dump(s);
         s.send_text("y");
         s.send_keys("Enter");
-        ASSERT_TRUE(s.wait_for("You have loaded the following selection criterion:", 60)) << dump(s);
-        ASSERT_TRUE(s.wait_for("jobs match the selected criterion.  Hit any key to continue...", 20)) << dump(s);
-        EXPECT_EQ(matching(s), matched);
-        s.send_keys("Enter");
-        ASSERT_TRUE(s.wait_for("View Database")) << dump(s);
-        EXPECT_EQ(s.row(19).rfind(SENTENCE, 0), 0u) << dump(s);
-        quit(s);
-        EXPECT_FALSE(s.alive()) << dump(s);
+        ASSERT_NO_FATAL_FAILURE(expect_loaded(s, matched));
+        quit_program(s);
     }
     remove_tree(dir);
 }

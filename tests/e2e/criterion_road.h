@@ -1,0 +1,51 @@
+// Steps the criterion end-to-end tests share: a fresh directory holding the
+// sample registry, the road from the main menu to the entry screen, and the
+// count the apply reports.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "support/headless.h"
+#include "tmux_session.h"
+
+namespace plavik::test {
+
+inline std::string dump(const TmuxSession& s) { return "\n" + s.pane(); }
+
+inline std::string dir_with_sample(const std::string& tag) {
+    namespace fs = std::filesystem;
+    const std::string dir = make_temp_dir(tag);
+    fs::copy_file(fs::path(PLAVIK_SOURCE_DIR) / "samples" / "wao.txt", fs::path(dir) / "wao.txt");
+    return dir;
+}
+
+// From the start with the sample imported to the empty entry screen.
+inline void to_entry_screen(TmuxSession& s) {
+    ASSERT_TRUE(s.wait_for("View Database", 60)) << dump(s);
+    s.send_keys("s");
+    ASSERT_TRUE(s.wait_for("SUBSET MENU")) << dump(s);
+    s.send_keys("c");
+    ASSERT_TRUE(s.wait_for("Quit to Subset Menu")) << dump(s);
+}
+
+// The number in "N jobs match the selected criterion" on the screen; -1 without one.
+inline long jobs_matching(const TmuxSession& s) {
+    std::smatch m;
+    const std::string pane = s.pane();
+    if (!std::regex_search(pane, m, std::regex("(\\d+) jobs match the selected criterion"))) return -1;
+    return std::stol(m[1]);
+}
+
+// Quit on the main menu, and the program has ended.
+inline void quit_program(TmuxSession& s) {
+    s.send_keys("q");
+    for (int i = 0; i < 100 && s.alive(); ++i) usleep(50000);
+    EXPECT_FALSE(s.alive()) << dump(s);
+}
+
+}  // namespace plavik::test
