@@ -2,6 +2,7 @@
 // records, numbering the matching jobs in ORDER; against SQLite running the
 // same selection as one UPDATE over the same records in a file database.
 // Also the peak memory of the run time's side for 10,000 and 100,000 records.
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -16,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "app/globals.h"
+#include "pty_run.h"
+#include "subset/criterion.h"
 #include "support/headless_backend.h"
 #include "platform/expr/expr.h"
 #include "platform/core/runtime.h"
@@ -273,15 +277,22 @@ void build_table(const std::string& path, long n) {
     t->flush();
 }
 
-// Sets the filter, numbers the visible records in ORDER and counts them.
-long apply_filter(rt::Table& t, const std::string& filter) {
-    t.set_filter(filter);
-    const int order = t.field_index("ORDER");
-    long n = 0;
-    for (t.go_top(); !t.eof(); t.skip()) t.set(order, ++n);
-    t.go_top();
-    t.flush();
-    return n;
+// The program's own step: sets the filter, numbers the matching jobs in
+// ORDER (0 past its four digits) and counts them.
+long apply_filter(const std::string& filter) {
+    plavik::G().M_FILT = filter;
+    return plavik::apply_criterion_quiet();
+}
+
+// The table's writes made durable, as SQLite's synchronous=FULL makes its own.
+void sync_files(const std::string& dbf) {
+    for (const std::string& p : {dbf, dbf.substr(0, dbf.size() - 1) + "T"}) {
+        const int fd = open(p.c_str(), O_RDONLY);
+        if (fd >= 0) {
+            fsync(fd);
+            close(fd);
+        }
+    }
 }
 
 void setup_runtime() {
@@ -311,8 +322,9 @@ int rss_child(const std::string& dir, long n) {
     setup_runtime();
     const std::string path = dir + "/RSS" + std::to_string(n) + ".DBF";
     build_table(path, n);
-    auto t = rt::Table::open(path);
-    return apply_filter(*t, criterion().x) > 0 ? 0 : 1;
+    rt::R().areas.select(1);
+    rt::R().areas.use(path, "PLAVIK");
+    return apply_filter(criterion().x) > 0 ? 0 : 1;
 }
 
 // --- SQLite's side ---------------------------------------------------------
@@ -374,64 +386,102 @@ sqlite3* build_sqlite(const std::string& path, long n) {
 long apply_sqlite(sqlite3* db, const std::string& where) {
     exec(db,
          "WITH m AS (SELECT rowid AS id, row_number() OVER (ORDER BY rowid) AS n FROM jobs WHERE " +
-             where + ") UPDATE jobs SET \"ORDER\" = m.n FROM m WHERE jobs.rowid = m.id");
+             where + ") UPDATE jobs SET \"ORDER\" = CASE WHEN m.n <= 9999 THEN m.n ELSE 0 END"
+             " FROM m WHERE jobs.rowid = m.id");
     return sqlite3_changes(db);
+}
+
+constexpr int RUNS = 3;
+
+// One size: both tables built, the filter applied RUNS times on each side in
+// each durability, the numbering compared. The median ratio with sync.
+struct Result {
+    double plavik_ms, sqlite_ms;
+};
+
+Result run_size(const std::string& dir, long n, bool rss) {
+    const Criterion c = criterion();
+    auto t0 = Clock::now();
+    const std::string dbf = dir + "/PLAVIK" + std::to_string(n) + ".DBF";
+    build_table(dbf, n);
+    std::printf("%ld jobs: plavik table written in %.0f ms", n, ms_since(t0));
+    t0 = Clock::now();
+    sqlite3* db = build_sqlite(dir + "/jobs" + std::to_string(n) + ".sqlite", n);
+    std::printf(", sqlite's in %.0f ms\n", ms_since(t0));
+
+    rt::R().areas.select(1);
+    rt::R().areas.use(dbf, "PLAVIK");
+    rt::Table& table = *rt::R().areas.current();
+    Result result{};
+    long plavik_n = 0, sqlite_n = 0;
+    for (const bool sync : {false, true}) {
+        exec(db, sync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
+        std::vector<double> ours, peer;
+        for (int run = 0; run < RUNS; ++run) {
+            t0 = Clock::now();
+            plavik_n = apply_filter(c.x);
+            if (sync) sync_files(dbf);
+            ours.push_back(ms_since(t0));
+            t0 = Clock::now();
+            sqlite_n = apply_sqlite(db, c.sql);
+            peer.push_back(ms_since(t0));
+        }
+        const bench::Stats a = bench::stats(ours), b = bench::stats(peer);
+        std::printf("  %s: plavik min %.1f median %.1f ms, sqlite min %.1f median %.1f ms, ratio %.2f\n",
+                    sync ? "both sync (fsync of table and memo; synchronous=FULL)"
+                         : "neither syncs (no fsync; synchronous=OFF)",
+                    a.min, a.median, b.min, b.median, a.median / b.median);
+        if (sync) result = {a.median, b.median};
+    }
+    std::printf("  %ld of %ld jobs match on both sides\n", plavik_n, n);
+
+    // Both must have numbered the same records the same way.
+    table.set_filter("");
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, "SELECT \"ORDER\" FROM jobs ORDER BY rowid", -1, &st, nullptr), db, "select");
+    long differ = 0, rec = 0;
+    const int order = table.field_index("ORDER");
+    for (table.go_top(); !table.eof() && sqlite3_step(st) == SQLITE_ROW; table.skip(), ++rec)
+        differ += long(table.get(order).number()) != sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    rt::R().areas.close_all();
+    if (plavik_n != sqlite_n || differ != 0 || rec != n) {
+        std::printf("MISMATCH: %ld vs %ld matches, %ld records numbered differently\n", plavik_n, sqlite_n,
+                    differ);
+        std::exit(1);
+    }
+    if (rss) {
+        const long rss_small = peak_rss_kb(dir, n / 10), rss_large = peak_rss_kb(dir, n);
+        std::printf("  peak RSS: %ld kB for %ld records, %ld kB for %ld records\n", rss_small, n / 10, rss_large,
+                    n);
+    }
+    return result;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--rss") == 0) return rss_child(argv[2], std::atol(argv[3]));
-    const long n = argc > 1 ? std::atol(argv[1]) : 100000;
     char tmpl[] = "/tmp/plavik_filter_XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     const std::string dir = tmpl;
     setup_runtime();
+    plavik::reset_globals();
     const Criterion c = criterion();
-    std::printf("criterion: %d conditions, %zu characters\n", c.conditions, c.x.size());
-
-    auto t0 = Clock::now();
-    build_table(dir + "/PLAVIK.DBF", n);
-    std::printf("plavik: %ld records written in %.0f ms\n", n, ms_since(t0));
-    t0 = Clock::now();
-    sqlite3* db = build_sqlite(dir + "/jobs.sqlite", n);
-    std::printf("sqlite: %ld records written in %.0f ms\n", n, ms_since(t0));
-
-    auto table = rt::Table::open(dir + "/PLAVIK.DBF");
-    // Warm both files into the page cache, then take the best of three runs.
-    double plavik_ms = 1e18, sqlite_ms = 1e18;
-    long plavik_n = 0, sqlite_n = 0;
-    for (int run = 0; run < 3; ++run) {
-        t0 = Clock::now();
-        plavik_n = apply_filter(*table, c.x);
-        plavik_ms = std::min(plavik_ms, ms_since(t0));
-        t0 = Clock::now();
-        sqlite_n = apply_sqlite(db, c.sql);
-        sqlite_ms = std::min(sqlite_ms, ms_since(t0));
+    std::printf("criterion: %d conditions, %zu characters; the program's own apply step against one\n"
+                "  SQLite %s UPDATE (journal_mode=DELETE, in-process), %d runs each, warm cache\n",
+                c.conditions, c.x.size(), sqlite3_libversion(), RUNS);
+    std::vector<long> sizes;
+    if (argc > 1) sizes.push_back(std::atol(argv[1]));
+    else sizes = {100000, 1000000};
+    Result last{};
+    for (long n : sizes) {
+        const Result r = run_size(dir, n, n == 100000);
+        if (n == sizes.front()) last = r;
     }
-    std::printf("plavik: %ld of %ld records match, numbered in %.1f ms\n", plavik_n, n, plavik_ms);
-    std::printf("sqlite: %ld of %ld records match, numbered in %.1f ms\n", sqlite_n, n, sqlite_ms);
-
-    // Both must have numbered the same records the same way.
-    table->set_filter("");
-    sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, "SELECT \"ORDER\" FROM jobs ORDER BY rowid", -1, &st, nullptr), db, "select");
-    long differ = 0, rec = 0;
-    const int order = table->field_index("ORDER");
-    for (table->go_top(); !table->eof() && sqlite3_step(st) == SQLITE_ROW; table->skip(), ++rec)
-        differ += long(table->get(order).number()) != sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    table.reset();
-    if (plavik_n != sqlite_n || differ != 0 || rec != n) {
-        std::printf("MISMATCH: %ld vs %ld matches, %ld records numbered differently\n", plavik_n, sqlite_n,
-                    differ);
-        return 1;
-    }
-
-    const long rss_small = peak_rss_kb(dir, n / 10), rss_large = peak_rss_kb(dir, n);
-    std::printf("peak RSS: %ld kB for %ld records, %ld kB for %ld records\n", rss_small, n / 10, rss_large, n);
     std::filesystem::remove_all(dir);
-    std::printf("filter: plavik %.1f ms, sqlite %.1f ms, ratio %.2f\n", plavik_ms, sqlite_ms, plavik_ms / sqlite_ms);
+    std::printf("filter: plavik %.1f ms, sqlite %.1f ms, ratio %.2f\n", last.plavik_ms, last.sqlite_ms,
+                last.plavik_ms / last.sqlite_ms);
     return 0;
 }

@@ -1,61 +1,40 @@
-// Registry import of 100,000 announcements: the real import on the headless
-// screen, against `wc -l` on the same file (the floor of reading it) and
-// sqlite3's CSV import of the same records. Peak memory after 10,000 and
-// after 100,000 announcements shows whether it grows with the file.
+// Registry import of 100,000 announcements as a user meets it: the real
+// binary started on a pseudo-terminal with the registry's name, timed from
+// its start to the main menu on the screen. Against it: SQLite storing the
+// same announcements, read by the same line reader and parser, with one
+// prepared INSERT per announcement in one transaction; and the floor,
+// reading the registry and writing as many bytes as the import writes.
+// Neither side syncs to disk (the program never does; SQLite runs with
+// synchronous=OFF). Peak memory of the program after 10,000 and after
+// 100,000 announcements shows whether it grows with the file.
+#include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/globals.h"
-#include "data/tables.h"
-#include "import/newjob.h"
-#include "support/headless_backend.h"
+#include "import/announcement.h"
+#include "import/registry.h"
 #include "platform/core/runtime.h"
+#include "platform/io/files.h"
+#include "pty_run.h"
+#include "support/headless_backend.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-double now_ms() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
+constexpr int RUNS = 3;
 
-long peak_rss_kb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
-std::string generator() {
-    for (const fs::path& p : {fs::path("samples/make_registry.py"),
-                              fs::canonical("/proc/self/exe").parent_path().parent_path() / "samples/make_registry.py"}) {
-        if (fs::exists(p)) return fs::absolute(p).string();
-    }
-    std::fprintf(stderr, "make_registry.py not found: run from the source directory\n");
-    std::exit(1);
-}
-
-void run(const std::string& cmd) {
-    if (std::system(cmd.c_str()) != 0) {
-        std::fprintf(stderr, "failed: %s\n", cmd.c_str());
-        std::exit(1);
-    }
-}
-
-double timed(const std::string& cmd) {
-    const double t0 = now_ms();
-    run(cmd);
-    return now_ms() - t0;
-}
-
-// No keys: every poll finds none, however long the import runs.
+// No keys: every poll finds none.
 class NoKeys : public rt::HeadlessBackend {
 public:
     bool next_key(rt::KeyEvent& k, int timeout_ms) override {
@@ -63,28 +42,156 @@ public:
     }
 };
 
-// The import into a fresh jobs table in its own directory.
-double import_ms(const fs::path& work, const fs::path& registry) {
+struct Import {
+    double ms = -1;
+    long rss_kb = 0;
+};
+
+// The real program imports the registry into an empty directory; the time
+// until its main menu shows, and its peak memory.
+Import plavik_import(const fs::path& work, const fs::path& registry) {
+    fs::remove_all(work);
     fs::create_directories(work);
-    const fs::path back = fs::current_path();
-    fs::current_path(work);
-    rt::R().install(std::make_unique<NoKeys>());
-    plavik::reset_globals();
-    plavik::create_jobs();
-    rt::R().areas.select(1);
-    rt::R().areas.use("PLAVIK.DBF", "PLAVIK");
-    plavik::G().M_PARM = true;
-    plavik::G().FNAME = registry.string();
+    Import r;
+    bench::PtyRun p({(bench::build_dir() / "plavik").string(), registry.string()}, work);
+    r.ms = p.wait_for("Job count:", 0, 120000);
+    if (r.ms < 0) {
+        std::fprintf(stderr, "the main menu never came; the program wrote:\n%s\n", p.out().c_str());
+        std::exit(1);
+    }
+    p.settle(20);
+    r.rss_kb = p.peak_rss_kb();
+    return r;
+}
 
-    const double t0 = now_ms();
-    plavik::NEWJOB();
-    const double t = now_ms() - t0;
+// --- SQLite's side: same reader, same parser ------------------------------------
 
-    const long n = rt::R().areas.current()->reccount();
-    rt::R().areas.close_all();
-    fs::current_path(back);
-    std::printf("  imported %ld jobs in %.1f ms\n", n, t);
-    return t;
+class RegistryLines : public plavik::LineSource {
+public:
+    explicit RegistryLines(int h) : h_(h) {}
+    std::string_view next() override {
+        plavik::read_registry_line(h_, line_);
+        return line_;
+    }
+    bool eof() const override { return plavik::G().M_EOF; }
+    long line() const override { return plavik::G().M_LINE; }
+
+private:
+    int h_;
+    std::string line_;
+};
+
+void check(int rc, sqlite3* db, const char* what) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "sqlite: %s: %s\n", what, sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+void exec(sqlite3* db, const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::fprintf(stderr, "sqlite: %s\n%s\n", err ? err : "?", sql);
+        std::exit(1);
+    }
+}
+
+class SqliteSink : public plavik::AnnouncementSink {
+public:
+    SqliteSink(sqlite3* db) : db_(db) {
+        check(sqlite3_prepare_v2(db,
+                                 "INSERT INTO jobs VALUES (0, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10,"
+                                 " ?11, ?12, ?13, ?14, ?15, ?16, ?17, 0)",
+                                 -1, &st_, nullptr),
+              db, "prepare");
+    }
+    ~SqliteSink() override { sqlite3_finalize(st_); }
+    void begin(const plavik::Announcement&) override { ++jobs; }
+    void console(const std::string&) override {}
+    void end(const plavik::Announcement& a) override {
+        auto text = [&](int i, const std::string& s) {
+            sqlite3_bind_text(st_, i, s.data(), int(s.size()), SQLITE_STATIC);
+        };
+        auto date = [&](int i, const rt::Date& d) {
+            if (d.blank()) sqlite3_bind_null(st_, i);
+            else sqlite3_bind_int(st_, i, d.year() * 10000 + d.month() * 100 + d.day());
+        };
+        text(1, a.title);
+        text(2, a.area);
+        sqlite3_bind_int(st_, 3, a.mgmt);
+        sqlite3_bind_int(st_, 4, a.grade1);
+        sqlite3_bind_int(st_, 5, a.grade2);
+        text(6, a.announceno);
+        sqlite3_bind_int(st_, 7, a.no_jobs);
+        date(8, a.date1);
+        date(9, a.date2);
+        for (int k = 0; k < 5; ++k) text(10 + k, a.addr[size_t(k)]);
+        text(15, a.phone);
+        text(16, a.contact);
+        text(17, a.remarks);
+        check(sqlite3_step(st_), db_, "insert");
+        sqlite3_reset(st_);
+    }
+    long jobs = 0;
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* st_ = nullptr;
+};
+
+double sqlite_import(const fs::path& db_path, const fs::path& registry, long& jobs) {
+    fs::remove(db_path);
+    fs::remove(db_path.string() + "-journal");
+    const double t0 = bench::now_ms();
+    sqlite3* db = nullptr;
+    check(sqlite3_open(db_path.c_str(), &db), db, "open");
+    exec(db, "PRAGMA synchronous=OFF");
+    exec(db,
+         "CREATE TABLE jobs (marked INTEGER, title TEXT, area TEXT, mgmt INTEGER, grade1 INTEGER,"
+         " grade2 INTEGER, announceno TEXT, no_jobs INTEGER, date1 INTEGER, date2 INTEGER, addr1 TEXT,"
+         " addr2 TEXT, addr3 TEXT, addr4 TEXT, addr5 TEXT, phone TEXT, contact TEXT, remarks TEXT,"
+         " \"ORDER\" INTEGER)");
+    exec(db, "BEGIN");
+    {
+        plavik::G().M_BUFSIZE = 32256;
+        plavik::reset_line_reader();
+        const int h = rt::file_open(registry.string(), rt::FO_READ);
+        if (h < 0) std::exit(1);
+        RegistryLines lines(h);
+        for (int i = 0; i < 3; ++i) lines.next();   // the three header lines
+        SqliteSink sink(db);
+        plavik::parse_announcements(lines, sink, plavik::G().SOFTCR);
+        rt::file_close(h);
+        jobs = sink.jobs;
+    }
+    exec(db, "COMMIT");
+    sqlite3_close(db);
+    return bench::now_ms() - t0;
+}
+
+// The floor: the registry read in the import's blocks, and as many bytes
+// written as the import wrote, in blocks of the same size.
+double floor_ms(const fs::path& registry, const fs::path& out, size_t bytes) {
+    const double t0 = bench::now_ms();
+    const int in = open(registry.c_str(), O_RDONLY);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char> buf(32256);
+    size_t left = bytes;
+    for (;;) {
+        const ssize_t n = read(in, buf.data(), buf.size());
+        if (n <= 0) break;
+        const size_t w = std::min(left, size_t(n));
+        if (w && write(o, buf.data(), w) != ssize_t(w)) std::exit(1);
+        left -= w;
+    }
+    while (left > 0) {
+        const size_t w = std::min(left, buf.size());
+        if (write(o, buf.data(), w) != ssize_t(w)) std::exit(1);
+        left -= w;
+    }
+    close(in);
+    close(o);
+    return bench::now_ms() - t0;
 }
 
 }  // namespace
@@ -92,35 +199,46 @@ double import_ms(const fs::path& work, const fs::path& registry) {
 int main() {
     const fs::path dir = fs::temp_directory_path() / ("plavik-bench-import-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    const std::string gen = "/usr/bin/python3 " + generator();
+    const std::string gen = "/usr/bin/python3 " + (bench::source_dir() / "samples/make_registry.py").string();
 
     std::printf("generating registries of 10,000 and 100,000 announcements...\n");
-    run(gen + " 10000 " + (dir / "r10k.txt").string());
-    run(gen + " 100000 " + (dir / "r100k.txt").string() + " --csv " + (dir / "r100k.csv").string());
-    const auto bytes = fs::file_size(dir / "r100k.txt");
-    std::printf("  100k registry: %.1f MB\n", double(bytes) / 1e6);
+    bench::run_or_die(gen + " 10000 " + (dir / "r10k.txt").string());
+    bench::run_or_die(gen + " 100000 " + (dir / "r100k.txt").string());
+    const fs::path reg = dir / "r100k.txt";
+    std::printf("  100k registry: %.1f MB\n", double(fs::file_size(reg)) / 1e6);
+    std::printf("plavik: the real binary on a pseudo-terminal (80 x 25, xterm-256color), from its start\n"
+                "  with the registry's name to the main menu on the screen; no sync to disk\n");
+    std::printf("sqlite %s: same line reader and parser, one prepared INSERT per announcement,\n"
+                "  one transaction, synchronous=OFF, journal_mode=DELETE, in-process\n",
+                sqlite3_libversion());
+    std::printf("floor: read the registry in 32,256-byte blocks, write the same bytes the import writes\n");
 
-    import_ms(dir / "w10k", dir / "r10k.txt");
-    const long rss10 = peak_rss_kb();
-    const double plavik_ms = import_ms(dir / "w100k", dir / "r100k.txt");
-    const long rss100 = peak_rss_kb();
+    const Import small = plavik_import(dir / "w10k", dir / "r10k.txt");
+    std::vector<double> ours, peer, floor;
+    long rss = 0;
+    for (int i = 0; i < RUNS; ++i) {
+        const Import r = plavik_import(dir / "w100k", reg);
+        ours.push_back(r.ms);
+        rss = std::max(rss, r.rss_kb);
+    }
+    const size_t written = fs::file_size(dir / "w100k/PLAVIK.DBF") + fs::file_size(dir / "w100k/PLAVIK.DBT");
 
-    const std::string reg = (dir / "r100k.txt").string();
-    timed("wc -l " + reg + " >/dev/null");   // warm
-    const double wc_ms = timed("wc -l " + reg + " >/dev/null");
-    const double sqlite_ms = timed("sqlite3 " + (dir / "jobs.db").string() + " \".mode csv\" \".import " +
-                                   (dir / "r100k.csv").string() + " jobs\"");
+    rt::R().install(std::make_unique<NoKeys>());
+    plavik::reset_globals();
+    long jobs = 0;
+    for (int i = 0; i < RUNS; ++i) peer.push_back(sqlite_import(dir / "jobs.db", reg, jobs));
+    for (int i = 0; i < RUNS; ++i) floor.push_back(floor_ms(reg, dir / "floor.out", written));
 
-    const auto dbf = fs::file_size(dir / "w100k/PLAVIK.DBF");
-    const auto dbt = fs::file_size(dir / "w100k/PLAVIK.DBT");
-    std::printf("plavik import  %8.1f ms  (%.1f MB written: table %.1f MB, memo %.1f MB)\n", plavik_ms,
-                double(dbf + dbt) / 1e6, double(dbf) / 1e6, double(dbt) / 1e6);
-    std::printf("wc -l          %8.1f ms  (plavik / wc -l = %.2f)\n", wc_ms, plavik_ms / wc_ms);
-    std::printf("sqlite3 import %8.1f ms\n", sqlite_ms);
-    std::printf("peak RSS after 10k: %ld kB, after 100k: %ld kB\n", rss10, rss100);
+    const bench::Stats a = bench::stats(ours), b = bench::stats(peer), c = bench::stats(floor);
+    std::printf("plavik import  min %8.1f ms  median %8.1f ms  (%.1f MB written)\n", a.min, a.median,
+                double(written) / 1e6);
+    std::printf("sqlite import  min %8.1f ms  median %8.1f ms  (%ld jobs, %.1f MB)\n", b.min, b.median, jobs,
+                double(fs::file_size(dir / "jobs.db")) / 1e6);
+    std::printf("floor          min %8.1f ms  median %8.1f ms  (plavik / floor = %.2f)\n", c.min, c.median,
+                a.median / c.median);
+    std::printf("peak RSS of the program: %ld kB for 10k, %ld kB for 100k\n", small.rss_kb, rss);
 
     fs::remove_all(dir);
-    std::printf("import: plavik %.0f ms, sqlite %.0f ms, ratio %.2f\n", plavik_ms, sqlite_ms,
-                plavik_ms / sqlite_ms);
+    std::printf("import: plavik %.0f ms, sqlite %.0f ms, ratio %.2f\n", a.median, b.median, a.median / b.median);
     return 0;
 }
