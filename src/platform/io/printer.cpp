@@ -128,13 +128,22 @@ void send(bool end_job) {
     }
 }
 
-// Adds bytes to the buffer; the stream is opened with the first of them, so
-// that a printer that is not there is reported at once.
-void out(const std::string& bytes) {
+// The stream is opened with the first bytes of a job, so that a printer
+// that is not there is reported at once.
+void ready() {
+    if (P().fd < 0) send(false);
+}
+
+// Writes out what has gathered in the buffer once there is enough of it.
+void gathered() {
     Printer& p = P();
-    if (p.fd < 0) send(false);
-    p.pending += bytes;
     if (p.pending.size() - p.written >= WRITE_AT) send(p.is_command && p.pending.size() >= COMMAND_JOB);
+}
+
+void out(const std::string& bytes) {
+    ready();
+    P().pending += bytes;
+    gathered();
 }
 
 // Follows the printer's row and column over bytes sent as they are.
@@ -151,8 +160,9 @@ void track(const std::string& bytes) {
 }  // namespace
 
 void print_at(int row, int col, const std::string& text) {
+    ready();
     Printer& p = P();
-    std::string bytes;
+    std::string& bytes = p.pending;
     if (row < p.row) {   // a row above the print head: a new page
         bytes += FORM_FEED;
         p.row = p.col = 0;
@@ -169,7 +179,7 @@ void print_at(int row, int col, const std::string& text) {
     // The text goes as stored: every byte is one column, whatever it is.
     bytes += text;
     p.col = col + int(text.size());
-    out(bytes);
+    gathered();
 }
 
 void print_out(const std::string& text) {
