@@ -2,6 +2,7 @@
 #include "app/globals.h"
 #include "browse/browse.h"
 #include "browse/detail_layout.h"
+#include "browse/job_fields.h"
 
 namespace plavik {
 
@@ -42,7 +43,7 @@ void VIEW_ONE() {
     s.clear();
     for (const DetailItem& it : detail_layout(jobs)) s.say(it.row, it.col, it.text, it.value ? inv : norm);
     s.say(FILTER_ROW, 0, "FILTER:" + g.M_FILT.substr(0, FILTER_SHOWN), inv);
-    remarks_window(jobs.get("REMARKS").text());
+    remarks_window(job_get(jobs, JobField::REMARKS).text());
 }
 
 }  // namespace plavik

@@ -2,6 +2,7 @@
 #include "browse/selection.h"
 
 #include "app/globals.h"
+#include "browse/job_fields.h"
 
 namespace plavik {
 
@@ -20,7 +21,7 @@ void recount_marked(rt::Table& jobs) {
 
 void show_marked(rt::Table& jobs) {
     rt::Screen& s = rt::R().screen;
-    s.say(0, 34, jobs.get("MARKED").logical() ? "Y" : "N", rt::parse_colors(G().M_INV).standard);
+    s.say(0, 34, job_get(jobs, JobField::MARKED).logical() ? "Y" : "N", rt::parse_colors(G().M_INV).standard);
 }
 
 }  // namespace plavik

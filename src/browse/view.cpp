@@ -1,9 +1,12 @@
 // The browser: the OPTIONS menu over the detail screen, paging within the
 // selection, Goto by a job's number, and marking one job.
+#include <algorithm>
+
 #include "app/globals.h"
 #include "app/shared.h"
 #include "browse/browse.h"
 #include "browse/detail_layout.h"
+#include "browse/job_fields.h"
 #include "browse/selection.h"
 
 namespace plavik {
@@ -83,7 +86,7 @@ void goto_job(rt::Table& jobs) {
     rt::Screen& s = rt::R().screen;
     const Globals& g = G();
     const bool numbered = g.M_SELECTED.has_value();
-    double number = numbered ? jobs.get("ORDER").number() : double(jobs.recno());
+    double number = numbered ? job_get(jobs, JobField::ORDER).number() : double(jobs.recno());
     const double highest = double(std::min(numbered ? *g.M_SELECTED : jobs.reccount(), ORDER_MAX));
     s.clear_region(0, 0, 0, 43);
     s.say(0, 0, "Pls enter record?");
@@ -96,7 +99,7 @@ void goto_job(rt::Table& jobs) {
 // Inverts the current job's mark; the phantom record past the end has none.
 void toggle_mark(rt::Table& jobs) {
     if (jobs.eof()) return;
-    const bool on = !jobs.get("MARKED").logical();
+    const bool on = !job_get(jobs, JobField::MARKED).logical();
     jobs.set("MARKED", rt::Value(on));
     jobs.flush();
     G().M_MARKED += on ? 1 : -1;

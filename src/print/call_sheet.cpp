@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shared.h"
 #include "browse/detail_layout.h"
+#include "browse/job_fields.h"
 #include "print/report_formats.h"
 
 namespace plavik {
@@ -24,9 +24,10 @@ std::string lower(std::string s) {
 // The address lines joined by "/": the first two always, each later one
 // only while the lines before it were there.
 std::string address(rt::Table& jobs) {
-    std::string a = rt::rtrim(jobs.get("ADDR1").text()) + "/" + rt::rtrim(jobs.get("ADDR2").text());
+    std::string a = rt::rtrim(job_get(jobs, JobField::ADDR1).text()) + "/" +
+                    rt::rtrim(job_get(jobs, JobField::ADDR2).text());
     for (int i = 3; i <= 5; ++i) {
-        const std::string line = jobs.get("ADDR" + std::to_string(i)).text();
+        const std::string line = job_get(jobs, address_field(i)).text();
         if (blank(line)) break;
         a += "/" + rt::rtrim(line);
     }
@@ -36,9 +37,11 @@ std::string address(rt::Table& jobs) {
 }  // namespace
 
 void print_call_sheet(rt::Table& jobs, int top) {
+    auto field = [&](JobField f) { return job_get(jobs, f); };
+    auto number = [&](JobField f) { return whole_number(field(f).number()); };
     int row = top, left = 0;
-    const std::string contact = jobs.get("CONTACT").text();
-    const std::string phone = jobs.get("PHONE").text();
+    const std::string contact = field(JobField::CONTACT).text();
+    const std::string phone = field(JobField::PHONE).text();
     if (!blank(contact)) {
         std::string line = "Contact: " + rt::rtrim(contact);
         if (contact.find(" ON ") == std::string::npos && contact.find('(') == std::string::npos && !blank(phone))
@@ -54,14 +57,13 @@ void print_call_sheet(rt::Table& jobs, int top) {
     rt::print_at(row, left, "Addr:");
     for (const std::string& line : addr) rt::print_at(row++, left + 6, line);
 
-    const double no_jobs = jobs.get("NO_JOBS").number();
-    rt::print_at(row, 4, "# jobs: " + (no_jobs < 99 ? N2C(rt::Value(no_jobs)) : std::string("Many")) +
-                             "     " + jobs.get("ANNOUNCENO").text() + "     " +
-                             rt::rtrim(jobs.get("TITLE").text()));
-    rt::print_at(row + 2, 4, "Dates: " + jobs.get("DATE1").date().mdy() + "-" + jobs.get("DATE2").date().mdy() +
-                                 "          Grades: " + N2C(jobs.get("GRADE1")) + "-" + N2C(jobs.get("GRADE2")));
+    const double no_jobs = field(JobField::NO_JOBS).number();
+    rt::print_at(row, 4, "# jobs: " + (no_jobs < 99 ? whole_number(no_jobs) : std::string("Many")) + "     " +
+                             field(JobField::ANNOUNCENO).text() + "     " + rt::rtrim(field(JobField::TITLE).text()));
+    rt::print_at(row + 2, 4, "Dates: " + field(JobField::DATE1).date().mdy() + "-" + field(JobField::DATE2).date().mdy() +
+                                 "          Grades: " + number(JobField::GRADE1) + "-" + number(JobField::GRADE2));
 
-    const std::string remarks = jobs.get("REMARKS").text();
+    const std::string remarks = field(JobField::REMARKS).text();
     if (empty_memo(remarks)) return;
     rt::print_at(row + 3, 4, "Remarks:");
     const std::vector<std::string> lines = rt::wrap_text(lower(remarks), REMARKS_WIDTH);

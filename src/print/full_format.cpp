@@ -1,5 +1,6 @@
 // The full format: the detail screen on paper, under a dashed separator.
 #include "browse/detail_layout.h"
+#include "browse/job_fields.h"
 #include "print/report_formats.h"
 
 namespace plavik {
@@ -9,7 +10,7 @@ void print_full(rt::Table& jobs, int top) {
     if (top > 2) rt::print_at(top - 1, 0, std::string(rt::COLS, '-'));
     for (const DetailItem& it : detail_layout(jobs))
         if (!it.screen_only) rt::print_at(top + it.row, it.col, it.text);
-    const std::vector<std::string> lines = rt::wrap_text(jobs.get("REMARKS").text(), REMARKS_WIDTH);
+    const std::vector<std::string> lines = rt::wrap_text(job_get(jobs, JobField::REMARKS).text(), REMARKS_WIDTH);
     for (size_t i = 0; i < lines.size(); ++i) rt::print_at(top + REMARKS_ROW + 1 + int(i), REMARKS_COL, lines[i]);
 }
 

@@ -2,6 +2,7 @@
 #include "app/globals.h"
 #include "app/shared.h"
 #include "browse/detail_layout.h"
+#include "browse/job_fields.h"
 #include "browse/selection.h"
 #include "print/print.h"
 
@@ -38,7 +39,7 @@ char ask_format() {
 }
 
 std::string printing_message(const rt::Table& jobs) {
-    return "Printing job #" + N2C(rt::Value(jobs.recno())) + ". Hit any key to abort...";
+    return "Printing job #" + whole_number(double(jobs.recno())) + ". Hit any key to abort...";
 }
 
 // A key with a positive code waiting stops the printing; it is taken.
