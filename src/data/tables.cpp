@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "app/retry.h"
@@ -89,17 +90,28 @@ void NEW_APPEND(const std::string& names, const std::string& types, const std::s
 }
 
 void create_settings() {
-    NEW_APPEND(SETTINGS_NAMES, SETTINGS_TYPES, SETTINGS_WIDTHS, "PLAVIK.INI");
-    auto t = rt::Table::open("PLAVIK.INI");
-    t->append_blank();
-    const struct { const char* field; int value; } numbers[] = {
-        {"PORT", 0}, {"BAUD", 2400}, {"PARITY", 0}, {"STOP", 1},        {"WORD", 8},
-        {"DUPLEX", 0}, {"DELAY", 18}, {"SEC2SIT4CD", 30}, {"IRQ", 4},
-    };
-    for (const auto& n : numbers) t->set(n.field, rt::Value(n.value));
-    for (const char* l : {"ANSI", "RTS_CTS", "XON_XOFF"}) t->set(l, rt::Value(false));
-    t->set("BASEIO", rt::Value("3F8"));
-    t->flush();
+    // Made whole under a name of its own, then named PLAVIK.INI: a failure
+    // on the way never leaves a settings table without its record.
+    const std::string making = "PLAVIK.IN$";
+    NEW_APPEND(SETTINGS_NAMES, SETTINGS_TYPES, SETTINGS_WIDTHS, making);
+    try {
+        auto t = rt::Table::open(making);
+        t->append_blank();
+        const struct { const char* field; int value; } numbers[] = {
+            {"PORT", 0}, {"BAUD", 2400}, {"PARITY", 0}, {"STOP", 1},        {"WORD", 8},
+            {"DUPLEX", 0}, {"DELAY", 18}, {"SEC2SIT4CD", 30}, {"IRQ", 4},
+        };
+        for (const auto& n : numbers) t->set(n.field, rt::Value(n.value));
+        for (const char* l : {"ANSI", "RTS_CTS", "XON_XOFF"}) t->set(l, rt::Value(false));
+        t->set("BASEIO", rt::Value("3F8"));
+        t->flush();
+        t.reset();
+        if (!rt::file_replace(making, "PLAVIK.INI"))
+            throw rt::TableError(std::string("Cannot create PLAVIK.INI: ") + std::strerror(rt::file_error()), true);
+    } catch (...) {
+        rt::file_delete(making);
+        throw;
+    }
 }
 
 void create_jobs() { NEW_APPEND(JOBS_NAMES, JOBS_TYPES, JOBS_WIDTHS, "PLAVIK.DBF"); }

@@ -401,4 +401,13 @@ bool file_rename(const std::string& from, const std::string& to) {
     return true;
 }
 
+bool file_replace(const std::string& from, const std::string& to) {
+    if (::rename(resolve_name(from).c_str(), resolve_name(to).c_str()) != 0) {
+        last_error() = errno;
+        return false;
+    }
+    last_error() = 0;
+    return true;
+}
+
 }  // namespace rt

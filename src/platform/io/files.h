@@ -55,5 +55,8 @@ std::string dir_part(const std::string& pattern);
 
 bool file_delete(const std::string& name);
 bool file_rename(const std::string& from, const std::string& to);
+// Gives `from` the name `to` in one step, replacing a file of that name: a
+// reader finds the old file or the new one, never a part of either.
+bool file_replace(const std::string& from, const std::string& to);
 
 }  // namespace rt

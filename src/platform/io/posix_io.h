@@ -36,12 +36,19 @@ inline bool read_at(int fd, char* p, size_t n, uint64_t at) {
     return true;
 }
 
-// Creates (or truncates) a file holding exactly `bytes`; 0 or the errno.
+// Creates (or replaces) a file holding exactly `bytes`; 0 or the errno.
+// The bytes go to a file beside it first, which takes the name once they
+// are all on disk: the file appears whole or not at all, and a file it
+// replaces stays as it was when the write fails.
 inline int create_file(const std::string& path, const std::string& bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const std::string beside = path + ".$$$";
+    int fd = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return errno;
     int err = write_at(fd, bytes.data(), bytes.size(), 0) ? 0 : (errno ? errno : EIO);
+    if (!err && ::fdatasync(fd) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
+    if (!err && ::rename(beside.c_str(), path.c_str()) != 0) err = errno;
+    if (err) ::unlink(beside.c_str());
     return err;
 }
 

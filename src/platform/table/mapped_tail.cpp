@@ -99,6 +99,7 @@ bool MappedTail::map_window(uint64_t start) {
     unmap_window();
     const uint64_t end = start + WINDOW;
     if (size_ < end) {
+        const uint64_t before = size_;
         // Zeros written out to the window's end: the pages are in the page
         // cache at once (no reading of new space on the first store) and
         // their blocks are accounted for, so that a full disk is this
@@ -107,9 +108,17 @@ bool MappedTail::map_window(uint64_t start) {
         while (size_ < end) {
             const size_t n = size_t(std::min<uint64_t>(sizeof zeros, end - size_));
             if (!posix::write_at(fd_, zeros, n, size_)) {
+                // The space grown so far goes back: the writes that follow
+                // (by pwrite) may need it.
+                const int err = errno;
                 usable_ = false;
-                struct stat st;
-                if (fstat(fd_, &st) == 0) size_ = uint64_t(st.st_size);
+                if (ftruncate(fd_, off_t(before)) == 0) {
+                    size_ = before;
+                } else {
+                    struct stat st;
+                    if (fstat(fd_, &st) == 0) size_ = uint64_t(st.st_size);
+                }
+                errno = err;
                 return false;
             }
             size_ += n;

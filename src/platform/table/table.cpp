@@ -333,9 +333,14 @@ void Table::create(const std::string& name, const std::vector<FieldDef>& fields)
     std::string path = resolve_name(with_dbf(name));
     std::string bytes = dbf::encode_header(l);
     bytes.push_back(dbf::END_OF_FILE);
-    if (int err = posix::create_file(path, bytes))
+    // The memo file first: the data file, which appears whole or not at
+    // all, is the last step, and a table never lacks its memo file.
+    const std::string memo = l.has_memo() ? memo_path(path) : std::string();
+    if (!memo.empty()) MemoFile::create(memo);
+    if (int err = posix::create_file(path, bytes)) {
+        if (!memo.empty()) ::unlink(memo.c_str());
         throw TableError("Cannot create " + path + ": " + std::strerror(err), true);
-    if (l.has_memo()) MemoFile::create(memo_path(path));
+    }
 }
 
 std::unique_ptr<Table> Table::open(const std::string& name) {
