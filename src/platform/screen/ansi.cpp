@@ -1,23 +1,24 @@
 // The console device "CON" with an ANSI driver: text goes to the screen at
-// the cursor, and the screen sequences (ESC [ parameters final) move the
-// cursor, erase and set colours. Sequences this driver does not know are read
-// to their end and dropped, never shown.
+// the cursor, and the screen sequences move the cursor, erase, insert and
+// delete lines and characters, scroll a region and set colours. Sequences
+// this driver does not know are read to their end and dropped, never shown.
+// A sequence may arrive split across any number of writes.
 #include "platform/screen/ansi.h"
-#include "platform/core/text.h"
-
 
 #include <algorithm>
-#include <vector>
 
 #include "platform/core/runtime.h"
-#include "platform/screen/console.h"
+#include "platform/core/text.h"
+#include "platform/term/keys.h"
 
 namespace rt {
 
 namespace {
 
 constexpr unsigned char ESC = 27;
-constexpr size_t MAX_PARAMS = 64;   // a longer parameter text is dropped with its sequence
+constexpr int MAX_PARAMS = 16;     // further parameters are read and ignored
+constexpr int MAX_NUMBER = 9999;   // a larger parameter counts as this
+constexpr int TAB_STOP = 8;
 
 // ANSI colour numbers 0-7 (black red green yellow blue magenta cyan white)
 // as DOS colours (black blue green cyan red magenta brown white).
@@ -26,18 +27,30 @@ constexpr int DOS_COLOR[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 }  // namespace
 
 // The interpreter of the console device: where it is inside a sequence, the
-// colours it has set, the saved cursor.
+// colours it has set, the saved cursor, the scrolling region.
 struct AnsiDriver {
-    enum class State { Text, Escape, EscapeTail, Sequence } state = State::Text;
-    std::string params;       // parameter and intermediate bytes of the sequence being read
-    int fore = 7, back = 0;   // DOS colours
+    enum class State { Text, Escape, EscapeTail, Sequence, String, StringEscape } state = State::Text;
+    int params[MAX_PARAMS] = {};
+    int count = 0;               // parameters begun (the one being read included)
+    bool in_number = false;      // a digit of the last parameter was read
+    bool is_private = false;     // "<", "=", ">" or "?" came first
+    bool intermediate = false;   // bytes 0x20-0x2F: a sequence this driver does not act on
+    int fore = 7, back = 0;      // DOS colours 0-15 and 0-7
     bool bold = false, blink = false, reverse = false;
     int saved_row = 0, saved_col = 0;
+    int top = 0, bottom = ROWS - 1;   // scrolling region
 
     Attr attr() const {
         const int f = reverse ? back : fore, b = reverse ? fore : back;
-        return Attr((f & 7) | (bold ? 8 : 0) | ((b & 7) << 4) | (blink ? 0x80 : 0));
+        return Attr((f & 15) | (bold ? 8 : 0) | ((b & 7) << 4) | (blink ? 0x80 : 0));
     }
+    void begin_sequence() {
+        count = 0;
+        in_number = is_private = intermediate = false;
+    }
+    int arg(int i, int dflt) const { return i < count && params[i] >= 0 ? params[i] : dflt; }
+    // A count parameter: missing or 0 means 1.
+    int step() const { return std::max(arg(0, 1), 1); }
 };
 
 namespace {
@@ -46,87 +59,213 @@ using Driver = AnsiDriver;
 
 Driver& D() { return R().ansi.get(); }
 
-// The numbers of a parameter text ("2;5"); an empty one is -1 (its default).
-std::vector<int> numbers(const std::string& p) {
-    std::vector<int> out(1, -1);
-    for (char c : p) {
-        if (c == ';') {
-            out.push_back(-1);
-        } else if (c >= '0' && c <= '9') {
-            int& n = out.back();
-            n = std::min((n < 0 ? 0 : n) * 10 + (c - '0'), 9999);
+// Writes characters and carries out the control bytes and sequences on the
+// screen, keeping the cursor in local variables while a write lasts.
+class Painter {
+public:
+    Painter(Driver& d) : d_(d), s_(R().screen), row_(std::clamp(s_.row(), 0, ROWS - 1)), col_(std::clamp(s_.col(), 0, COLS)) {}
+    ~Painter() { s_.set_cursor(row_, col_); }
+
+    void glyph(unsigned char c) {
+        if (col_ >= COLS) {   // a character past the last column goes to the next line
+            col_ = 0;
+            line_feed();
         }
+        s_.put(row_, col_++, c, d_.attr());
     }
-    return out;
-}
 
-int arg(const std::vector<int>& n, size_t i, int dflt) {
-    return i < n.size() && n[i] >= 0 ? n[i] : dflt;
-}
-
-void blank(int row, int from, int to, Attr a) {
-    for (int c = from; c <= to; ++c) R().screen.put(row, c, ' ', a);
-}
-
-void set_graphics(const std::vector<int>& n) {
-    Driver& d = D();
-    for (int v : n) {
-        if (v < 0) v = 0;
-        if (v == 0) {
-            d.fore = 7, d.back = 0;
-            d.bold = d.blink = d.reverse = false;
-        } else if (v == 1) d.bold = true;
-        else if (v == 5 || v == 6) d.blink = true;
-        else if (v == 7) d.reverse = true;
-        else if (v == 22) d.bold = false;
-        else if (v == 25) d.blink = false;
-        else if (v == 27) d.reverse = false;
-        else if (v >= 30 && v <= 37) d.fore = DOS_COLOR[v - 30];
-        else if (v == 39) d.fore = 7;
-        else if (v >= 40 && v <= 47) d.back = DOS_COLOR[v - 40];
-        else if (v == 49) d.back = 0;
-    }
-}
-
-void run_sequence(char final) {
-    Driver& d = D();
-    Screen& s = R().screen;
-    if (!d.params.empty() && std::string("<=>?").find(d.params[0]) != std::string::npos) return;   // private modes
-    const std::vector<int> n = numbers(d.params);
-    const int row = std::min(s.row(), ROWS - 1), col = std::min(s.col(), COLS - 1);
-    const Attr a = d.attr();
-    auto step = [&] { return std::max(arg(n, 0, 1), 1); };
-    switch (final) {
-        case 'H':
-        case 'f':
-            s.set_cursor(std::clamp(arg(n, 0, 1), 1, ROWS) - 1, std::clamp(arg(n, 1, 1), 1, COLS) - 1);
-            break;
-        case 'A': s.set_cursor(std::max(row - step(), 0), col); break;
-        case 'B': s.set_cursor(std::min(row + step(), ROWS - 1), col); break;
-        case 'C': s.set_cursor(row, std::min(col + step(), COLS - 1)); break;
-        case 'D': s.set_cursor(row, std::max(col - step(), 0)); break;
-        case 's': d.saved_row = row, d.saved_col = col; break;
-        case 'u': s.set_cursor(d.saved_row, d.saved_col); break;
-        case 'J': {
-            const int how = arg(n, 0, 0);
-            for (int r = 0; r < ROWS; ++r) {
-                if ((how == 0 && r > row) || (how == 1 && r < row) || how == 2) blank(r, 0, COLS - 1, a);
+    void control(unsigned char c) {
+        switch (c) {
+            case 0: break;   // padding
+            case '\r': col_ = 0; break;
+            case '\n':
+            case 11:
+            case 12: line_feed(); break;
+            case '\b': col_ = std::max(std::min(col_, COLS - 1) - 1, 0); break;
+            case '\t': {
+                const int to = std::min((std::min(col_, COLS - 1) / TAB_STOP + 1) * TAB_STOP, COLS - 1);
+                while (col_ < to) s_.put(row_, col_++, ' ', d_.attr());
+                break;
             }
-            if (how == 0) blank(row, col, COLS - 1, a);
-            if (how == 1) blank(row, 0, col, a);
-            if (how == 2) s.set_cursor(0, 0);
-            break;
+            case 7:   // one bell a write: a board ringing without end must not stall the terminal
+                if (!rang_) tone(100, 1);
+                rang_ = true;
+                break;
+            default: glyph(c); break;   // the other control bytes show as their glyphs
         }
-        case 'K': {
-            const int how = arg(n, 0, 0);
-            blank(row, how == 0 ? col : 0, how == 1 ? col : COLS - 1, a);
-            s.set_cursor(row, col);
-            break;
-        }
-        case 'm': set_graphics(n); break;
-        default: break;
     }
-}
+
+    void line_feed() {
+        if (row_ == d_.bottom) s_.scroll(d_.top, 0, d_.bottom, COLS - 1, 1);
+        else if (row_ < ROWS - 1) ++row_;
+    }
+    void reverse_line_feed() {
+        if (row_ == d_.top) s_.scroll(d_.top, 0, d_.bottom, COLS - 1, -1);
+        else if (row_ > 0) --row_;
+    }
+
+    void escape(unsigned char c) {
+        switch (c) {
+            case '7': save(); break;
+            case '8': restore(); break;
+            case 'D': line_feed(); break;
+            case 'E': col_ = 0, line_feed(); break;
+            case 'M': reverse_line_feed(); break;
+            default: break;
+        }
+    }
+
+    void sequence(unsigned char final) {
+        if (d_.intermediate) return;
+        if (d_.is_private) {
+            if (d_.arg(0, 0) == 25 && (final == 'h' || final == 'l')) s_.show_cursor(final == 'h');
+            return;
+        }
+        const int col = std::min(col_, COLS - 1);
+        const int n = d_.step();
+        switch (final) {
+            case 'H':
+            case 'f': move(d_.arg(0, 1) - 1, d_.arg(1, 1) - 1); break;
+            case 'A': row_ = std::max(row_ - n, row_ >= d_.top ? d_.top : 0), col_ = col; break;
+            case 'B':
+            case 'e': row_ = std::min(row_ + n, row_ <= d_.bottom ? d_.bottom : ROWS - 1), col_ = col; break;
+            case 'C':
+            case 'a': col_ = std::min(col + n, COLS - 1); break;
+            case 'D': col_ = std::max(col - n, 0); break;
+            case 'E': row_ = std::min(row_ + n, row_ <= d_.bottom ? d_.bottom : ROWS - 1), col_ = 0; break;
+            case 'F': row_ = std::max(row_ - n, row_ >= d_.top ? d_.top : 0), col_ = 0; break;
+            case 'G':
+            case '`': move(row_, d_.arg(0, 1) - 1); break;
+            case 'd': move(d_.arg(0, 1) - 1, col); break;
+            case 's': save(); break;
+            case 'u': restore(); break;
+            case 'J': erase_display(d_.arg(0, 0)); break;
+            case 'K': erase_line(d_.arg(0, 0)); break;
+            case 'L':
+                if (row_ >= d_.top && row_ <= d_.bottom) s_.scroll(row_, 0, d_.bottom, COLS - 1, -std::min(n, ROWS));
+                col_ = 0;
+                break;
+            case 'M':
+                if (row_ >= d_.top && row_ <= d_.bottom) s_.scroll(row_, 0, d_.bottom, COLS - 1, std::min(n, ROWS));
+                col_ = 0;
+                break;
+            case 'S': s_.scroll(d_.top, 0, d_.bottom, COLS - 1, std::min(n, ROWS)); break;
+            case 'T': s_.scroll(d_.top, 0, d_.bottom, COLS - 1, -std::min(n, ROWS)); break;
+            case '@': shift_right(col, std::min(n, COLS)); break;
+            case 'P': shift_left(col, std::min(n, COLS)); break;
+            case 'X': blank(row_, col, std::min(col + n, COLS) - 1); col_ = col; break;
+            case 'm': graphics(); break;
+            case 'r': margins(); break;
+            case 'n': report(d_.arg(0, 0)); break;
+            default: break;
+        }
+    }
+
+private:
+    void move(int row, int col) {
+        row_ = std::clamp(row, 0, ROWS - 1);
+        col_ = std::clamp(col, 0, COLS - 1);
+    }
+    void save() { d_.saved_row = row_, d_.saved_col = std::min(col_, COLS - 1); }
+    void restore() { move(d_.saved_row, d_.saved_col); }
+
+    void blank(int row, int from, int to) {
+        const Attr a = d_.attr();
+        for (int c = from; c <= to; ++c) s_.put(row, c, ' ', a);
+    }
+    void erase_display(int how) {
+        const int col = std::min(col_, COLS - 1);
+        if (how == 0) {
+            blank(row_, col, COLS - 1);
+            for (int r = row_ + 1; r < ROWS; ++r) blank(r, 0, COLS - 1);
+        } else if (how == 1) {
+            for (int r = 0; r < row_; ++r) blank(r, 0, COLS - 1);
+            blank(row_, 0, col);
+        } else if (how == 2 || how == 3) {
+            for (int r = 0; r < ROWS; ++r) blank(r, 0, COLS - 1);
+            row_ = col_ = 0;   // as the DOS driver does, the cursor goes home
+        }
+    }
+    void erase_line(int how) {
+        const int col = std::min(col_, COLS - 1);
+        if (how == 0) blank(row_, col, COLS - 1);
+        else if (how == 1) blank(row_, 0, col);
+        else if (how == 2) blank(row_, 0, COLS - 1);
+    }
+    void shift_right(int col, int n) {
+        for (int c = COLS - 1; c >= col + n; --c) {
+            const Cell& from = s_.at(row_, c - n);
+            s_.put(row_, c, from.ch, from.attr);
+        }
+        blank(row_, col, std::min(col + n, COLS) - 1);
+        col_ = col;
+    }
+    void shift_left(int col, int n) {
+        for (int c = col; c + n < COLS; ++c) {
+            const Cell& from = s_.at(row_, c + n);
+            s_.put(row_, c, from.ch, from.attr);
+        }
+        blank(row_, std::max(COLS - n, col), COLS - 1);
+        col_ = col;
+    }
+    void margins() {
+        const int top = std::clamp(d_.arg(0, 1), 1, ROWS) - 1;
+        const int bottom = std::clamp(d_.arg(1, ROWS), 1, ROWS) - 1;
+        if (bottom <= top) return;
+        d_.top = top, d_.bottom = bottom;
+        row_ = col_ = 0;
+    }
+    // A device status request: the answer goes into the keyboard buffer, as
+    // the DOS driver puts it there, so that the terminal sends it on.
+    void report(int what) {
+        std::string answer;
+        if (what == 5) answer = "\033[0n";
+        if (what == 6) answer = "\033[" + std::to_string(row_ + 1) + ";" + std::to_string(std::min(col_, COLS - 1) + 1) + "R";
+        for (unsigned char c : answer) R().queue.push_back(key_char(c));
+    }
+    void graphics() {
+        if (d_.count == 0) d_.count = 1, d_.params[0] = -1;   // ESC [ m
+        for (int i = 0; i < d_.count; ++i) {
+            const int v = d_.params[i] < 0 ? 0 : d_.params[i];
+            if (v == 0) {
+                d_.fore = 7, d_.back = 0;
+                d_.bold = d_.blink = d_.reverse = false;
+            } else if (v == 1) d_.bold = true;
+            else if (v == 5 || v == 6) d_.blink = true;
+            else if (v == 7) d_.reverse = true;
+            else if (v == 22) d_.bold = false;
+            else if (v == 25) d_.blink = false;
+            else if (v == 27) d_.reverse = false;
+            else if (v >= 30 && v <= 37) d_.fore = DOS_COLOR[v - 30];
+            else if (v == 39) d_.fore = 7;
+            else if (v >= 40 && v <= 47) d_.back = DOS_COLOR[v - 40];
+            else if (v == 49) d_.back = 0;
+            else if (v >= 90 && v <= 97) d_.fore = DOS_COLOR[v - 90] | 8;
+            else if (v >= 100 && v <= 107) d_.back = DOS_COLOR[v - 100];
+            else if (v == 38 || v == 48) {
+                // 38;5;n and 48;5;n take the first sixteen colours; 38;2;r;g;b is skipped.
+                const int kind = d_.arg(i + 1, 0);
+                if (kind == 5) {
+                    const int c = d_.arg(i + 2, 16);
+                    if (c < 16) {
+                        if (v == 38) d_.fore = DOS_COLOR[c & 7] | (c & 8);
+                        else d_.back = DOS_COLOR[c & 7];
+                    }
+                    i += 2;
+                } else if (kind == 2) {
+                    i += 4;
+                } else {
+                    i += 1;
+                }
+            }
+        }
+    }
+
+    Driver& d_;
+    Screen& s_;
+    int row_, col_;
+    bool rang_ = false;
+};
 
 }  // namespace
 
@@ -140,52 +279,84 @@ void ansi_console_open() {
     Driver& d = D();
     const Attr a = R().screen.colors().standard;
     d.state = Driver::State::Text;
-    d.params.clear();
-    d.fore = a & 7, d.back = (a >> 4) & 7;
-    d.bold = a & 8, d.blink = a & 0x80, d.reverse = false;
+    d.begin_sequence();
+    d.fore = a & 15, d.back = (a >> 4) & 7;
+    d.bold = false, d.blink = a & 0x80, d.reverse = false;
+    d.top = 0, d.bottom = ROWS - 1;
 }
 
 void ansi_console_write(const char* bytes, long n) {
     Driver& d = D();
-    std::string text;   // plain text waiting to go to the screen
-    auto flush = [&] {
-        if (!text.empty()) console_write(text, d.attr());
-        text.clear();
-    };
+    Painter p(d);
+    using S = Driver::State;
     for (long i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c == ESC) {   // a new sequence, also inside one
-            flush();
-            d.state = Driver::State::Escape;
-            d.params.clear();
+        if (c == ESC) {   // a new sequence, also inside one (ESC \ ends a string)
+            d.state = d.state == S::String ? S::StringEscape : S::Escape;
             continue;
         }
         switch (d.state) {
-            case Driver::State::Text: text += char(c); break;
-            case Driver::State::Escape:
-                if (c == '[') d.state = Driver::State::Sequence;
-                else if (c >= 0x20 && c <= 0x2F) d.state = Driver::State::EscapeTail;   // ESC ( B and the like
-                else if (c < 0x20) text += char(c);
-                else d.state = Driver::State::Text;
+            case S::Text:
+                if (c >= 32) p.glyph(c);
+                else p.control(c);
                 break;
-            case Driver::State::EscapeTail:
-                if (c >= 0x30 && c <= 0x7E) d.state = Driver::State::Text;
-                else if (c < 0x20) text += char(c);
+            case S::Escape:
+                if (c == '[') {
+                    d.begin_sequence();
+                    d.state = S::Sequence;
+                } else if (c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X') {
+                    d.state = S::String;   // operating system command, device control string ...
+                } else if (c >= 0x20 && c <= 0x2F) {
+                    d.state = S::EscapeTail;   // ESC ( B and the like
+                } else if (c < 0x20) {
+                    p.control(c);
+                } else {
+                    p.escape(c);
+                    d.state = S::Text;
+                }
                 break;
-            case Driver::State::Sequence:
-                if (c < 0x20) {   // control bytes inside a sequence still act
-                    text += char(c);
+            case S::EscapeTail:
+                if (c >= 0x30 && c <= 0x7E) d.state = S::Text;
+                else if (c < 0x20) p.control(c);
+                break;
+            case S::String:
+                if (c == 7) d.state = S::Text;
+                break;
+            case S::StringEscape:   // ESC \ ends the string; another sequence begins after it
+                d.state = S::Escape;
+                if (c == '\\') d.state = S::Text;
+                else --i;
+                break;
+            case S::Sequence:
+                if (c >= '0' && c <= '9') {
+                    if (d.count == 0) d.count = 1, d.params[0] = -1;
+                    if (d.count <= MAX_PARAMS) {
+                        int& v = d.params[d.count - 1];
+                        v = std::min((v < 0 ? 0 : v) * 10 + (c - '0'), MAX_NUMBER);
+                    }
+                    d.in_number = true;
+                } else if (c == ';' || c == ':') {
+                    if (d.count == 0) d.count = 1, d.params[0] = -1;
+                    if (d.count < MAX_PARAMS) d.params[d.count] = -1;
+                    if (d.count <= MAX_PARAMS) ++d.count;
+                } else if (c >= 0x3C && c <= 0x3F) {
+                    d.is_private = true;
+                } else if (c >= 0x20 && c <= 0x2F) {
+                    d.intermediate = true;
                 } else if (c >= 0x40 && c <= 0x7E) {
-                    flush();
-                    if (d.params.size() <= MAX_PARAMS) run_sequence(char(c));
-                    d.state = Driver::State::Text;
-                } else if (d.params.size() <= MAX_PARAMS) {
-                    d.params += char(c);
+                    d.count = std::min(d.count, MAX_PARAMS);
+                    p.sequence(c);
+                    d.state = S::Text;
+                } else if (c == 24 || c == 26) {   // CAN and SUB abandon the sequence
+                    d.state = S::Text;
+                } else if (c < 0x20) {   // control bytes inside a sequence still act
+                    p.control(c);
+                } else {   // a byte that belongs in no sequence abandons it
+                    d.state = S::Text;
                 }
                 break;
         }
     }
-    flush();
 }
 
 }  // namespace rt

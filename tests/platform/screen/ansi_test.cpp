@@ -88,6 +88,45 @@ TEST_F(AnsiConsole, GraphicsRenditions) {
     }
 }
 
+TEST_F(AnsiConsole, WhatPyteDoesNotShow) {
+    // Bright colours of the aixterm kind, and back to the plain colour.
+    write_con({"\033[0m\033[1;1H\033[92;101mA\033[39;49mB\033[5;34mC\033[25mD"});
+    EXPECT_EQ(int(attr(0, 0)), 0x4A);
+    EXPECT_EQ(int(attr(0, 1)), 0x07);
+    EXPECT_EQ(int(attr(0, 2)), 0x81);
+    EXPECT_EQ(int(attr(0, 3)), 0x01);
+    // NUL is padding; the other control bytes show as their glyphs.
+    write_con({"\033[2;1Ha", std::string(50, '\0'), "b\x01\x1a"});
+    EXPECT_EQ(at(1, 0, 4), "ab\x01\x1a");
+    // The cursor shown and hidden by the private mode 25.
+    write_con({"\033[?25l"});
+    EXPECT_FALSE(rt::R().screen.cursor_shown());
+    write_con({"\033[?25h"});
+    EXPECT_TRUE(rt::R().screen.cursor_shown());
+    // A flood of bells rings once a write.
+    keys().clear_tones();
+    write_con({std::string(300, '\a'), std::string(300, '\a')});
+    EXPECT_EQ(keys().tones().size(), 2u);
+}
+
+TEST_F(AnsiConsole, CursorPositionReportGoesToTheKeyboard) {
+    rt::R().queue.clear();
+    write_con({"\033[7;12H\033[6n"});
+    std::string typed;
+    while (int k = rt::inkey()) typed += char(k);
+    EXPECT_EQ(typed, "\033[7;12R");
+}
+
+TEST_F(AnsiConsole, HugeParametersAndEndlessSequencesStayOnTheScreen) {
+    write_con({"\033[" + std::string(5000, '9') + ";" + std::string(5000, '9') + "Hx"});
+    EXPECT_EQ(at(24, 79, 1), "x");
+    write_con({"\033[1;31;" + std::string(3000, '7') + "mred"});
+    EXPECT_EQ(int(attr(rt::R().screen.row(), rt::R().screen.col() - 1)), 0x0C) << "a huge parameter is 9999";
+    write_con({"\033[1;1H\033]0;title without end", std::string(200, 'z'), "\033[2;1Hok"});
+    EXPECT_EQ(at(1, 0, 2), "ok");
+    EXPECT_EQ(rt::rtrim(row(0)).find('z'), std::string::npos);
+}
+
 TEST_F(AnsiConsole, TheDeviceNameInAnyCaseAndNoFileIsMade) {
     for (const char* name : {"CON", "con", "Con:"}) {
         const int h = rt::file_create(name);
