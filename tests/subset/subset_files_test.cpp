@@ -3,6 +3,7 @@
 #include "subset/subset_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/ui/key_script.h"
 #include "subset/same_list.h"
@@ -85,10 +86,21 @@ TEST_F(SubsetFiles, TheSaveDialog) {
     run({"<Esc>"});
     EXPECT_TRUE(save());
     EXPECT_EQ(at(5, 30, 5), "Name?");
-    // No: nothing is saved.
+    // No: nothing is saved; nor with Esc in the name field.
     run({"N", "<Enter>"});
     EXPECT_FALSE(save());
+    run({"<Enter>", "LATER", "<Esc>"});
+    EXPECT_FALSE(save());
     EXPECT_EQ(rt::directory("*.SUB").size(), 1u);
+    EXPECT_FALSE(rt::file_exists("PLAVIK.TXT"));
+}
+
+TEST_F(SubsetFiles, AFileThatCannotBeWrittenIsReported) {
+    build({cond(kind::GRADE1, 1, Value(9))});
+    ASSERT_EQ(mkdir((dir() + "/DIR.SUB").c_str(), 0755), 0);
+    run({"<Enter>", "DIR", "<Enter>", "Y", "<Enter>"});
+    EXPECT_TRUE(save());
+    EXPECT_EQ(rt::rtrim(row(23)), "Cannot write DIR.SUB - nothing saved.  Hit any key to continue...") << dump();
 }
 
 TEST_F(SubsetFiles, EmptyListIsFourBytesAndLoadsAsNoFilter) {
