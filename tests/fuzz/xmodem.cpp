@@ -18,7 +18,7 @@ int fuzz_one(const uint8_t* data, size_t size) {
     l.in.assign(data + 1, data + size);
     if (data[0] % 2 == 0) {
         size_t kept = 0;
-        serial::xmodem_receive(l, [&](const uint8_t*, size_t n) {
+        rt::serial::xmodem_receive(l, [&](const uint8_t*, size_t n) {
             if (n != 128 && n != 1024) std::abort();
             kept += n;
             return true;
@@ -26,7 +26,7 @@ int fuzz_one(const uint8_t* data, size_t size) {
         if (kept > size) std::abort();
     } else {
         size_t given = 0;
-        serial::xmodem_send(l, [&](uint8_t* p, size_t n) {
+        rt::serial::xmodem_send(l, [&](uint8_t* p, size_t n) {
             const size_t k = std::min(n, 3000 - given);
             for (size_t i = 0; i < k; ++i) p[i] = uint8_t(given + i);
             given += k;

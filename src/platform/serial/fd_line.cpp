@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-namespace serial {
+namespace rt::serial {
 
 bool FdLine::fill(int timeout_ms) {
     if (!up_) return false;
@@ -46,4 +46,4 @@ bool FdLine::write(const uint8_t* p, size_t n) {
     return n == 0;
 }
 
-}  // namespace serial
+}  // namespace rt::serial

@@ -6,7 +6,7 @@
 
 #include "platform/serial/xmodem.h"
 
-namespace serial {
+namespace rt::serial {
 
 class FdLine : public ByteLine {
 public:
@@ -27,4 +27,4 @@ private:
     std::function<bool()> abort_;
 };
 
-}  // namespace serial
+}  // namespace rt::serial

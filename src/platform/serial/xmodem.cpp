@@ -12,7 +12,7 @@
 
 #include "platform/serial/xmodem_block.h"
 
-namespace serial {
+namespace rt::serial {
 
 long long ByteLine::now_ms() {
     using namespace std::chrono;
@@ -67,7 +67,11 @@ public:
     }
 
     Stop stop() const { return stop_; }
-    int stop_result() const { return stop_ == Stop::Carrier ? XM_CARRIER_LOST : XM_USER_ABORT; }
+    // The result of a stopped transfer; Ctrl-X cancels the other side.
+    int stopped() {
+        if (stop_ == Stop::User) cancel();
+        return stop_ == Stop::Carrier ? XM_CARRIER_LOST : XM_KEY_ABORT;
+    }
 
 private:
     bool check() {
@@ -84,6 +88,15 @@ private:
     long long last_check_ = -(1LL << 60);
 };
 
+// Hands the statistics to the caller however the transfer ends.
+struct Report {
+    const XmodemStats& st;
+    XmodemStats* out;
+    ~Report() {
+        if (out) *out = st;
+    }
+};
+
 }  // namespace
 
 int xmodem_receive(ByteLine& line, const XmodemSink& sink, const XmodemTimes& t,
@@ -94,23 +107,14 @@ int xmodem_receive(ByteLine& line, const XmodemSink& sink, const XmodemTimes& t,
     bool started = false;      // a block header has come: the check is fixed
     int requests = 0;          // "C"s or NAKs sent before the first block
     int errors = 0;            // errors in a row
-    bool last_was_timeout = false;
     bool eot_once = false;
     int cans = 0;
     uint8_t expected = 1;
     std::vector<uint8_t> body(block_body_size(1024, true));
 
-    auto finish = [&](int r) {
-        if (out) *out = st;
-        return r;
-    };
-    auto stopped = [&]() {
-        if (s.stop() == Stop::User) s.cancel();
-        return finish(s.stop_result());
-    };
+    const Report report{st, out};
     // An error in a row: a NAK asks again, until too many.
-    auto fail_once = [&](bool timeout) -> bool {
-        last_was_timeout = timeout;
+    auto fail_once = [&]() -> bool {
         if (++errors >= t.retries) {
             s.cancel();
             return false;
@@ -130,10 +134,10 @@ int xmodem_receive(ByteLine& line, const XmodemSink& sink, const XmodemTimes& t,
             const long long left = deadline - line.now_ms();
             if (left <= 0) break;
             const int b = s.get(int(left));
-            if (s.stop() != Stop::None) return stopped();
+            if (s.stop() != Stop::None) return s.stopped();
             if (b == ByteLine::NONE) break;
             if (b == CAN) {
-                if (++cans >= 2) return finish(XM_REMOTE_CANCEL);
+                if (++cans >= 2) return XM_REMOTE_CANCEL;
                 continue;
             }
             cans = 0;
@@ -144,13 +148,13 @@ int xmodem_receive(ByteLine& line, const XmodemSink& sink, const XmodemTimes& t,
             if (!started) {
                 if (++requests > t.retries) {
                     s.cancel();
-                    return finish(XM_TIMEOUT);
+                    return XM_TIMEOUT;
                 }
                 if (st.crc && requests > t.crc_requests) st.crc = false;
                 s.send(st.crc ? C : NAK);
                 continue;
             }
-            if (!fail_once(true)) return finish(XM_TIMEOUT);
+            if (!fail_once()) return XM_TIMEOUT;
             continue;
         }
         if (header == EOT) {
@@ -160,7 +164,7 @@ int xmodem_receive(ByteLine& line, const XmodemSink& sink, const XmodemTimes& t,
                 continue;
             }
             s.send(ACK);
-            return finish(XM_OK);
+            return XM_DONE;
         }
         eot_once = false;
         started = true;
@@ -171,25 +175,25 @@ int xmodem_receive(ByteLine& line, const XmodemSink& sink, const XmodemTimes& t,
         size_t got = 0;
         while (got < need) {
             const int b = s.get(t.char_ms);
-            if (s.stop() != Stop::None) return stopped();
+            if (s.stop() != Stop::None) return s.stopped();
             if (b == ByteLine::NONE) break;
             body[got++] = uint8_t(b);
         }
         if (got < need) {
-            if (!fail_once(true)) return finish(XM_TIMEOUT);
+            if (!fail_once()) return XM_TIMEOUT;
             continue;
         }
         if (check_block(body.data(), need, data_size, st.crc) != BlockCheck::Good) {
             s.purge();
-            if (s.stop() != Stop::None) return stopped();
-            if (!fail_once(false)) return finish(XM_ERRORS);
+            if (s.stop() != Stop::None) return s.stopped();
+            if (!fail_once()) return XM_FAILED;
             continue;
         }
         const uint8_t number = body[0];
         if (number == expected) {
             if (!sink(body.data() + 2, data_size)) {
                 s.cancel();
-                return finish(XM_FILE_ERROR);
+                return XM_FILE_ERROR;
             }
             ++expected;
             ++st.blocks;
@@ -201,15 +205,14 @@ int xmodem_receive(ByteLine& line, const XmodemSink& sink, const XmodemTimes& t,
             // Our ACK was lost and the sender repeats the block: take it again
             // without keeping it. A sender that repeats for ever is stopped
             // by the error count.
-            last_was_timeout = false;
             if (++errors >= t.retries) {
                 s.cancel();
-                return finish(XM_ERRORS);
+                return XM_FAILED;
             }
             s.send(ACK);
         } else {
             s.cancel();
-            return finish(XM_SEQUENCE);
+            return XM_FAILED;
         }
     }
 }
@@ -218,14 +221,7 @@ int xmodem_send(ByteLine& line, const XmodemSource& source, const XmodemTimes& t
                 const XmodemProgress& progress, XmodemStats* out) {
     Session s(line, t);
     XmodemStats st;
-    auto finish = [&](int r) {
-        if (out) *out = st;
-        return r;
-    };
-    auto stopped = [&]() {
-        if (s.stop() == Stop::User) s.cancel();
-        return finish(s.stop_result());
-    };
+    const Report report{st, out};
 
     // The receiver's request chooses the check.
     {
@@ -234,12 +230,12 @@ int xmodem_send(ByteLine& line, const XmodemSource& source, const XmodemTimes& t
         bool asked = false;
         while (!asked) {
             const long long left = deadline - line.now_ms();
-            if (left <= 0) return finish(XM_TIMEOUT);
+            if (left <= 0) return XM_TIMEOUT;
             const int b = s.get(int(left));
-            if (s.stop() != Stop::None) return stopped();
-            if (b == ByteLine::NONE) return finish(XM_TIMEOUT);
+            if (s.stop() != Stop::None) return s.stopped();
+            if (b == ByteLine::NONE) return XM_TIMEOUT;
             if (b == CAN) {
-                if (++cans >= 2) return finish(XM_REMOTE_CANCEL);
+                if (++cans >= 2) return XM_REMOTE_CANCEL;
                 continue;
             }
             cans = 0;
@@ -275,15 +271,15 @@ int xmodem_send(ByteLine& line, const XmodemSource& source, const XmodemTimes& t
     auto deliver = [&](const std::vector<uint8_t>& what) -> int {
         for (int errors = 0;;) {
             for (int stale = 0; stale < 2048 && s.get(t.settle_ms) != ByteLine::NONE;) ++stale;
-            if (s.stop() != Stop::None) return stopped();
+            if (s.stop() != Stop::None) return s.stopped();
             s.send(what);
             const Answer a = answer();
-            if (a == Answer::Ack) return XM_OK;
-            if (a == Answer::Stopped) return stopped();
+            if (a == Answer::Ack) return XM_DONE;
+            if (a == Answer::Stopped) return s.stopped();
             if (a == Answer::Cancel) return XM_REMOTE_CANCEL;
             if (++errors >= t.retries) {
                 s.cancel();
-                return a == Answer::Quiet ? XM_TIMEOUT : XM_ERRORS;
+                return a == Answer::Quiet ? XM_TIMEOUT : XM_FAILED;
             }
         }
     };
@@ -294,11 +290,11 @@ int xmodem_send(ByteLine& line, const XmodemSource& source, const XmodemTimes& t
         long n = source(data.data(), data.size());
         if (n < 0 || n > long(data.size())) {
             s.cancel();
-            return finish(XM_FILE_ERROR);
+            return XM_FILE_ERROR;
         }
         if (n == 0) break;
         const int r = deliver(build_block(number, data.data(), size_t(n), 128, st.crc));
-        if (r != XM_OK) return finish(r);
+        if (r != XM_DONE) return r;
         ++number;
         ++st.blocks;
         st.bytes += n;
@@ -309,7 +305,7 @@ int xmodem_send(ByteLine& line, const XmodemSource& source, const XmodemTimes& t
     // without its ACK reaching us (lrzsz flushes its output as it exits)
     // has the whole file.
     const int r = deliver({EOT});
-    return finish(r == XM_CARRIER_LOST ? XM_OK : r);
+    return r == XM_CARRIER_LOST ? XM_DONE : r;
 }
 
 long xmodem_send_seconds(long long bytes, long bps, int block_size) {
@@ -319,4 +315,4 @@ long xmodem_send_seconds(long long bytes, long bps, int block_size) {
     return long((line_bytes * 10 + bps - 1) / bps);
 }
 
-}  // namespace serial
+}  // namespace rt::serial

@@ -8,18 +8,11 @@
 #include <functional>
 #include <string>
 
-namespace serial {
+#include "platform/serial/kit.h"
 
-// Transfer results.
-constexpr int XM_OK = 0;
-constexpr int XM_TIMEOUT = -89;          // the other side went quiet
-constexpr int XM_USER_ABORT = -88;       // Ctrl-X at the keyboard
-constexpr int XM_FILE_ERROR = -87;       // the file cannot be created, written or read
-constexpr int XM_ERRORS = -86;           // too many bad blocks in a row
-constexpr int XM_CARRIER_LOST = -85;
-constexpr int XM_SEQUENCE = -84;         // a block out of sequence: the transfer is lost
-constexpr int XM_REMOTE_CANCEL = -82;    // the other side sent CAN CAN
+namespace rt::serial {
 
+// Results: the kit's XM_ codes.
 class ByteLine {
 public:
     static constexpr int NONE = -1;
@@ -77,4 +70,4 @@ int xmodem_send(ByteLine& line, const XmodemSource& source, const XmodemTimes& t
 // (5 bytes with CRC) and the answer, at 10 bits a byte.
 long xmodem_send_seconds(long long bytes, long bps, int block_size);
 
-}  // namespace serial
+}  // namespace rt::serial

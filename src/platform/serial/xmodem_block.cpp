@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace serial {
+namespace rt::serial {
 
 namespace {
 
@@ -65,4 +65,4 @@ std::vector<uint8_t> build_block(uint8_t number, const uint8_t* data, size_t n, 
     return b;
 }
 
-}  // namespace serial
+}  // namespace rt::serial

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace serial {
+namespace rt::serial {
 
 namespace xc {
 constexpr uint8_t SOH = 0x01, STX = 0x02, EOT = 0x04, ACK = 0x06, BS = 0x08, NAK = 0x15,
@@ -32,4 +32,4 @@ inline size_t block_body_size(size_t data_size, bool crc) { return 2 + data_size
 std::vector<uint8_t> build_block(uint8_t number, const uint8_t* data, size_t n, size_t data_size,
                                  bool crc);
 
-}  // namespace serial
+}  // namespace rt::serial

@@ -11,7 +11,7 @@
 
 namespace plavik::test {
 
-class ScriptLine : public serial::ByteLine {
+class ScriptLine : public rt::serial::ByteLine {
 public:
     std::deque<uint8_t> in;                 // bytes the other side has sent
     std::vector<uint8_t> out;               // everything we wrote

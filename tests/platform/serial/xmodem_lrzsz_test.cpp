@@ -19,8 +19,8 @@
 namespace plavik::test {
 namespace {
 
-using serial::ByteLine;
-using serial::FdLine;
+using rt::serial::ByteLine;
+using rt::serial::FdLine;
 
 std::string bytes_of(size_t n, unsigned seed) {
     std::string s(n, '\0');
@@ -87,8 +87,8 @@ private:
     std::mt19937 rng_{42};
 };
 
-serial::XmodemTimes quick() {
-    serial::XmodemTimes t;
+rt::serial::XmodemTimes quick() {
+    rt::serial::XmodemTimes t;
     t.char_ms = 300;
     t.purge_quiet_ms = 200;
     t.crc_request_ms = 1000;
@@ -101,7 +101,7 @@ class Lrzsz : public TempDirTest {
 protected:
     // Our receiver against `sx [options] FILE` sending `data`.
     int receive_from_sx(const std::string& data, const std::vector<std::string>& options,
-                        std::string& got, serial::XmodemTimes t = quick(),
+                        std::string& got, rt::serial::XmodemTimes t = quick(),
                         ByteLine* (*wrap)(ByteLine&) = nullptr) {
         put("out.bin", data);
         std::vector<std::string> argv{"sx", "-q"};
@@ -112,7 +112,7 @@ protected:
         FdLine fd(sx.master);
         ByteLine* line = wrap ? wrap(fd) : &fd;
         got.clear();
-        const int r = serial::xmodem_receive(
+        const int r = rt::serial::xmodem_receive(
             *line, [&](const uint8_t* p, size_t n) { got.append(reinterpret_cast<const char*>(p), n); return true; },
             t, {}, &stats);
         sx_status = sx.wait();
@@ -121,7 +121,7 @@ protected:
     }
     // Our sender against `rx [options] in.bin`; what rx wrote comes back in `got`.
     int send_to_rx(const std::string& data, const std::vector<std::string>& options, std::string& got,
-                   serial::XmodemTimes t = quick(), double flip = 0) {
+                   rt::serial::XmodemTimes t = quick(), double flip = 0) {
         std::vector<std::string> argv{"rx", "-q"};
         argv.insert(argv.end(), options.begin(), options.end());
         argv.push_back("in.bin");
@@ -130,7 +130,7 @@ protected:
         FdLine fd(rx.master);
         FaultyLine faulty(fd, 0, flip, false, true);
         size_t pos = 0;
-        const int r = serial::xmodem_send(
+        const int r = rt::serial::xmodem_send(
             faulty,
             [&](uint8_t* p, size_t n) {
                 const size_t k = std::min(n, data.size() - pos);
@@ -143,7 +143,7 @@ protected:
         got = slurp("in.bin");
         return r;
     }
-    serial::XmodemStats stats;
+    rt::serial::XmodemStats stats;
     int sx_status = -1, rx_status = -1;
 };
 
@@ -160,10 +160,10 @@ TEST_F(Lrzsz, ReceiverTakesEverySizeFromSxWithCrcChecksumAnd1K) {
         for (size_t n : {0u, 1u, 127u, 128u, 129u, 1000000u}) {
             SCOPED_TRACE(std::string(m.name) + " " + std::to_string(n) + " bytes");
             const std::string data = bytes_of(n, unsigned(n));
-            serial::XmodemTimes t = quick();
+            rt::serial::XmodemTimes t = quick();
             t.ask_crc = m.ask_crc;
             std::string got;
-            EXPECT_EQ(receive_from_sx(data, m.sx, got, t), serial::XM_OK);
+            EXPECT_EQ(receive_from_sx(data, m.sx, got, t), rt::serial::XM_DONE);
             EXPECT_EQ(sx_status, 0);
             EXPECT_EQ(stats.crc, m.crc);
             expect_padded(got, data);
@@ -179,7 +179,7 @@ TEST_F(Lrzsz, SenderDeliversEverySizeToRxWithChecksumAndCrc) {
             const std::string data = bytes_of(n, unsigned(n) + 7);
             std::string got;
             EXPECT_EQ(send_to_rx(data, crc ? std::vector<std::string>{"-c"} : std::vector<std::string>{}, got),
-                      serial::XM_OK);
+                      rt::serial::XM_DONE);
             EXPECT_EQ(rx_status, 0);
             EXPECT_EQ(stats.crc, crc);
             EXPECT_EQ(stats.bytes, (long long)n);
@@ -195,7 +195,7 @@ TEST_F(Lrzsz, ReceiverRecoversFromDroppedAndFlippedBytes) {
     const std::string data = bytes_of(60000, 3);
     for (auto wrap : {dropping, flipping}) {
         std::string got;
-        EXPECT_EQ(receive_from_sx(data, {}, got, quick(), wrap), serial::XM_OK);
+        EXPECT_EQ(receive_from_sx(data, {}, got, quick(), wrap), rt::serial::XM_DONE);
         expect_padded(got, data);
     }
 }
@@ -203,7 +203,7 @@ TEST_F(Lrzsz, ReceiverRecoversFromDroppedAndFlippedBytes) {
 TEST_F(Lrzsz, SenderRecoversFromFlippedBytes) {
     const std::string data = bytes_of(30000, 4);
     std::string got;
-    EXPECT_EQ(send_to_rx(data, {"-c"}, got, quick(), 1.0 / 3000), serial::XM_OK);
+    EXPECT_EQ(send_to_rx(data, {"-c"}, got, quick(), 1.0 / 3000), rt::serial::XM_DONE);
     expect_padded(got, data);
 }
 
@@ -227,10 +227,10 @@ TEST_F(Lrzsz, CtrlXEndsTheReceiveAndCancelsSx) {
     AbortingLine line(sx.master);
     long blocks = 0;
     line.when = [&] { return blocks >= 20; };
-    const int r = serial::xmodem_receive(
+    const int r = rt::serial::xmodem_receive(
         line, [](const uint8_t*, size_t) { return true; }, quick(),
-        [&](const serial::XmodemStats& s) { blocks = s.blocks; });
-    EXPECT_EQ(r, serial::XM_USER_ABORT);
+        [&](const rt::serial::XmodemStats& s) { blocks = s.blocks; });
+    EXPECT_EQ(r, rt::serial::XM_KEY_ABORT);
     EXPECT_NE(sx.wait(), 0);   // sx saw the cancel
 }
 
@@ -240,10 +240,10 @@ TEST_F(Lrzsz, CtrlXEndsTheSendAndCancelsRx) {
     AbortingLine line(rx.master);
     long blocks = 0;
     line.when = [&] { return blocks >= 20; };
-    const int r = serial::xmodem_send(
+    const int r = rt::serial::xmodem_send(
         line, [](uint8_t* p, size_t n) { std::fill(p, p + n, 'x'); return long(n); }, quick(),
-        [&](const serial::XmodemStats& s) { blocks = s.blocks; });
-    EXPECT_EQ(r, serial::XM_USER_ABORT);
+        [&](const rt::serial::XmodemStats& s) { blocks = s.blocks; });
+    EXPECT_EQ(r, rt::serial::XM_KEY_ABORT);
     const std::string tail(reinterpret_cast<const char*>(line.sent_tail.data()), line.sent_tail.size());
     EXPECT_NE(tail.find(std::string(8, '\x18')), std::string::npos);   // the cancel went out
 }
@@ -253,23 +253,23 @@ TEST_F(Lrzsz, SenderKilledDropsTheCarrier) {
     PtyPeer sx;
     ASSERT_TRUE(sx.start({"sx", "-q", "out.bin"}, dir_));
     FdLine line(sx.master);
-    const int r = serial::xmodem_receive(
+    const int r = rt::serial::xmodem_receive(
         line, [](const uint8_t*, size_t) { return true; }, quick(),
-        [&](const serial::XmodemStats& s) { if (s.blocks == 10) sx.kill_now(SIGKILL); });
-    EXPECT_EQ(r, serial::XM_CARRIER_LOST);
+        [&](const rt::serial::XmodemStats& s) { if (s.blocks == 10) sx.kill_now(SIGKILL); });
+    EXPECT_EQ(r, rt::serial::XM_CARRIER_LOST);
 }
 
 TEST_F(Lrzsz, ReceiverTimesOutOnASilentLine) {
     PtyPeer quiet;
     ASSERT_TRUE(quiet.start({"sleep", "20"}, dir_));
     FdLine line(quiet.master);
-    serial::XmodemTimes t = quick();
+    rt::serial::XmodemTimes t = quick();
     t.crc_request_ms = 100;
     t.block_ms = 100;
-    EXPECT_EQ(serial::xmodem_receive(line, [](const uint8_t*, size_t) { return true; }, t),
-              serial::XM_TIMEOUT);
+    EXPECT_EQ(rt::serial::xmodem_receive(line, [](const uint8_t*, size_t) { return true; }, t),
+              rt::serial::XM_TIMEOUT);
     t.sender_start_ms = 300;
-    EXPECT_EQ(serial::xmodem_send(line, [](uint8_t*, size_t) { return 0L; }, t), serial::XM_TIMEOUT);
+    EXPECT_EQ(rt::serial::xmodem_send(line, [](uint8_t*, size_t) { return 0L; }, t), rt::serial::XM_TIMEOUT);
 }
 
 }  // namespace

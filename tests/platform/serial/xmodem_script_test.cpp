@@ -14,8 +14,8 @@
 namespace plavik::test {
 namespace {
 
-using namespace serial;
-using namespace serial::xc;
+using namespace rt::serial;
+using namespace rt::serial::xc;
 
 std::vector<uint8_t> block(uint8_t n, char fill, bool crc = true, size_t size = 128) {
     const std::string d(size, fill);
@@ -49,7 +49,7 @@ TEST(XmodemScript, CrcAndChecksumBlocksOf128And1KAreTakenAsReceived) {
     play_sender(l, {block(1, 'a'), block(2, 'b', true, 1024), {EOT}, {EOT}});
     Received r;
     XmodemStats st;
-    EXPECT_EQ(xmodem_receive(l, r.sink(), {}, {}, &st), XM_OK);
+    EXPECT_EQ(xmodem_receive(l, r.sink(), {}, {}, &st), XM_DONE);
     EXPECT_EQ(r.data, std::string(128, 'a') + std::string(1024, 'b'));
     EXPECT_EQ(st.blocks, 2);
     EXPECT_TRUE(st.crc);
@@ -73,7 +73,7 @@ TEST(XmodemScript, ASenderThatIgnoresCFallsBackToChecksum) {
     Received r;
     XmodemStats st;
     XmodemTimes t;
-    EXPECT_EQ(xmodem_receive(l, r.sink(), t, {}, &st), XM_OK);
+    EXPECT_EQ(xmodem_receive(l, r.sink(), t, {}, &st), XM_DONE);
     EXPECT_FALSE(st.crc);
     EXPECT_EQ(r.data, std::string(128, 'z'));
     EXPECT_EQ(std::count(l.out.begin(), l.out.end(), C), t.crc_requests);
@@ -88,7 +88,7 @@ TEST(XmodemScript, BlockNumbersWrapPast255) {
     play_sender(l, items);
     Received r;
     XmodemStats st;
-    EXPECT_EQ(xmodem_receive(l, r.sink(), {}, {}, &st), XM_OK);
+    EXPECT_EQ(xmodem_receive(l, r.sink(), {}, {}, &st), XM_DONE);
     EXPECT_EQ(st.blocks, 300);
     ASSERT_EQ(r.data.size(), 300u * 128);
     EXPECT_EQ(r.data[299 * 128], char('A' + 300 % 26));
@@ -98,7 +98,7 @@ TEST(XmodemScript, ARepeatedBlockIsAcknowledgedAndNotKept) {
     ScriptLine l;
     play_sender(l, {block(1, 'a'), block(1, 'a'), block(2, 'b'), {EOT}, {EOT}});
     Received r;
-    EXPECT_EQ(xmodem_receive(l, r.sink()), XM_OK);
+    EXPECT_EQ(xmodem_receive(l, r.sink()), XM_DONE);
     EXPECT_EQ(r.data, std::string(128, 'a') + std::string(128, 'b'));
 }
 
@@ -120,12 +120,12 @@ TEST(XmodemScript, HostileSendersEndWithTheirResultAndKeepOnlyGoodBlocks) {
     const std::vector<uint8_t> part(whole.begin(), whole.begin() + 40);
     bad.insert(bad.begin(), block(1, 'a'));
     const Case cases[] = {
-        {"out of order", {block(1, 'a'), block(3, 'c')}, XM_SEQUENCE, 128},
-        {"first block not 1", {block(7, 'g')}, XM_SEQUENCE, 0},
+        {"out of order", {block(1, 'a'), block(3, 'c')}, XM_FAILED, 128},
+        {"first block not 1", {block(7, 'g')}, XM_FAILED, 0},
         {"cancel", {block(1, 'a'), {CAN, CAN}}, XM_REMOTE_CANCEL, 128},
-        {"endless repeats", dups, XM_ERRORS, 128},
-        {"endless damage", bad, XM_ERRORS, 128},
-        {"bad complement", std::vector<std::vector<uint8_t>>(12, bad_complement), XM_ERRORS, 0},
+        {"endless repeats", dups, XM_FAILED, 128},
+        {"endless damage", bad, XM_FAILED, 128},
+        {"bad complement", std::vector<std::vector<uint8_t>>(12, bad_complement), XM_FAILED, 0},
         {"short block then silence", {part},
          XM_TIMEOUT, 0},
     };
@@ -150,7 +150,7 @@ TEST(XmodemScript, NoiseBetweenBlocksIsSkipped) {
     noisy.insert(noisy.end(), b1.begin(), b1.end());
     play_sender(l, {noisy, {'?', '?', EOT}, {EOT}});
     Received r;
-    EXPECT_EQ(xmodem_receive(l, r.sink()), XM_OK);
+    EXPECT_EQ(xmodem_receive(l, r.sink()), XM_DONE);
     EXPECT_EQ(r.data, std::string(128, 'a'));
 }
 
@@ -159,7 +159,7 @@ TEST(XmodemScript, ASingleDamagedEotDoesNotEndTheTransfer) {
     ScriptLine l;
     play_sender(l, {block(1, 'a'), {EOT}, block(2, 'b'), {EOT}, {EOT}});
     Received r;
-    EXPECT_EQ(xmodem_receive(l, r.sink()), XM_OK);
+    EXPECT_EQ(xmodem_receive(l, r.sink()), XM_DONE);
     EXPECT_EQ(r.data, std::string(128, 'a') + std::string(128, 'b'));
 }
 
@@ -175,7 +175,7 @@ TEST(XmodemScript, AnEndlessStreamOfNoiseEndsWithinTheTimeOuts) {
     };
     Received r;
     const int res = xmodem_receive(l, r.sink());
-    EXPECT_TRUE(res == XM_ERRORS || res == XM_TIMEOUT || res == XM_SEQUENCE || res == XM_REMOTE_CANCEL) << res;
+    EXPECT_TRUE(res == XM_FAILED || res == XM_TIMEOUT || res == XM_FAILED || res == XM_REMOTE_CANCEL) << res;
     const XmodemTimes t;
     EXPECT_LT(l.clock, (long long)t.retries * (t.block_ms + t.purge_max_ms + 1100 * t.char_ms / 1000 + 2000));
     EXPECT_LE(r.data.size(), 1024u * t.retries);
@@ -192,7 +192,7 @@ TEST(XmodemScript, CarrierLossAndCtrlXStopAWaitingReceiver) {
         ScriptLine l;
         l.abort = [&] { return l.clock > 500; };
         Received r;
-        EXPECT_EQ(xmodem_receive(l, r.sink()), XM_USER_ABORT);
+        EXPECT_EQ(xmodem_receive(l, r.sink()), XM_KEY_ABORT);
         EXPECT_GE(std::count(l.out.begin(), l.out.end(), CAN), 8);
     }
 }
@@ -226,7 +226,7 @@ TEST(XmodemScript, SenderUsesTheCheckTheReceiverAsksFor) {
             line.push({ACK});
         };
         XmodemStats st;
-        EXPECT_EQ(xmodem_send(l, from(std::string(200, 'q')), {}, {}, &st), XM_OK);
+        EXPECT_EQ(xmodem_send(l, from(std::string(200, 'q')), {}, {}, &st), XM_DONE);
         ASSERT_EQ(got.size(), 3u);
         EXPECT_EQ(got[0], block(1, 'q', ask == C));
         std::vector<uint8_t> second = block(2, 'q', ask == C);
@@ -241,7 +241,7 @@ TEST(XmodemScript, SenderUsesTheCheckTheReceiverAsksFor) {
 TEST(XmodemScript, HostileReceiversEndTheSend) {
     struct Case { const char* name; std::vector<uint8_t> answer; int result; };
     const Case cases[] = {
-        {"endless NAK", {NAK}, XM_ERRORS},
+        {"endless NAK", {NAK}, XM_FAILED},
         {"cancel", {CAN, CAN}, XM_REMOTE_CANCEL},
         {"noise only", {'x', 'y'}, XM_TIMEOUT},
         {"silence", {}, XM_TIMEOUT},

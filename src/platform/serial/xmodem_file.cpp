@@ -1,0 +1,148 @@
+#include "platform/serial/xmodem_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/core/runtime.h"
+#include "platform/io/files.h"
+#include "platform/screen/screen.h"
+#include "platform/term/keys.h"
+
+namespace rt::serial {
+
+namespace {
+
+std::string trimmed(const std::string& name) {
+    size_t n = name.size();
+    while (n > 0 && name[n - 1] == ' ') --n;
+    return name.substr(0, n);
+}
+
+// The block count and bytes in a small box in the middle of the screen,
+// which gets its cells back when the transfer ends.
+class ProgressBox {
+public:
+    explicit ProgressBox(const char* verb) : verb_(verb) {
+        Screen& s = R().screen;
+        saved_ = s.save(TOP, LEFT, TOP + 2, RIGHT);
+        cursor_row_ = s.row();
+        cursor_col_ = s.col();
+        show({});
+    }
+    ~ProgressBox() {
+        Screen& s = R().screen;
+        s.restore(saved_);
+        s.set_cursor(cursor_row_, cursor_col_);
+        refresh();
+    }
+    void update(const XmodemStats& st) {
+        const double now = seconds();
+        if (now - last_ < 0.1) return;
+        last_ = now;
+        show(st);
+    }
+
+private:
+    void show(const XmodemStats& st) {
+        Screen& s = R().screen;
+        const Attr a = 0x70;   // black on white
+        s.box(TOP, LEFT, TOP + 2, RIGHT, Frame::Single);
+        char line[64];
+        std::snprintf(line, sizeof line, " %s  Blocks %6ld  Bytes %9lld ", verb_, st.blocks, st.bytes);
+        std::string text = line;
+        text.resize(size_t(RIGHT - LEFT - 1), ' ');
+        s.say(TOP + 1, LEFT + 1, text, a);
+        s.set_cursor(cursor_row_, cursor_col_);
+        refresh();
+    }
+    static constexpr int TOP = 11, LEFT = 18, RIGHT = 61;
+    const char* verb_;
+    Region saved_;
+    int cursor_row_, cursor_col_;
+    double last_ = -1;
+};
+
+}  // namespace
+
+bool ctrl_x_pressed() {
+    while (inkey() != 0)
+        if ((last_event().bios & 0xFF) == 0x18) return true;
+    return false;
+}
+
+int xmodem_receive_file(ByteLine& line, const std::string& typed, const XmodemTimes& times) {
+    const std::string given = trimmed(typed);
+    if (given.empty()) return XM_FILE_ERROR;
+    const std::string target = resolve_name(given);
+    struct stat st{};
+    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return XM_FILE_ERROR;
+    const std::string dir = dir_part(target);
+    std::string temp = (dir.empty() ? std::string() : dir) + ".xmodem-XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return XM_FILE_ERROR;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+
+    auto sink = [fd](const uint8_t* p, size_t n) {
+        while (n > 0) {
+            const ssize_t w = ::write(fd, p, n);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return false;
+            p += w;
+            n -= size_t(w);
+        }
+        return true;
+    };
+    int r;
+    {
+        ProgressBox box("Receiving");
+        r = xmodem_receive(line, sink, times, [&](const XmodemStats& s) { box.update(s); });
+    }
+    if (::close(fd) != 0 && r == XM_DONE) r = XM_FILE_ERROR;
+    if (r == XM_DONE && ::rename(temp.c_str(), target.c_str()) != 0) r = XM_FILE_ERROR;
+    if (r != XM_DONE) ::unlink(temp.c_str());
+    return r;
+}
+
+int xmodem_send_file(ByteLine& line, const std::string& typed, const XmodemTimes& times) {
+    const std::string given = trimmed(typed);
+    if (given.empty()) return XM_FILE_ERROR;
+    const int fd = ::open(resolve_name(given).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return XM_FILE_ERROR;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return XM_FILE_ERROR;
+    }
+    auto source = [fd](uint8_t* p, size_t n) -> long {
+        size_t got = 0;
+        while (got < n) {
+            const ssize_t k = ::read(fd, p + got, n - got);
+            if (k < 0 && errno == EINTR) continue;
+            if (k < 0) return -1;
+            if (k == 0) break;
+            got += size_t(k);
+        }
+        return long(got);
+    };
+    int r;
+    {
+        ProgressBox box("Sending");
+        r = xmodem_send(line, source, times, [&](const XmodemStats& s) { box.update(s); });
+    }
+    ::close(fd);
+    return r;
+}
+
+long xmodem_file_seconds(const std::string& typed, long bps, int block_size) {
+    struct stat st{};
+    if (::stat(resolve_name(trimmed(typed)).c_str(), &st) != 0) return -1;
+    return xmodem_send_seconds(st.st_size, bps, block_size);
+}
+
+}  // namespace rt::serial
