@@ -68,6 +68,14 @@ bool close_stream() {
     return ok;
 }
 
+// The command line run for a job: the command in a subshell, then a check
+// that it took all of the job, so that a command that ends at once without
+// reading (or fails) is a printer that is not ready, however quickly it
+// ended. Its messages would write over the screen: "not ready" says it.
+std::string job_command(const std::string& command) {
+    return "( " + command + "\n) 2>/dev/null || exit $?; [ $(head -c 1 | wc -c) -eq 0 ]";
+}
+
 bool open_stream() {
     Printer& p = P();
     if (p.fd >= 0) return true;
@@ -76,7 +84,7 @@ bool open_stream() {
     if (p.is_command) {
         // A command that dies must give "not ready", not end the program.
         std::signal(SIGPIPE, SIG_IGN);
-        p.command = popen(dev.c_str() + 1, "w");
+        p.command = popen(job_command(dev.substr(1)).c_str(), "w");
         p.fd = p.command ? fileno(p.command) : -1;
     } else {
         p.fd = ::open(resolve_name(dev).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);

@@ -155,6 +155,28 @@ TEST_F(Printer, FailingCommandIsNotReadyAndRetryResendsTheJob) {
     EXPECT_EQ(rt::rtrim(row(0)), "") << "row 0 put back";
 }
 
+TEST_F(Printer, CommandThatEndsAtOnceIsNotReady) {
+    // However small the job, and whether or not the command had ended
+    // before the job was written.
+    for (const char* cmd : {"|true", "|exit 0", "|head -c 3 > /dev/null", "|no-such-printer-command"}) {
+        use(cmd);
+        keys().type("N");
+        rt::print_at(1, 0, "a short job");
+        EXPECT_THROW(rt::print_flush(), rt::ProgramEnd) << cmd;
+        EXPECT_EQ(rt::rtrim(row(0)), "Printer not ready Retry? (Y/N)") << cmd;
+        EXPECT_EQ(keys().keys_left(), 0u) << cmd;
+        rt::printer_close();
+    }
+}
+
+TEST_F(Printer, CommandThatReadsEverythingPrints) {
+    use("|wc -c > '" + dir() + "/count'");
+    const std::string big(300000, 'x');
+    rt::print_out(big);
+    rt::print_flush();
+    EXPECT_EQ(std::stol(read_file("count")), 300000);
+}
+
 TEST_F(Printer, FullDiskIsNotReady) {
     use("/dev/full");
     keys().type("N");
