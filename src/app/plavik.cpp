@@ -79,25 +79,16 @@ void open_jobs_in_selection() {
 }
 
 long count_marked(rt::Table& t) {
-    long n = 0;
     const int f = t.field_index("MARKED");
-    if (f < 0) return 0;
-    for (long r = 1; r <= t.reccount(); ++r) {
-        t.go(r);
-        if (t.get(f).logical()) ++n;
-    }
-    return n;
+    return f < 0 ? 0 : t.count_true(f);
 }
 
-// The date stamps are read with the jobs table closed.
+// The date stamps of the two files. The jobs table has just been opened
+// and nothing written to it, so its files keep the stamps they have.
 void read_dates() {
     Globals& g = G();
-    rt::WorkAreas& a = rt::R().areas;
-    a.select(JOBS_AREA);
-    a.close();
     g.M_RDATE = FDATE("plavik.dbt");
     g.M_CDATE = FDATE("plavik.dbf");
-    open_jobs_in_selection();
 }
 
 }  // namespace
@@ -138,6 +129,7 @@ void PLAVIK(const std::vector<std::string>& args) {
     g.M_HELP = 1;
 
     rt::memoedit(intro_text(), 3, 0, 19, 79, rt::MemoMode::Display);
+    rt::refresh();   // the first screen shows before the tables are read
 
     if (!rt::file_exists("plavik.ini")) with_retry([] { create_settings(); });
     r.areas.select(SETTINGS_AREA);

@@ -87,10 +87,11 @@ bool next_event(KeyEvent& k, int timeout_ms) {
 }
 
 // Key polls paint too, so that a long loop that polls shows its progress;
-// at most every 20 ms of the backend's clock.
+// at most every 20 ms of the backend's clock (its cheap reading: a loop
+// polls on every step).
 void refresh_if_due() {
     double& last = R().last_paint;
-    const double now = seconds();
+    const double now = R().backend().coarse_seconds();
     if (last >= 0 && now >= last && now - last < 0.02) return;
     last = now;
     refresh();
@@ -213,7 +214,12 @@ int wait_key(double timeout_seconds) {
     }
 }
 
-void tone(double hz, double ticks) { R().backend().tone(hz, ticks); }
+// What was drawn is on the screen before the tone sounds: a tone never holds
+// back what the user is to see.
+void tone(double hz, double ticks) {
+    refresh();
+    R().backend().tone(hz, ticks);
+}
 
 void delay_ticks(double ticks) {
     if (ticks <= 0) return;

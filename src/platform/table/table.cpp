@@ -91,6 +91,9 @@ struct Table::Impl {
 
     std::vector<char> cache;     // read-ahead: records cache_first .. cache_first+cache_n-1
     long cache_first = 0, cache_n = 0, cache_cap = 1;
+    // By field, the records whose logical field holds true, as the check on
+    // open counted them; empty when unknown (a record was written since).
+    std::vector<long> true_counts;
 
     std::unique_ptr<Expr> filter;
     std::string filter_text;
@@ -115,6 +118,7 @@ struct Table::Impl {
     void write_record() {
         if (!dirty) return;
         need_writable();
+        true_counts.clear();
         if (!tail->write(offset_of(loaded), rec.data(), rec.size())) throw write_error();
         if (loaded >= cache_first && loaded < cache_first + cache_n)
             std::memcpy(cache.data() + size_t(loaded - cache_first) * rec.size(), rec.data(), rec.size());
@@ -248,17 +252,32 @@ struct Table::Impl {
         dirty = true;
     }
 
-    // Every memo reference of the table points inside the memo file.
+    // Calls fn(n, bytes) for every record n in turn, read in blocks of the
+    // cache's size straight from the file (the record held is written first).
+    template <class Fn>
+    void each_record(Fn fn) {
+        write_record();
+        for (long n = 1; n <= count(); n += cache_n) {
+            fill_cache(n, false);
+            for (long k = 0; k < cache_n; ++k) fn(n + k, cache.data() + size_t(k) * rec.size());
+        }
+    }
+
+    // Every memo reference of the table points inside the memo file. The
+    // same pass counts the true values of the logical fields, so that
+    // counting them later needs no reading of its own.
     void check_memo_references() {
-        std::vector<int> memo_fields;
-        for (size_t i = 0; i < lay.fields.size(); ++i)
+        std::vector<int> memo_fields, logical_fields;
+        for (size_t i = 0; i < lay.fields.size(); ++i) {
             if (lay.fields[i].type == 'M') memo_fields.push_back(int(i));
+            if (lay.fields[i].type == 'L') logical_fields.push_back(int(i));
+        }
         if (memo_fields.empty() || !memo) return;
         const long blocks = memo->size_in_blocks();
-        for (long n = 1; n <= count(); ++n) {
-            load(n);
+        std::vector<long> trues(lay.fields.size(), 0);
+        each_record([&](long n, const char* r) {
             for (int i : memo_fields) {
-                long b = dbf::decode_block(field_bytes(i), lay.fields[size_t(i)].len);
+                long b = dbf::decode_block(r + lay.offsets[size_t(i)], lay.fields[size_t(i)].len);
                 if (b < 0)
                     throw damaged("record " + std::to_string(n) + " holds a bad memo reference in " +
                                   lay.fields[size_t(i)].name);
@@ -266,7 +285,9 @@ struct Table::Impl {
                     throw damaged("record " + std::to_string(n) + " refers to memo block " + std::to_string(b) +
                                   ", beyond the end of " + memo->path());
             }
-        }
+            for (int i : logical_fields) trues[size_t(i)] += dbf::decode_logical(r[lay.offsets[size_t(i)]]);
+        });
+        true_counts = std::move(trues);
     }
 
     std::unique_ptr<Expr> compile_logical(const std::string& text, const char* what) const {
@@ -493,6 +514,7 @@ void Table::zap() {
         throw p.write_error();
     p.lay.count = 0;
     p.cache_n = 0;
+    p.true_counts.clear();
     p.write_counts();
     p.modified = false;
     if (p.memo) p.memo->zap();
@@ -517,6 +539,19 @@ void Table::set_filter(const std::string& expr) {
 const std::string& Table::filter() const { return p_->filter_text; }
 
 bool Table::passes() { return p_->test_current(); }
+
+long Table::count_true(int field) {
+    Impl& p = *p_;
+    p.check_index(field);
+    const FieldDef& f = p.lay.fields[size_t(field)];
+    if (f.type != 'L') throw TableError(p.path + ": " + f.name + " is not a logical field");
+    p.write_record();   // a record held changed drops the counts of the check
+    if (!p.true_counts.empty()) return p.true_counts[size_t(field)];
+    const size_t at = size_t(p.lay.offsets[size_t(field)]);
+    long n = 0;
+    p.each_record([&](long, const char* r) { n += dbf::decode_logical(r[at]); });
+    return n;
+}
 
 long Table::count() {
     Impl& p = *p_;

@@ -74,6 +74,7 @@ public:
     bool passes();               // the current record passes the filter (true without one)
 
     long count();                            // records passing the filter, from the top
+    long count_true(int field);              // records holding true in a logical field, filter or not
     bool locate(const std::string& expr);    // first passing record where expr holds
     long replace_all(const std::string& field, const Value& v);   // over passing records
 

@@ -24,6 +24,9 @@ public:
     virtual void tone(double hz, double ticks) = 0;
     virtual void sleep_ms(int ms) = 0;
     virtual double seconds() = 0;     // monotonic clock
+    // The same clock, read cheaply and less finely (to a few milliseconds):
+    // for the checks a long loop makes on every step.
+    virtual double coarse_seconds() { return seconds(); }
     virtual Date today() = 0;         // local date
     virtual std::string clock_time() = 0;   // local "hh:mm:ss"
     // Leave full-screen mode for a while (shell, external command) and come back.

@@ -37,7 +37,7 @@ namespace {
 
 constexpr int ESC_FOLLOW_MS = 25;   // how long the rest of an escape sequence may take
 constexpr int WAIT_SLICE_MS = 100;  // a blocking wait looks at the signal flags this often
-constexpr double POLL_INTERVAL_S = 0.001;   // a poll reads the terminal at most this often
+constexpr double POLL_INTERVAL_S = 0.004;   // a poll reads the terminal at most this often
 
 // --- restoring the terminal from a signal handler ------------------------
 // endwin() is not safe in a signal handler: the reset sequences and the
@@ -113,6 +113,13 @@ void install_signal_handlers() {
 double monotonic_seconds() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+// A third of the cost of the fine clock, to 4 ms or so.
+double coarse_monotonic_seconds() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
     return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
@@ -217,14 +224,15 @@ public:
             pending_.reset();
             return true;
         }
-        const double start = monotonic_seconds();
         if (timeout_ms == 0) {
             // Long loops poll once per step; asking the terminal more often
-            // than every millisecond only costs system calls.
+            // than every few milliseconds only costs system calls.
             take_end_signal();
-            if (start - last_poll_ < POLL_INTERVAL_S) return false;
-            last_poll_ = start;
+            const double now = coarse_monotonic_seconds();
+            if (now >= last_poll_ && now - last_poll_ < POLL_INTERVAL_S) return false;
+            last_poll_ = now;
         }
+        const double start = monotonic_seconds();
         set_term(scr_);
         for (;;) {
             take_end_signal();
@@ -262,11 +270,16 @@ public:
         }
     }
 
+    // The terminal's bell has no length: the tone's length only keeps
+    // tones that follow one another apart. The program goes on at once; a
+    // tone sounded while the one before lasts waits for its end.
     void tone(double, double ticks) override {
         if (down_ || suspended_) return;
+        const double now = monotonic_seconds();
+        if (now < tone_end_) sleep_ms(static_cast<int>((tone_end_ - now) * 1000.0 + 0.5));
         set_term(scr_);
         beep();
-        sleep_ms(static_cast<int>(std::clamp(ticks, 0.0, 36.0) * 1000.0 / 18.2));
+        tone_end_ = monotonic_seconds() + std::clamp(ticks, 0.0, 36.0) / 18.2;
     }
 
     void idle() override { sleep_ms(1); }
@@ -284,6 +297,7 @@ public:
     }
 
     double seconds() override { return monotonic_seconds(); }
+    double coarse_seconds() override { return coarse_monotonic_seconds(); }
 
     Date today() override {
         const time_t t = time(nullptr);
@@ -433,6 +447,7 @@ private:
     const Screen* last_ = nullptr;
     std::optional<KeyEvent> pending_;   // a key read together with the Esc before it
     double last_poll_ = -1;             // when a poll last read the terminal
+    double tone_end_ = 0;               // when the last tone is over
 };
 
 // The screen is shown in Unicode: a locale that is not UTF-8 gets UTF-8

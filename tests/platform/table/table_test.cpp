@@ -646,3 +646,35 @@ TEST_F(TableTest, WorkAreasHoldTablesUnderAliases) {
 }
 
 }  // namespace
+
+TEST_F(TableTest, CountingTrueValuesFollowsEveryChange) {
+    // With a memo file the count comes from the check on open; without one,
+    // from a pass of its own. Both must follow writes, appends and zap.
+    for (const bool with_memo : {true, false}) {
+        std::vector<rt::FieldDef> defs = {{"MARKED", 'L', 1, 0}, {"N", 'N', 5, 0}};
+        if (with_memo) defs.push_back({"REMARKS", 'M', 10, 0});
+        rt::Table::create("C.DBF", defs);
+        {
+            auto t = rt::Table::open("C");
+            for (int i = 1; i <= 3000; ++i) {   // more records than the read-ahead holds
+                t->append_blank();
+                t->set("N", rt::Value(i));
+                if (i % 3 == 0) t->set("MARKED", rt::Value(true));
+            }
+        }
+        auto t = rt::Table::open("C");
+        const int m = t->field_index("MARKED");
+        EXPECT_EQ(t->count_true(m), 1000) << with_memo;
+        t->go(1);
+        t->set(m, rt::Value(true));             // held, not yet written
+        EXPECT_EQ(t->count_true(m), 1001) << with_memo;
+        t->go(3);
+        t->set(m, rt::Value(false));
+        t->append_blank();
+        EXPECT_EQ(t->count_true(m), 1000) << with_memo;
+        EXPECT_EQ(t->get("N").number(), 0) << "the appended record stays current";
+        EXPECT_THROW(t->count_true(t->field_index("N")), rt::TableError);
+        t->zap();
+        EXPECT_EQ(t->count_true(m), 0) << with_memo;
+    }
+}
