@@ -1,9 +1,11 @@
-// Printing 10,000 jobs in the full format to a file through the print menu's
-// "All jobs in the registry" run (the status line and the key poll between
-// jobs included), against cat copying a file of the same size in the same
-// run. Neither side syncs to disk. Also where plavik's time goes: the same
-// run into /dev/null (formatting and the output path without the file) and
-// the jobs' fields and remarks read alone.
+// Printing 10,000 jobs in the full format to a file: the real binary on a
+// pseudo-terminal running the print menu's "All jobs in the registry" (from
+// Enter at the format question to the tone at the end of the run: the status
+// line, the key poll between jobs and the terminal included), against cat
+// copying a file of the same size in the same run. Neither side syncs to
+// disk. Also where plavik's time goes, from the same run headless: into the
+// file, into /dev/null (formatting and the output path without the file),
+// and the jobs' fields and remarks read alone.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -22,6 +24,7 @@
 #include "data/tables.h"
 #include "platform/platform.h"
 #include "print/print.h"
+#include "pty_run.h"
 #include "support/headless_backend.h"
 
 extern char** environ;
@@ -125,6 +128,33 @@ double read_all() {
     return ms;
 }
 
+// One print run in the real binary: start, main menu, print menu, all jobs
+// in full format; the time from Enter at the format question to the tone.
+double real_print_run(const std::string& dir) {
+    bench::PtyRun p({(bench::build_dir() / "plavik").string()}, dir);
+    auto step = [&](const std::string& keys, const std::string& then) {
+        const size_t from = p.bytes();
+        p.send(keys);
+        if (p.wait_for(then, from) < 0) {
+            std::printf("the real binary did not show \"%s\"\n", then.c_str());
+            std::exit(1);
+        }
+    };
+    if (p.wait_for("Hit any key") < 0) std::exit(1);
+    step("\r", "Job count:");
+    step("p", "PRINT WHICH JOBS");
+    step("a", "Full or Callsheet");
+    step("f", "F");
+    const double t0 = bench::now_ms();
+    step("\r", "\a");   // the tone that ends the run
+    const double ms = bench::now_ms() - t0;
+    p.send("q");
+    p.wait_for("MAIN MENU", p.bytes() > 4000 ? p.bytes() - 4000 : 0);
+    p.send("q");
+    p.wait_exit();
+    return ms;
+}
+
 long file_size(const std::string& p) {
     struct stat st {};
     return stat(p.c_str(), &st) == 0 ? long(st.st_size) : -1;
@@ -149,15 +179,16 @@ int main(int argc, char** argv) {
     plavik::G().M_MAXREC = n;
 
     const std::string prn = dir + "/PLAVIK.PRN", copy = dir + "/COPY.PRN";
-    std::printf("peers: plavik's print run into a file; cat (%s) copying a file of the same size; neither side "
-                "syncs; %ld jobs, %d runs\n",
-                "coreutils", n, RUNS);
-    std::vector<double> pl, ct, ratio, devnull;
+    setenv("PLAVIK_PRINTER", prn.c_str(), 1);
+    rt::R().areas.close_all();
+    std::printf("peers: the real plavik on a pseudo-terminal (80 x 25, xterm-256color) printing into a file; cat "
+                "copying a file of the same size; neither side syncs; %ld jobs, %d runs\n",
+                n, RUNS);
+    std::vector<double> pl, ct, ratio;
     long size = 0;
     for (int run = 0; run < RUNS; ++run) {
         std::filesystem::remove(prn);
-        setenv("PLAVIK_PRINTER", prn.c_str(), 1);
-        pl.push_back(print_run(keys));
+        pl.push_back(real_print_run(dir));
         size = file_size(prn);
         std::filesystem::remove(copy);
         ct.push_back(cat_copy(prn, copy));
@@ -166,8 +197,22 @@ int main(int argc, char** argv) {
             std::printf("MISMATCH: the copy has %ld bytes of %ld\n", file_size(copy), size);
             return 1;
         }
+    }
+
+    // The same run headless, into the file and into /dev/null.
+    rt::R().areas.select(1);
+    rt::R().areas.use("PLAVIK.DBF", "PLAVIK");
+    std::vector<double> headless, devnull;
+    for (int run = 0; run < RUNS; ++run) {
+        std::filesystem::remove(prn);
+        setenv("PLAVIK_PRINTER", prn.c_str(), 1);
+        headless.push_back(print_run(keys));
         setenv("PLAVIK_PRINTER", "/dev/null", 1);
         devnull.push_back(print_run(keys));
+    }
+    if (file_size(prn) != size) {
+        std::printf("MISMATCH: the headless run printed %ld bytes, the real binary %ld\n", file_size(prn), size);
+        return 1;
     }
     const double reading = read_all();
     const std::string first_job = [&] {
@@ -186,12 +231,16 @@ int main(int argc, char** argv) {
     }
     std::printf("printed: %ld bytes, %.0f bytes a job\n", size, double(size) / double(n));
     for (int r = 0; r < RUNS; ++r)
-        std::printf("run %d: plavik %.1f ms (into /dev/null %.1f ms), cat %.1f ms\n", r + 1, pl[size_t(r)],
-                    devnull[size_t(r)], ct[size_t(r)]);
+        std::printf("run %d: plavik %.1f ms, cat %.1f ms; headless into the file %.1f ms, into /dev/null %.1f ms\n",
+                    r + 1, pl[size_t(r)], ct[size_t(r)], headless[size_t(r)], devnull[size_t(r)]);
     std::printf("min: plavik %.1f ms, cat %.1f ms\n", *std::min_element(pl.begin(), pl.end()),
                 *std::min_element(ct.begin(), ct.end()));
-    std::printf("where the time goes: reading the jobs %.1f ms, formatting and the run %.1f ms, the file %.1f ms\n",
-                reading, median(devnull) - reading, median(pl) - median(devnull));
+    const double best_file = *std::min_element(headless.begin(), headless.end());
+    const double best_null = *std::min_element(devnull.begin(), devnull.end());
+    std::printf("where the time goes (headless, best runs): reading the jobs %.1f ms, formatting and the run "
+                "%.1f ms, writing the file %.1f ms; the real binary at best %.1f ms\n",
+                reading, best_null - reading, std::max(0.0, best_file - best_null),
+                *std::min_element(pl.begin(), pl.end()));
     std::printf("print: plavik %.1f ms, cat %.1f ms, ratio %.2f\n", median(pl), median(ct), median(ratio));
     return 0;
 }
