@@ -6,6 +6,7 @@
 #include "app/globals.h"
 #include "app/plavik.h"
 #include "app/shared.h"
+#include "comm/unzip.h"
 #include "browse/browse.h"
 #include "import/newjob.h"
 #include "platform/platform.h"
@@ -84,6 +85,7 @@ void act(Choice c) {
         case Choice::View: VIEW(); break;
         case Choice::Print: PRINT(); break;
         case Choice::Import: NEWJOB(); break;
+        case Choice::Unzip: UNZIP(); break;
         case Choice::Filt: FILT(); break;
         case Choice::Quit:
             rt::R().screen.show_cursor(true);

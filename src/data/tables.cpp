@@ -104,6 +104,9 @@ void create_settings() {
         for (const auto& n : numbers) t->set(n.field, rt::Value(n.value));
         for (const char* l : {"ANSI", "RTS_CTS", "XON_XOFF"}) t->set(l, rt::Value(false));
         t->set("BASEIO", rt::Value("3F8"));
+    // Info-ZIP's unzip, told to overwrite without asking (its question
+    // would wait on a pipe).
+    t->set("UNZIP", rt::Value("unzip -o"));
         t->flush();
         t.reset();
         if (!rt::file_replace(making, "PLAVIK.INI"))

@@ -206,7 +206,7 @@ TEST_F(Startup, SelectionAreaShowsAtMostFiveLines) {
 TEST_F(Startup, LaterFunctionsSayTheyAreNotAvailable) {
     G().M_MAXREC = 4;
     struct Case { std::string key; int help; };
-    const std::vector<Case> cases = {{"D", 8}, {"E", 9}, {"U", 10}};
+    const std::vector<Case> cases = {{"D", 8}, {"E", 9}};
     for (const Case& c : cases) {
         keys().type(c.key);
         EXPECT_TRUE(until_script_ends([] { MAINMENU(); })) << c.key;
@@ -215,6 +215,14 @@ TEST_F(Startup, LaterFunctionsSayTheyAreNotAvailable) {
         EXPECT_EQ(G().M_HELP, c.help) << c.key;
         G().M_HELP = 1;
     }
+}
+
+TEST_F(Startup, UnzipRunsTheUnzipScreenWithItsHelpTopic) {
+    G().M_MAXREC = 4;
+    keys().type("U");
+    EXPECT_TRUE(until_script_ends([] { MAINMENU(); }));
+    EXPECT_EQ(rt::rtrim(row(4)), "Please enter unzip command") << dump();
+    EXPECT_EQ(G().M_HELP, 10);
 }
 
 TEST_F(Startup, EscRedrawsTheMenuWithTheBarOnTheFirstPrompt) {

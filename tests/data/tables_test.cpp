@@ -78,7 +78,7 @@ TEST_F(TablesTest, SettingsTableHoldsOneRecordOfDefaults) {
         {"ANSI", rt::Value(false)},   {"BBS_NAME", rt::Value(std::string(20, ' '))},
         {"DELAY", rt::Value(18)},     {"SEC2SIT4CD", rt::Value(30)},    {"BASEIO", rt::Value("3F8 ")},
         {"IRQ", rt::Value(4)},        {"RTS_CTS", rt::Value(false)},    {"XON_XOFF", rt::Value(false)},
-        {"UNZIP", rt::Value(std::string(80, ' '))},
+        {"UNZIP", rt::Value("unzip -o" + std::string(72, ' '))},
     };
     for (const auto& e : expected) EXPECT_EQ(t->get(e.field), e.v) << e.field;
 }

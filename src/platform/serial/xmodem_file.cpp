@@ -10,6 +10,7 @@
 #include "platform/core/runtime.h"
 #include "platform/io/files.h"
 #include "platform/screen/screen.h"
+#include "platform/term/backend.h"
 #include "platform/term/keys.h"
 
 namespace rt::serial {
@@ -69,8 +70,17 @@ private:
 }  // namespace
 
 bool ctrl_x_pressed() {
-    while (inkey() != 0)
-        if ((last_event().bios & 0xFF) == 0x18) return true;
+    // Keys typed meanwhile wait in the keyboard buffer; a Ctrl-X among
+    // them is taken out.
+    Runtime& r = R();
+    KeyEvent k;
+    while (r.backend().next_key(k, 0)) r.queue.push_back(k);
+    for (auto it = r.queue.begin(); it != r.queue.end(); ++it) {
+        if (it->code == K::CTRL_X && (it->bios & 0xFF) == 0x18) {
+            r.queue.erase(it);
+            return true;
+        }
+    }
     return false;
 }
 

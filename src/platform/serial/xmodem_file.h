@@ -18,7 +18,7 @@ int xmodem_receive_file(ByteLine& line, const std::string& name, const XmodemTim
 int xmodem_send_file(ByteLine& line, const std::string& name, const XmodemTimes& times = {});
 
 // Polls the keyboard: true when Ctrl-X was pressed (other keys typed
-// during a transfer are dropped).
+// during a transfer stay in the keyboard buffer).
 bool ctrl_x_pressed();
 
 // The estimate of TXTIME for a file (-1 when it cannot be read or the speed is unknown).

@@ -1,0 +1,127 @@
+// The download and upload screens. Both run inside the terminal with the
+// port open; each gives back the screen and cursor it found.
+#include "comm/transfer.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/globals.h"
+#include "app/shared.h"
+#include "data/tables.h"
+#include "platform/platform.h"
+#include "platform/serial/kit.h"
+
+namespace plavik {
+
+namespace {
+
+namespace ks = rt::serial;
+
+// A field of the settings record, read through its alias.
+rt::Value setting(const char* field) {
+    rt::WorkAreas& a = rt::R().areas;
+    const int prev = a.selected();
+    rt::Value v;
+    if (a.select("SETTINGS") && a.current()) v = a.current()->get(field);
+    a.select(prev);
+    return v;
+}
+
+int port() { return int(setting("PORT").number()); }
+
+// The entry check of the upload name, in the expression language.
+class NameScope : public rt::ExprScope {
+public:
+    explicit NameScope(const std::string& name) : name_(name) {}
+    int field_index(const std::string& n, char& type) const override {
+        if (rt::upper(n) != "M_FNAME") return -1;
+        type = 'C';
+        return 0;
+    }
+    rt::Value field_value(int) const override { return rt::Value(name_); }
+
+private:
+    const std::string& name_;
+};
+
+// The screen, the hardware cursor and the type-ahead as a transfer leaves them.
+class TransferScreen {
+public:
+    TransferScreen() : row_(ks::SWGCURROW()), col_(ks::SWGCURCOL()), saved_(rt::R().screen.save()) {
+        rt::R().screen.clear();
+    }
+    ~TransferScreen() {
+        rt::Screen& s = rt::R().screen;
+        s.restore(saved_);
+        rt::set_typeahead(0);
+        s.set_cursor(row_, col_);
+    }
+
+private:
+    int row_, col_;
+    rt::Region saved_;
+};
+
+// "Estimated upload time: " with the minutes right-aligned in two columns
+// (more when there are 100 or more) and the seconds as two digits.
+std::string upload_estimate(long seconds) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "Estimated upload time: %2ld:%02ld", seconds / 60, seconds % 60);
+    return buf;
+}
+
+}  // namespace
+
+void DOWNLOAD() {
+    Globals& g = G();
+    const TransferScreen screen;
+    rt::set_typeahead(64);
+    rt::R().screen.say(2, 0, "Please enter name of file to create on your system");
+    std::string name(64, ' ');
+    rt::get(3, 0, name, "@!");
+    MYREAD();
+    if (rt::lastkey() == rt::K::ESC) return;
+    LINE23("Downloading " + rt::rtrim(name) + ".  Hit <CTL-X> to abort...", g.M_FLASH2);
+    rt::R().screen.show_cursor(true);
+    const int result = ks::RXXMODEM(port(), name);
+    if (result == 0 && name.find(".ZIP") != std::string::npos) g.M_DOWNLOAD = name;
+    XXERR(result);
+}
+
+void UPLOAD() {
+    Globals& g = G();
+    const TransferScreen screen;
+    rt::R().screen.say(2, 0, "Please enter name of file to send from your system to the remote computer");
+    std::string name(64, ' ');
+    const NameScope scope(name);
+    const std::unique_ptr<rt::Expr> check = rt::Expr::compile("empty(m_fname) .or.file(m_fname)", scope);
+    rt::get(3, 0, name, "@!").valid([&] { return check->test(scope); });
+    rt::set_typeahead(64);
+    MYREAD();
+    if (rt::lastkey() == rt::K::ESC || rt::rtrim(name).empty()) return;
+    // Without a speed from the CONNECT line the port's own speed is the line's.
+    const long bps = g.M_BAUD > 0 ? g.M_BAUD : long(setting("BAUD").number());
+    const long seconds = ks::TXTIME(name, bps, 128);
+    if (seconds >= 0) rt::R().screen.say(4, 0, upload_estimate(seconds));
+    LINE23("Uploading " + rt::rtrim(name) + ".  Hit <CTL-X> to abort...", g.M_FLASH2);
+    rt::R().screen.show_cursor(true);
+    XXERR(ks::TXXMODEM(port(), name));
+}
+
+bool XXERR(int result) {
+    const char* text = nullptr;
+    switch (result) {
+        case ks::XM_DONE: text = "File sent ok"; break;
+        case ks::XM_TIMEOUT: text = "Timeout"; break;
+        case ks::XM_KEY_ABORT: text = "User Abort"; break;
+        case ks::XM_FILE_ERROR: text = "DOS Disk error"; break;
+        case ks::XM_CARRIER_LOST: throw rt::Break{};
+        case ks::XM_REMOTE_CANCEL: text = "Remote User Abort"; break;
+        default: text = "Transmission Error"; break;
+    }
+    MSG(text);
+    rt::R().screen.show_cursor(true);
+    return true;
+}
+
+}  // namespace plavik
