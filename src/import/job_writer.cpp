@@ -71,6 +71,7 @@ void JobWriter::end(const Announcement& a) {
     if (!a.phone.empty()) t_.set(phone_, rt::Value(a.phone));
     if (!a.contact.empty()) t_.set(contact_, rt::Value(a.contact));
     if (a.has_remarks && !a.remarks.empty()) t_.set(remarks_, rt::Value(a.remarks));
+    t_.commit();   // on disk before the next job begins: a crash keeps every job read
 }
 
 }  // namespace plavik

@@ -26,7 +26,15 @@ size_t page_size() {
 // mapping or reading the same pages, and for a process killed in between.
 void publish() { std::atomic_thread_fence(std::memory_order_release); }
 
+WriteStepHook g_step_hook = nullptr;
+
+void step() {
+    if (g_step_hook) g_step_hook();
+}
+
 }  // namespace
+
+void set_write_step_hook(WriteStepHook hook) { g_step_hook = hook; }
 
 MappedTail::MappedTail(int fd) : fd_(fd), owner_(int(getpid())) {
     struct stat st;
@@ -42,6 +50,7 @@ MappedTail::~MappedTail() {
 }
 
 bool MappedTail::store_head(size_t at, const char* p, size_t n) {
+    step();
     publish();
     if (!head_ && usable_ && size_ > 0) {
         void* m = mmap(nullptr, page_size(), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
@@ -54,17 +63,21 @@ bool MappedTail::store_head(size_t at, const char* p, size_t n) {
 }
 
 char* MappedTail::append_span(uint64_t at, size_t n) {
+    step();
     if (win_ && at >= win_at_ && at + n <= win_at_ + WINDOW) {
         appended_ = true;
         return win_ + (at - win_at_);
     }
     const uint64_t start = at & ~uint64_t(page_size() - 1);
+    // Appends go at the end: a gap before them is never filled with zeros.
+    if (at > size_) return nullptr;
     if (!usable_ || at + n > start + WINDOW || !map_window(start)) return nullptr;
     appended_ = true;
     return win_ + (at - win_at_);
 }
 
 bool MappedTail::write(uint64_t at, const char* p, size_t n, bool append) {
+    step();
     char* w = nullptr;
     if (win_ && at >= win_at_ && at + n <= win_at_ + WINDOW)
         w = win_ + (at - win_at_);
@@ -87,6 +100,7 @@ bool MappedTail::trim(uint64_t logical) {
 }
 
 bool MappedTail::truncate(uint64_t size) {
+    step();
     unmap_window();
     appended_ = false;
     if (ftruncate(fd_, off_t(size)) != 0) return false;
@@ -107,6 +121,7 @@ bool MappedTail::map_window(uint64_t start) {
         static const char zeros[65536] = {};
         while (size_ < end) {
             const size_t n = size_t(std::min<uint64_t>(sizeof zeros, end - size_));
+            step();
             if (!posix::write_at(fd_, zeros, n, size_)) {
                 // The space grown so far goes back: the writes that follow
                 // (by pwrite) may need it.

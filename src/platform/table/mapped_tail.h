@@ -18,6 +18,12 @@
 
 namespace rt {
 
+// The crash tests' view of the engine: called before every step that
+// changes a table or memo file (a store, a write, a cut, a growth), so that
+// a test can end the process between any two of them. Null in the program.
+using WriteStepHook = void (*)();
+void set_write_step_hook(WriteStepHook hook);
+
 class MappedTail {
 public:
     static constexpr size_t WINDOW = size_t(512) << 10;

@@ -2,6 +2,7 @@
 #include "platform/table/memo_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,9 +50,19 @@ MemoFile::MemoFile(const std::string& path, bool writable) : path_(path), writab
     }
     drop_zero_tail();
     // Texts past the next free block (a writer that did not count them)
-    // are kept: new memos go after them.
-    if (uint64_t(next_) * BLOCK < size_) next_ = uint32_t(size_in_blocks());
-    if (writable_) tail_ = std::make_unique<MappedTail>(fd_);
+    // are kept: new memos go after them. A next free block beyond the end
+    // of the file cannot be true: new memos go at the end.
+    if (uint64_t(next_) * BLOCK != size_in_blocks() * uint64_t(BLOCK)) next_ = uint32_t(size_in_blocks());
+    if (writable_) {
+        tail_ = std::make_unique<MappedTail>(fd_);
+        // Zeros grown ahead by a writer that ended without closing the file
+        // go, when no other open of it could be writing there.
+        if (uint64_t(st.st_size) > size_ && flock(fd_, LOCK_EX | LOCK_NB) == 0 && !tail_->truncate(size_)) {
+            ::close(fd_);
+            throw TableError("Cannot write " + path + ": " + posix::error_text());
+        }
+        flock(fd_, LOCK_SH | LOCK_NB);
+    }
 }
 
 MemoFile::~MemoFile() {
@@ -130,10 +141,12 @@ long MemoFile::write(const std::string& text) {
 
 void MemoFile::zap() {
     if (!writable_) throw TableError("Cannot write " + path_ + ": the file is read-only");
-    if (!tail_->truncate(BLOCK)) throw TableError("Cannot write " + path_ + ": " + posix::error_text());
-    size_ = BLOCK;
+    // The header first: a crash from here on leaves an empty memo file
+    // with old texts past its next free block, which are kept.
     next_ = 1;
     write_header();
+    if (!tail_->truncate(BLOCK)) throw TableError("Cannot write " + path_ + ": " + posix::error_text());
+    size_ = BLOCK;
 }
 
 void MemoFile::flush() {

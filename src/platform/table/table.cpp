@@ -11,6 +11,7 @@
 #include "platform/core/text.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +55,18 @@ std::string memo_path(const std::string& dbf) {
 }
 
 }  // namespace
+
+// True when no other open of the file exists (in this process or another):
+// only then may opening it repair what a crash left. Every open holds a
+// shared lock on the file for as long as it stays open.
+bool sole_user(int fd) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        flock(fd, LOCK_SH | LOCK_NB);
+        return true;
+    }
+    flock(fd, LOCK_SH | LOCK_NB);
+    return false;
+}
 
 // The expression scope of a table: its field names and the fields of the
 // current record, decoded from the record bytes when asked.
@@ -252,6 +265,22 @@ struct Table::Impl {
         dirty = true;
     }
 
+    // A file longer than its records and end marker was left by a writer
+    // that ended without closing it: the space grown ahead goes, and a last
+    // record appended but never filled (all blank) is not kept as a record.
+    void recover_after_crash() {
+        if (count() > 0) {
+            std::string last(size_t(lay.record_len), '\0');
+            if (posix::read_at(fd, last.data(), last.size(), offset_of(count())) &&
+                last.find_first_not_of(' ') == std::string::npos) {
+                lay.count -= 1;
+                write_counts();
+            }
+        }
+        const char eof = dbf::END_OF_FILE;
+        if (!tail->write(offset_of(count() + 1), &eof, 1) || !tail->truncate(logical_size())) throw write_error();
+    }
+
     // Calls fn(n, bytes) for every record n in turn, read in blocks of the
     // cache's size straight from the file (the record held is written first).
     template <class Fn>
@@ -389,6 +418,7 @@ std::unique_ptr<Table> Table::open(const std::string& name) {
         if (!posix::read_at(p.fd, head.data(), head.size(), 0)) throw p.damaged("the file is truncated");
     }
     p.lay = dbf::decode_header(p.path, head, size);
+    if (p.writable && sole_user(p.fd) && size > p.logical_size()) p.recover_after_crash();
 
     p.rec.assign(size_t(p.lay.record_len), ' ');
     p.cache_cap = std::max<long>(1, long(CACHE_BYTES / p.rec.size()));
@@ -484,6 +514,8 @@ void Table::append_blank() {
     p.bof = false;
 }
 
+void Table::commit() { p_->write_record(); }
+
 Value Table::get(int field) const { return p_->get(field); }
 
 Value Table::get(const std::string& name) const {
@@ -509,14 +541,16 @@ void Table::zap() {
     Impl& p = *p_;
     p.need_writable();
     p.dirty = false;
-    char eof = dbf::END_OF_FILE;
-    if (!p.tail->truncate(uint64_t(p.lay.header_len)) || !p.tail->write(uint64_t(p.lay.header_len), &eof, 1))
-        throw p.write_error();
+    // The count 0 first: a crash from here on leaves an empty table (what
+    // follows its end marker is cut at the next open).
     p.lay.count = 0;
     p.cache_n = 0;
     p.true_counts.clear();
     p.write_counts();
     p.modified = false;
+    char eof = dbf::END_OF_FILE;
+    if (!p.tail->write(uint64_t(p.lay.header_len), &eof, 1) || !p.tail->truncate(p.logical_size()))
+        throw p.write_error();
     if (p.memo) p.memo->zap();
     p.ctx.forget_memo();
     p.loaded = -1;   // forces the blank phantom to be loaded

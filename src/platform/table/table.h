@@ -58,6 +58,9 @@ public:
     void skip(long n = 1);
 
     void append_blank();         // new blank record, made current
+    // The current record's bytes to the file now (else they go when the
+    // record pointer moves, or at flush()); the header stays as it is.
+    void commit();
     Value get(int field) const;  // memo: its text; phantom record: blank values
     Value get(const std::string& name) const;
     void set(int field, const Value& v);   // text cut to width, numbers right-aligned

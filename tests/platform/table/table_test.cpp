@@ -402,9 +402,16 @@ for r in t:
 )";
     EXPECT_EQ(python(dump, "K.DBF"), expected);
 
+    // Opened again, the last record, appended but never filled, is not
+    // kept, and the zeros grown ahead go: both readers see the same records.
     auto t = Table::open("K");
-    ASSERT_EQ(t->reccount(), total);
-    std::string ours = std::to_string(total) + "\n";
+    ASSERT_EQ(t->reccount(), total - 1);
+    expected.erase(expected.size() - std::string("None  -\n").size());
+    expected.replace(0, expected.find('\n'), std::to_string(total - 1));
+    EXPECT_EQ(slurp("K.DBF").size(), header + (total - 1) * reclen + 1);
+    EXPECT_EQ(slurp("K.DBT").size(), size_t(next) * 512);
+    EXPECT_EQ(python(dump, "K.DBF"), expected);
+    std::string ours = std::to_string(total - 1) + "\n";
     for (t->go_top(); !t->eof(); t->skip()) {
         const std::string n = t->get("N").number() ? std::to_string(long(t->get("N").number())) : "None";
         std::string pad = t->get("PAD").text();
@@ -419,18 +426,18 @@ for r in t:
 
     // Going on from there: new memos follow the counted blocks, not the
     // zeros, and closing leaves both files exactly as long as their contents.
-    t->go(total);
+    t->go(total - 1);
     t->set("REMARKS", Value("after the kill"));
     t->append_blank();
-    t->set("N", Value(total + 1));
+    t->set("N", Value(total));
     t.reset();
     const std::string dbf2 = slurp("K.DBF"), dbt2 = slurp("K.DBT");
-    EXPECT_EQ(dbf2.size(), header + (total + 1) * reclen + 1);
+    EXPECT_EQ(dbf2.size(), header + total * reclen + 1);
     EXPECT_EQ(dbt2.size(), size_t(next + 1) * 512);
     EXPECT_EQ(dbt2.substr(size_t(next) * 512, 16), std::string("after the kill\x1A\x1A"));
     EXPECT_EQ(python("import sys, dbfread\nr = list(dbfread.DBF(sys.argv[1]))\nprint(len(r), r[-2]['REMARKS'], r[-1]['N'])\n",
                      "K.DBF"),
-              "3001 after the kill 3001\n");
+              "3000 after the kill 3000\n");
 
     // A memo reference into the zero space a killed writer left is damage.
     std::string bad = dbf;
