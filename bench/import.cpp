@@ -139,6 +139,28 @@ private:
     sqlite3_stmt* st_ = nullptr;
 };
 
+// Where the shared work ends: the same reader and parser, nothing stored.
+class NoSink : public plavik::AnnouncementSink {
+public:
+    void begin(const plavik::Announcement&) override {}
+    void console(const std::string&) override {}
+    void end(const plavik::Announcement&) override {}
+};
+
+double parse_only_ms(const fs::path& registry) {
+    const double t0 = bench::now_ms();
+    plavik::G().M_BUFSIZE = 32256;
+    plavik::reset_line_reader();
+    const int h = rt::file_open(registry.string(), rt::FO_READ);
+    if (h < 0) std::exit(1);
+    RegistryLines lines(h);
+    for (int i = 0; i < 3; ++i) lines.next();
+    NoSink sink;
+    plavik::parse_announcements(lines, sink, plavik::G().SOFTCR);
+    rt::file_close(h);
+    return bench::now_ms() - t0;
+}
+
 double sqlite_import(const fs::path& db_path, const fs::path& registry, long& jobs) {
     fs::remove(db_path);
     fs::remove(db_path.string() + "-journal");
@@ -227,13 +249,18 @@ int main() {
     plavik::reset_globals();
     long jobs = 0;
     for (int i = 0; i < RUNS; ++i) peer.push_back(sqlite_import(dir / "jobs.db", reg, jobs));
-    for (int i = 0; i < RUNS; ++i) floor.push_back(floor_ms(reg, dir / "floor.out", written));
+    std::vector<double> parse;
+    for (int i = 0; i < RUNS; ++i) parse.push_back(parse_only_ms(reg));
+    for (int i = 0; i < 5; ++i) floor.push_back(floor_ms(reg, dir / "floor.out", written));
 
     const bench::Stats a = bench::stats(ours), b = bench::stats(peer), c = bench::stats(floor);
     std::printf("plavik import  min %8.1f ms  median %8.1f ms  (%.1f MB written)\n", a.min, a.median,
                 double(written) / 1e6);
     std::printf("sqlite import  min %8.1f ms  median %8.1f ms  (%ld jobs, %.1f MB)\n", b.min, b.median, jobs,
                 double(fs::file_size(dir / "jobs.db")) / 1e6);
+    const bench::Stats pa = bench::stats(parse);
+    std::printf("parser alone   min %8.1f ms  median %8.1f ms  (the reader and parser both sides share)\n",
+                pa.min, pa.median);
     std::printf("floor          min %8.1f ms  median %8.1f ms  (plavik / floor = %.2f)\n", c.min, c.median,
                 a.median / c.median);
     std::printf("peak RSS of the program: %ld kB for 10k, %ld kB for 100k\n", small.rss_kb, rss);
