@@ -284,6 +284,14 @@ long apply_filter(const std::string& filter) {
     return plavik::apply_criterion_quiet();
 }
 
+// Every job's ORDER back to 0, untimed.
+void clear_order(rt::Table& t) {
+    t.set_filter("");
+    const int order = t.field_index("ORDER");
+    for (t.go_top(); !t.eof(); t.skip()) t.set(order, 0);
+    t.flush();
+}
+
 // The table's writes made durable, as SQLite's synchronous=FULL makes its own.
 void sync_files(const std::string& dbf) {
     for (const std::string& p : {dbf, dbf.substr(0, dbf.size() - 1) + "T"}) {
@@ -418,6 +426,11 @@ Result run_size(const std::string& dir, long n, bool rss) {
         exec(db, sync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
         std::vector<double> ours, peer;
         for (int run = 0; run < RUNS; ++run) {
+            // Each run numbers jobs that hold 0: both sides write every
+            // matching record, every time (neither writes a value held).
+            clear_order(table);
+            sync_files(dbf);
+            exec(db, "UPDATE jobs SET \"ORDER\" = 0 WHERE \"ORDER\" <> 0");
             t0 = Clock::now();
             plavik_n = apply_filter(c.x);
             if (sync) sync_files(dbf);
@@ -470,7 +483,8 @@ int main(int argc, char** argv) {
     plavik::reset_globals();
     const Criterion c = criterion();
     std::printf("criterion: %d conditions, %zu characters; the program's own apply step against one\n"
-                "  SQLite %s UPDATE (journal_mode=DELETE, in-process), %d runs each, warm cache\n",
+                "  SQLite %s UPDATE (journal_mode=DELETE, in-process), %d runs each, warm cache; before each\n"
+                "  run, untimed, every ORDER back to 0 on both sides\n",
                 c.conditions, c.x.size(), sqlite3_libversion(), RUNS);
     std::vector<long> sizes;
     if (argc > 1) sizes.push_back(std::atol(argv[1]));

@@ -225,29 +225,34 @@ struct Table::Impl {
         return memo->read(block);
     }
 
+    // A value the field already holds writes nothing: the record stays
+    // clean and its page of the file untouched.
     void set(int i, const Value& v) {
         check_index(i);
         if (recno > count()) return;   // nothing to assign on the phantom record
         need_writable();
         const FieldDef& f = lay.fields[size_t(i)];
         char* p = rec.data() + lay.offsets[size_t(i)];
+        char encoded[256];
+        const bool in_place = f.type == 'M' || size_t(f.len) > sizeof encoded;
+        char* out = in_place ? p : encoded;
         auto mismatch = [&] { return TableError("Data type mismatch: field " + f.name + " of " + path); };
         switch (f.type) {
             case 'C':
                 if (!v.is_text()) throw mismatch();
-                dbf::encode_text(v.text(), p, f.len);
+                dbf::encode_text(v.text(), out, f.len);
                 break;
             case 'N':
                 if (!v.is_number()) throw mismatch();
-                dbf::encode_number(v.number(), p, f.len, f.dec);
+                dbf::encode_number(v.number(), out, f.len, f.dec);
                 break;
             case 'L':
                 if (!v.is_logical()) throw mismatch();
-                *p = v.logical() ? 'T' : 'F';
+                *out = v.logical() ? 'T' : 'F';
                 break;
             case 'D':
                 if (!v.is_date()) throw mismatch();
-                dbf::encode_text(v.date().dtos(), p, 8);
+                dbf::encode_text(v.date().dtos(), out, 8);
                 break;
             case 'M': {
                 if (!v.is_text()) throw mismatch();
@@ -258,9 +263,13 @@ struct Table::Impl {
                     block = std::to_string(memo->write(v.text()));
                     block.insert(0, size_t(f.len) - block.size(), ' ');
                 }
-                dbf::encode_text(block, p, f.len);
+                dbf::encode_text(block, out, f.len);
                 break;
             }
+        }
+        if (!in_place) {
+            if (std::memcmp(encoded, p, size_t(f.len)) == 0) return;
+            std::memcpy(p, encoded, size_t(f.len));
         }
         dirty = true;
     }

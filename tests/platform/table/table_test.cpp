@@ -685,3 +685,28 @@ TEST_F(TableTest, CountingTrueValuesFollowsEveryChange) {
         EXPECT_EQ(t->count_true(m), 0) << with_memo;
     }
 }
+
+TEST_F(TableTest, AValueTheFieldHoldsWritesNothing) {
+    make_sample();
+    std::string dbf = slurp("JOBS.DBF");
+    dbf[1] = char(93), dbf[2] = char(1), dbf[3] = char(2);   // last written 01/02/1993
+    put("JOBS.DBF", dbf);
+    {
+        auto t = rt::Table::open("JOBS");
+        t->set("TITLE", rt::Value("ENGINEER"));
+        t->set("GRADE", rt::Value(12));
+        t->set("MARKED", rt::Value(true));
+        t->set("DATE1", rt::Value(rt::Date::from_ymd(1993, 3, 5)));
+        t->go(2);
+    }
+    EXPECT_EQ(slurp("JOBS.DBF"), dbf) << "neither the record nor the header's date changed";
+    {
+        auto t = rt::Table::open("JOBS");
+        t->set("GRADE", rt::Value(13));
+    }
+    const std::string after = slurp("JOBS.DBF");
+    EXPECT_NE(after.substr(1, 3), dbf.substr(1, 3)) << "a change renews the date";
+    auto t = rt::Table::open("JOBS");
+    EXPECT_EQ(t->get("GRADE").number(), 13);
+    EXPECT_EQ(t->get("TITLE"), rt::Value("ENGINEER  "));
+}
