@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 PKGS=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev
-      sqlite3 libsqlite3-dev python3-dbfread tmux unzip zip lrzsz)
+      sqlite3 libsqlite3-dev python3-dbfread tmux unzip zip lrzsz
+      libtelnet-dev libtelnet-utils socat)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

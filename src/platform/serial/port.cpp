@@ -1,0 +1,237 @@
+#include "platform/serial/port.h"
+
+#include <poll.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/runtime.h"
+
+namespace rt::serial {
+
+namespace {
+
+std::array<std::unique_ptr<OpenPort>, 4>& ports() {
+    static std::array<std::unique_ptr<OpenPort>, 4> p;
+    return p;
+}
+
+int idle_hook = -1;    // moves the open ports' bytes while the run time waits for a key
+
+// A write waits this long at most without any byte leaving.
+constexpr double STALL_SECONDS = 60.0;
+
+int ms_until(double deadline) {
+    const double left = deadline - now();
+    return left <= 0 ? 0 : int(left * 1000.0) + 1;
+}
+
+}  // namespace
+
+double now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string device_of(int port) {
+    const std::string var = "PLAVIK_COM" + std::to_string(port + 1);
+    const char* v = std::getenv(var.c_str());
+    if (v && *v) return v;
+    return "/dev/ttyS" + std::to_string(port);
+}
+
+std::unique_ptr<Line> make_line(const std::string& device) {
+    if (device == "modem:internet") return make_internet_modem();
+    return make_termios_line(device);
+}
+
+// --- one port -----------------------------------------------------------------
+
+void OpenPort::pump() {
+    if (dead_) return;
+    line_->tick();
+    while (!tx.empty()) {
+        size_t n;
+        const char* p = tx.front(n);
+        const long w = line_->send(p, n);
+        if (w < 0) {
+            dead_ = true;
+            tx.clear();
+            return;
+        }
+        if (w == 0) break;
+        tx.pop(size_t(w));
+    }
+    while (rx.room() > 0) {
+        size_t n;
+        char* p = rx.back(n);
+        const long r = line_->receive(p, n);
+        if (r < 0) {
+            dead_ = true;
+            tx.clear();
+            return;
+        }
+        if (r == 0) break;
+        rx.commit(size_t(r));
+    }
+}
+
+void OpenPort::wait_some(int ms) {
+    ms = std::min(ms, SLICE_MS);
+    if (ms <= 0 || dead_) {
+        pump();
+        return;
+    }
+    const int fd = line_->wait_fd();
+    short events = 0;
+    if (rx.room() > 0) events |= POLLIN;
+    if (!tx.empty() || line_->wants_output()) events |= POLLOUT;
+    if (fd >= 0 && events) {
+        pollfd pfd{fd, events, 0};
+        ::poll(&pfd, 1, ms);
+    } else {
+        ::poll(nullptr, 0, ms);
+    }
+    pump();
+}
+
+size_t OpenPort::queue(const char* p, size_t n) {
+    size_t done = 0;
+    for (;;) {
+        pump();
+        if (dead_) return done;
+        const size_t k = tx.push(p + done, n - done);
+        done += k;
+        if (done == n || k == 0) {
+            pump();
+            return done;
+        }
+    }
+}
+
+int OpenPort::read_byte(int timeout_ms) {
+    const double deadline = now() + timeout_ms / 1000.0;
+    for (;;) {
+        pump();
+        if (!rx.empty()) return rx.take();
+        if (!carrier()) return -2;
+        const int left = ms_until(deadline);
+        if (timeout_ms <= 0 || left <= 0) return -1;
+        wait_some(left);
+    }
+}
+
+size_t OpenPort::read(char* buf, size_t n, int timeout_ms) {
+    const double deadline = now() + timeout_ms / 1000.0;
+    for (;;) {
+        pump();
+        if (!rx.empty() || n == 0) break;
+        if (!carrier()) return 0;
+        const int left = ms_until(deadline);
+        if (timeout_ms <= 0 || left <= 0) return 0;
+        wait_some(left);
+    }
+    size_t done = 0;
+    while (done < n && !rx.empty()) {
+        size_t run;
+        const char* p = rx.front(run);
+        run = std::min(run, n - done);
+        std::copy(p, p + run, buf + done);
+        rx.pop(run);
+        done += run;
+        if (rx.empty()) pump();
+    }
+    return done;
+}
+
+bool OpenPort::write(const char* p, size_t n) {
+    size_t done = 0;
+    double progress = now();
+    while (done < n) {
+        const size_t k = queue(p + done, n - done);
+        done += k;
+        if (done == n) break;
+        if (dead_ || !carrier()) return false;
+        if (k > 0) progress = now();
+        else if (now() - progress > STALL_SECONDS) return false;
+        wait_some(SLICE_MS);
+    }
+    return true;
+}
+
+bool OpenPort::drain(int timeout_ms) {
+    const double deadline = now() + timeout_ms / 1000.0;
+    for (;;) {
+        pump();
+        if (dead_) return tx.empty();
+        if (tx.empty() && line_->drained()) return true;
+        const int left = ms_until(deadline);
+        if (left <= 0) return false;
+        wait_some(left);
+    }
+}
+
+size_t OpenPort::rx_count() {
+    pump();
+    return rx.size();
+}
+
+void OpenPort::rx_flush() {
+    pump();
+    rx.clear();
+    line_->discard_input();
+}
+
+void OpenPort::tx_flush() {
+    tx.clear();
+    line_->discard_output();
+}
+
+// --- the set of open ports ------------------------------------------------------
+
+OpenPort* open_port(int port) {
+    if (port < 0 || port > 3) return nullptr;
+    return ports()[size_t(port)].get();
+}
+
+Port* port_of(int port) { return open_port(port); }
+
+int add_port(int port, std::unique_ptr<OpenPort> p) {
+    ports()[size_t(port)] = std::move(p);
+    if (idle_hook < 0) idle_hook = add_idle_hook([] { pump_all(); });
+    return OK;
+}
+
+void remove_port(int port) {
+    if (port < 0 || port > 3) return;
+    ports()[size_t(port)].reset();
+    for (auto& p : ports())
+        if (p) return;
+    if (idle_hook >= 0) remove_idle_hook(idle_hook);
+    idle_hook = -1;
+}
+
+void pump_all() {
+    for (auto& p : ports())
+        if (p) p->pump();
+}
+
+void wait_all(int ms) {
+    ms = std::min(ms, SLICE_MS);
+    std::vector<pollfd> fds;
+    for (auto& p : ports()) {
+        if (!p || p->dead()) continue;
+        const int fd = p->line().wait_fd();
+        short events = 0;
+        if (p->rx.room() > 0) events |= POLLIN;
+        if (!p->tx.empty() || p->line().wants_output()) events |= POLLOUT;
+        if (fd >= 0 && events) fds.push_back(pollfd{fd, events, 0});
+    }
+    if (ms > 0) ::poll(fds.data(), fds.size(), ms);
+    pump_all();
+}
+
+}  // namespace rt::serial

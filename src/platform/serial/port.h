@@ -1,0 +1,53 @@
+// The open ports: each a line with the kit's receive and send buffers, and
+// the pump that moves bytes between them.
+#pragma once
+#include <memory>
+
+#include "platform/serial/kit.h"
+#include "platform/serial/line.h"
+#include "platform/serial/ring.h"
+
+namespace rt::serial {
+
+class OpenPort final : public Port {
+public:
+    OpenPort(std::unique_ptr<Line> line, size_t rx_size, size_t tx_size)
+        : line_(std::move(line)), rx(rx_size), tx(tx_size) {}
+    ~OpenPort() override { line_->close(); }
+
+    Line& line() { return *line_; }
+    bool dead() const { return dead_; }
+
+    int read_byte(int timeout_ms) override;
+    size_t read(char* buf, size_t n, int timeout_ms) override;
+    bool write(const char* p, size_t n) override;
+    bool drain(int timeout_ms) override;
+    bool carrier() override { return !dead_ && line_->carrier(); }
+    size_t rx_count() override;
+    void rx_flush() override;
+    void tx_flush() override;
+    void pump() override;
+
+    // Waits up to ms (at most one slice) for the line to have something to
+    // move, then moves it.
+    void wait_some(int ms);
+    // Queues what fits now, moving bytes out meanwhile; the count queued.
+    size_t queue(const char* p, size_t n);
+
+    std::unique_ptr<Line> line_;
+    Ring rx, tx;
+
+private:
+    bool dead_ = false;
+};
+
+OpenPort* open_port(int port);    // nullptr when not open (or out of range)
+int add_port(int port, std::unique_ptr<OpenPort> p);
+void remove_port(int port);
+void pump_all();
+// Waits up to ms for any open port's line, then pumps them all.
+void wait_all(int ms);
+
+constexpr int SLICE_MS = 10;      // longest single wait inside the kit
+
+}  // namespace rt::serial

@@ -1,0 +1,48 @@
+// The telnet side of the internet modem: decodes what a telnet server sends
+// and encodes what goes to it. Agreed options: binary transmission both
+// ways, suppress go-ahead both ways, and the server's echo (the kit itself
+// never echoes); every other option is refused.
+#pragma once
+#include <cstddef>
+#include <string>
+
+struct telnet_t;
+
+namespace rt::serial {
+
+class TelnetLink {
+public:
+    TelnetLink();
+    ~TelnetLink();
+    TelnetLink(const TelnetLink&) = delete;
+    TelnetLink& operator=(const TelnetLink&) = delete;
+
+    // Asks for binary transmission and suppressed go-ahead both ways.
+    void start(std::string& wire);
+    // Bytes from the server: their data is appended to `data`, answers to
+    // negotiations to `wire`.
+    void receive(const char* p, size_t n, std::string& data, std::string& wire);
+    // Bytes for the server, encoded into `wire` (IAC doubled; outside binary
+    // mode a lone CR goes as CR NUL).
+    void send(const char* p, size_t n, std::string& wire);
+    void send_break(std::string& wire);
+
+    bool we_binary() const { return we_binary_; }
+    bool they_binary() const { return they_binary_; }
+
+private:
+    static void on_event(telnet_t*, void* ev, void* self);
+    void event(void* ev);
+
+    telnet_t* t_ = nullptr;
+    std::string* data_ = nullptr;
+    std::string* wire_ = nullptr;
+    bool we_binary_ = false, they_binary_ = false;
+    bool cr_in_ = false;     // the last data byte received was a CR
+};
+
+// True when p[0..n) begins a telnet negotiation: IAC and then WILL, WONT,
+// DO, DONT or SB (n >= 2).
+bool is_negotiation(const unsigned char* p, size_t n);
+
+}  // namespace rt::serial

@@ -1,0 +1,109 @@
+// A terminal device that cannot report its modem lines (a pseudo-terminal
+// with a modem emulator behind it): carrier detect follows the modem's own
+// words. On at a "CONNECT" line; off at "NO CARRIER", "BUSY", "NO ANSWER" or
+// "NO DIALTONE", at "OK" after a hang-up or reset command sent to the modem,
+// and when the device closes.
+#include <string>
+
+#include "platform/serial/termios_line.h"
+
+namespace rt::serial {
+
+namespace {
+
+constexpr size_t WORD_LINE_MAX = 80;    // longer lines are data, not result words
+
+std::string upper_trimmed(const std::string& s) {
+    size_t a = 0, b = s.size();
+    while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
+    std::string u = s.substr(a, b - a);
+    for (char& c : u)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return u;
+}
+
+bool starts(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// An AT command line that puts the modem on hook: ATH, ATH0, ATZ (anywhere
+// among the commands of the line).
+bool hangs_up(const std::string& cmd) {
+    if (!starts(cmd, "AT")) return false;
+    for (size_t i = 2; i < cmd.size(); ++i) {
+        if (cmd[i] == 'D') return false;     // the dial string runs to the end
+        if (cmd[i] == 'Z') return true;
+        if (cmd[i] == 'H' && (i + 1 == cmd.size() || cmd[i + 1] == '0' || cmd[i + 1] < '0' || cmd[i + 1] > '9'))
+            return true;
+    }
+    return false;
+}
+
+class WordCarrierLine : public TermiosLine {
+public:
+    using TermiosLine::TermiosLine;
+
+    int open() override {
+        on_ = false;
+        heard_.clear();
+        said_.clear();
+        hangup_sent_ = false;
+        return TermiosLine::open();
+    }
+    bool carrier() override { return on_ && !gone(); }
+
+    long receive(char* buf, size_t room) override {
+        const long n = TermiosLine::receive(buf, room);
+        if (n < 0) on_ = false;
+        for (long i = 0; i < n; ++i) hear(buf[i]);
+        return n;
+    }
+
+    long send(const char* p, size_t n) override {
+        const long w = TermiosLine::send(p, n);
+        for (long i = 0; i < w; ++i) say(p[i]);
+        return w;
+    }
+
+private:
+    void hear(char c) {
+        if (c != '\r' && c != '\n') {
+            if (heard_.size() <= WORD_LINE_MAX) heard_ += c;
+            return;
+        }
+        if (heard_.size() <= WORD_LINE_MAX) word(upper_trimmed(heard_));
+        heard_.clear();
+    }
+    void word(const std::string& w) {
+        if (w.empty()) return;
+        if (starts(w, "CONNECT")) {
+            on_ = true;
+            hangup_sent_ = false;
+        } else if (w == "NO CARRIER" || w == "BUSY" || w == "NO ANSWER" || w == "NO DIALTONE") {
+            on_ = false;
+        } else if (w == "OK" && hangup_sent_) {
+            on_ = false;
+            hangup_sent_ = false;
+        }
+    }
+    void say(char c) {
+        if (c != '\r') {
+            if (said_.size() <= WORD_LINE_MAX) said_ += c;
+            return;
+        }
+        const std::string cmd = upper_trimmed(said_);
+        said_.clear();
+        if (hangs_up(cmd)) hangup_sent_ = true;
+    }
+
+    bool on_ = false;
+    bool hangup_sent_ = false;
+    std::string heard_, said_;
+};
+
+}  // namespace
+
+std::unique_ptr<Line> make_word_carrier_line(const std::string& path) {
+    return std::make_unique<WordCarrierLine>(path);
+}
+
+}  // namespace rt::serial
