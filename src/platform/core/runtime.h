@@ -61,6 +61,7 @@ public:
     Settings set;
 
     Backend& backend() { return *backend_; }
+    bool has_backend() const { return backend_ != nullptr; }
     void install(std::unique_ptr<Backend> b);   // replaces the backend and resets all state
 
     // The keyboard. The queue is the PC's keyboard buffer.

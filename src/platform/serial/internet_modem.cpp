@@ -1,8 +1,9 @@
 // "modem:internet": a Hayes modem built into the kit. It answers AT commands
 // itself; ATDT host[:port] opens a TCP connection (port 23 by default) and
 // the call is the connection. A server that negotiates telnet within its
-// first kilobyte is spoken to in telnet from that negotiation on; one that
-// never does is spoken to raw, no byte changed.
+// first kilobyte (and before the kit sent it a byte 255, whose echo could
+// look like a negotiation) is spoken to in telnet from that negotiation on;
+// one that never does is spoken to raw, no byte changed.
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -191,6 +193,7 @@ private:
     int sock_ = -1;
     std::unique_ptr<TelnetLink> telnet_;
     size_t received_ = 0;          // bytes received in the call so far
+    bool sent_iac_ = false;        // a byte 255 went to the server raw
     std::string wire_;             // bytes for the server
     size_t wire_pos_ = 0;
     // The escape: guard silence, three escape characters, guard silence.
@@ -260,7 +263,7 @@ long InternetModem::receive(char* buf, size_t room) {
     if (!telnet_) {
         // Look for the server's first negotiation within the window.
         size_t i = 0;
-        if (received_ < TELNET_WINDOW) {
+        if (received_ < TELNET_WINDOW && !sent_iac_) {
             const size_t lim = std::min(n, TELNET_WINDOW - received_);
             auto* u = reinterpret_cast<const unsigned char*>(buf);
             for (; i < lim; ++i)
@@ -344,8 +347,14 @@ void InternetModem::online_bytes(const char* p, size_t n) {
 }
 
 void InternetModem::to_server(const char* p, size_t n) {
-    if (telnet_) telnet_->send(p, n, wire_);
-    else wire_.append(p, n);
+    if (telnet_) {
+        telnet_->send(p, n, wire_);
+        return;
+    }
+    // Once an IAC byte went out raw, what comes back may be its echo: the
+    // line stays raw.
+    if (!sent_iac_ && std::memchr(p, 255, n)) sent_iac_ = true;
+    wire_.append(p, n);
 }
 
 void InternetModem::flush_wire() {
@@ -471,6 +480,7 @@ void InternetModem::connected() {
     lookup_.reset();
     next_addr_ = nullptr;
     received_ = 0;
+    sent_iac_ = false;
     telnet_.reset();
     wire_.clear();
     wire_pos_ = 0;

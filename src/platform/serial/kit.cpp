@@ -270,7 +270,7 @@ int SMVERBOSE(int port, const std::string& text) { return send_command(port, "AT
 
 int SWDELAY(int ticks) {
     if (ticks <= 0) return OK;
-    refresh();
+    if (R().has_backend()) refresh();
     pause_for(ticks * TICK);
     return OK;
 }

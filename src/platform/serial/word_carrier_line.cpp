@@ -27,8 +27,11 @@ bool starts(const std::string& s, const char* prefix) { return s.rfind(prefix, 0
 
 // An AT command line that puts the modem on hook: ATH, ATH0, ATZ (anywhere
 // among the commands of the line).
-bool hangs_up(const std::string& cmd) {
-    if (!starts(cmd, "AT")) return false;
+bool hangs_up(const std::string& line) {
+    // Whatever went before "AT" (data, an escape) is no part of the command.
+    const size_t at = line.find("AT");
+    if (at == std::string::npos) return false;
+    const std::string cmd = line.substr(at);
     for (size_t i = 2; i < cmd.size(); ++i) {
         if (cmd[i] == 'D') return false;     // the dial string runs to the end
         if (cmd[i] == 'Z') return true;

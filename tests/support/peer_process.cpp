@@ -1,0 +1,87 @@
+#include "support/peer_process.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace plavik::test {
+
+PeerProcess::PeerProcess(const std::vector<std::string>& argv, bool from_stderr, const std::string& marker) {
+    int fds[2];
+    if (::pipe(fds) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);    // never outlives a test that crashed
+        ::dup2(fds[1], from_stderr ? 2 : 1);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        _exit(127);
+    }
+    ::close(fds[1]);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string buf;
+    while (std::chrono::steady_clock::now() < until) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        char c;
+        if (::read(fds[0], &c, 1) != 1) break;
+        if (c != '\n') {
+            buf += c;
+            continue;
+        }
+        if (buf.find(marker) != std::string::npos) {
+            line_ = buf;
+            break;
+        }
+        buf.clear();
+    }
+    // The pipe stays open, so that later output never kills the peer.
+    out_ = fds[0];
+    if (line_.empty()) {
+        stop();
+        throw std::runtime_error("peer did not start: " + argv[0]);
+    }
+}
+
+PeerProcess::~PeerProcess() { stop(); }
+
+void PeerProcess::stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    if (out_ >= 0) ::close(out_);
+    out_ = -1;
+}
+
+std::string peer_program(const std::string& name) { return std::string(PLAVIK_BINARY_DIR) + "/" + name; }
+
+std::unique_ptr<PeerProcess> start_test_modem(long speed) {
+    return std::make_unique<PeerProcess>(
+        std::vector<std::string>{peer_program("test_modem"), "--speed", std::to_string(speed)});
+}
+
+std::unique_ptr<PeerProcess> start_telnet_board(const std::vector<std::string>& options) {
+    std::vector<std::string> argv{peer_program("telnet_board")};
+    argv.insert(argv.end(), options.begin(), options.end());
+    return std::make_unique<PeerProcess>(argv);
+}
+
+std::unique_ptr<PeerProcess> start_socat(const std::string& address, int& port) {
+    auto p = std::make_unique<PeerProcess>(
+        std::vector<std::string>{"socat", "-d", "-d", "TCP4-LISTEN:0,bind=127.0.0.1,reuseaddr,fork", address},
+        true, "listening on");
+    port = std::stoi(p->line().substr(p->line().rfind(':') + 1));
+    return p;
+}
+
+}  // namespace plavik::test

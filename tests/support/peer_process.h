@@ -1,0 +1,44 @@
+// Peers that tests start and stop: the pty test modem, the telnet board,
+// socat. Each runs as a child process; its first answer line (a terminal
+// path, a port number) tells the test where to find it.
+#pragma once
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plavik::test {
+
+class PeerProcess {
+public:
+    // Starts argv; waits up to 10 s for a line of its standard output (or
+    // its standard error) that contains `marker` ("" : the first line).
+    PeerProcess(const std::vector<std::string>& argv, bool from_stderr = false,
+                const std::string& marker = "");
+    ~PeerProcess();     // terminates it
+    PeerProcess(const PeerProcess&) = delete;
+    PeerProcess& operator=(const PeerProcess&) = delete;
+
+    const std::string& line() const { return line_; }
+    bool running() const { return pid_ > 0; }
+    void stop();
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    std::string line_;
+};
+
+// A program of the tests built next to them (test_modem, telnet_board).
+std::string peer_program(const std::string& name);
+
+// The pty test modem; line() is the terminal to open as the port.
+std::unique_ptr<PeerProcess> start_test_modem(long speed = 2400);
+// The telnet board with its options; line() is its port.
+std::unique_ptr<PeerProcess> start_telnet_board(const std::vector<std::string>& options = {});
+// socat listening on a local port for every caller, connected to `address`
+// (a socat address such as "PIPE" for an echo board); returns its port in port.
+std::unique_ptr<PeerProcess> start_socat(const std::string& address, int& port);
+
+}  // namespace plavik::test
