@@ -2,7 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/runtime.h"
+#include "platform/core/runtime.h"
 #include "platform/serial/kit.h"
 #include "platform/serial/port.h"
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/runtime.h"
+#include "platform/core/runtime.h"
 
 namespace rt::serial {
 

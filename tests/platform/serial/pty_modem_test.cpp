@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/backend.h"
-#include "platform/runtime.h"
+#include "support/headless_backend.h"
+#include "platform/core/runtime.h"
 #include "platform/serial/kit.h"
 #include "platform/serial/port.h"
 #include "platform/serial/kit_helpers.h"
@@ -156,7 +156,10 @@ TEST_F(PtyModem, PausesMoveBytesAndZeroTicksReturnAtOnce) {
 }
 
 TEST_F(PtyModem, KeyPollsOfTheRunTimeMoveBytes) {
+    // A new backend resets the run time, idle hooks too: the port opens after it.
+    CLOSECOMM(0);
     rt::R().install(std::make_unique<rt::HeadlessBackend>());
+    ASSERT_EQ(OPENCOMM(0, 1030, 1030), OK);
     connect();
     RXFLUSH(0);
     OpenPort* p = open_port(0);
