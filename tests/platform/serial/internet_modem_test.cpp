@@ -103,7 +103,9 @@ TEST_F(InternetModem, RawBoardGetsEveryByteUnchanged) {
     const std::string bytes = all_bytes() + all_bytes();
     ASSERT_TRUE(port_of(COM3)->write(bytes.data(), bytes.size()));
     EXPECT_EQ(read_exact(COM3, bytes.size()), bytes);
-    EXPECT_EQ(file("heard.bin"), bytes);     // no IAC doubled on a raw line
+    // No IAC doubled on a raw line (tee may write its file after the echo).
+    for (int i = 0; i < 100 && file("heard.bin").size() < bytes.size(); ++i) SWDELAY(1);
+    EXPECT_EQ(file("heard.bin"), bytes);
 }
 
 TEST_F(InternetModem, EscapeAndHangUp) {
