@@ -74,14 +74,23 @@ inline void write_jobs_table(const std::string& path, const std::vector<Job>& jo
     t->flush();
 }
 
-// A backend that keeps row 23 each time the screen is painted.
+// A backend that keeps row 23 (its text, and the colour it starts in) each
+// time the screen is painted.
 class PaintRecorder : public rt::HeadlessBackend {
 public:
     void present(const rt::Screen& s) override {
         painted23.push_back(s.text(23));
+        painted23_attr.push_back(s.at(23, 0).attr);
         rt::HeadlessBackend::present(s);
     }
+    // The colour row 23 was painted in with this text; 0 when it never was.
+    rt::Attr painted_in(const std::string& text) const {
+        for (size_t i = 0; i < painted23.size(); ++i)
+            if (rt::rtrim(painted23[i]) == text) return painted23_attr[i];
+        return 0;
+    }
     std::vector<std::string> painted23;
+    std::vector<rt::Attr> painted23_attr;
 };
 
 class JobsTest : public AppTest {

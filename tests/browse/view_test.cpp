@@ -168,15 +168,9 @@ TEST_F(View, MarkAllAndUnmarkAllWorkOnTheSelectionOnly) {
     EXPECT_EQ(disk[0], "YYYYYYNYNYYYYYN");
     EXPECT_EQ(counted[1], 2);
     EXPECT_EQ(disk[1], "NNNNNNNNNNNYNYN");
-    const std::vector<std::string>& painted = recorder_->painted23;
-    auto shown = [&](const std::string& text) {
-        for (const std::string& r : painted)
-            if (rt::rtrim(r) == text) return true;
-        return false;
-    };
-    EXPECT_TRUE(shown("Marking all currently selected jobs."));
-    EXPECT_TRUE(shown("Marking 10 jobs."));
-    EXPECT_TRUE(shown("Unmarking all currently selected jobs."));
+    for (const char* text : {"Marking all currently selected jobs.", "Marking 10 jobs.",
+                             "Unmarking all currently selected jobs."})
+        EXPECT_EQ(recorder_->painted_in(text), flash2()) << text;
     for (const ScreenSnapshot& s : snaps) {
         EXPECT_EQ(recno_shown(s), 4) << "the job that was current";
         EXPECT_EQ(rt::rtrim(s.row(23)), "FILTER:GRADE1 = 1") << "row 23 put back";
@@ -343,9 +337,7 @@ TEST_F(View, PrintKeyPrintsTheCurrentJobAndPutsRowTwentyThreeBack) {
     snap();
     keys().type("Q");
     EXPECT_FALSE(view());
-    bool shown = false;
-    for (const std::string& r : recorder_->painted23) shown |= rt::rtrim(r) == "Printing...";
-    EXPECT_TRUE(shown);
+    EXPECT_EQ(recorder_->painted_in("Printing..."), flash2());
     EXPECT_EQ(rt::rtrim(snaps[0].row(23)), "FILTER:");
     const std::string out = read_file("printer.out");
     EXPECT_EQ(out.substr(0, 10), "\r\n\r\nMGMT:N") << "printed at once, without waiting for the end";

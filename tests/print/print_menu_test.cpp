@@ -33,11 +33,6 @@ protected:
         jobs[0].grade1 = jobs[1].grade1 = jobs[2].grade1 = 1;
         make_table(jobs);
     }
-    bool shown23(const std::string& text) const {
-        for (const std::string& r : recorder_->painted23)
-            if (rt::rtrim(r) == text) return true;
-        return false;
-    }
 };
 
 TEST_F(PrintMenu, MenuScreenAndItsBar) {
@@ -130,7 +125,9 @@ TEST_F(PrintMenu, RunsPrintTheirJobsAndPutTheSelectionBack) {
         EXPECT_EQ(printed_jobs(), c.jobs) << what;
         EXPECT_EQ(jobs_table().filter(), c.criterion ? "GRADE1 = 1" : "") << what;
         EXPECT_EQ(jobs_table().recno(), 3) << what;
-        EXPECT_TRUE(shown23("Printing job #" + std::to_string(c.jobs[0]) + ". Hit any key to abort...")) << what;
+        EXPECT_EQ(recorder_->painted_in("Printing job #" + std::to_string(c.jobs[0]) + ". Hit any key to abort..."),
+                  flash2())
+            << what;
         EXPECT_EQ(rt::rtrim(row(23)), "") << "row 23 put back: " << what;
         EXPECT_EQ(rt::rtrim(row(20)), "") << what;
         EXPECT_EQ(hb_->tones().size(), 1u) << what;

@@ -113,6 +113,16 @@ TEST_F(Formats, CurrentJobTwiceThenAfterAFormFeed) {
     EXPECT_EQ(printed(), twice + "\f" + after_feed) << "a dashed line under the first, none after the form feed";
 }
 
+TEST_F(Formats, PrinterRowGoesOnFromTheBrowserIntoThePrintMenu) {
+    make_table({engineer()});
+    (TEST)();
+    keys().type("J");
+    keys().type("F");
+    keys().press("Enter");
+    EXPECT_TRUE(until_script_ends([] { PRINT(); }));
+    EXPECT_EQ(printed(), page(joined({engineer_full(2, 1), {{24, std::string(80, '-')}}, engineer_full(25, 1)})));
+}
+
 TEST_F(Formats, CallSheetsOfEveryKind) {
     std::vector<Job> jobs(7);
     const std::string gsa[5] = {"GENERAL SERVICES ADMIN", "CIVILIAN PERSONNEL OFFICE", "401 M STREET SW ROOM 4A",
