@@ -3,6 +3,7 @@
 #include "comm/transfer.h"
 
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "app/globals.h"
@@ -50,10 +51,13 @@ public:
     TransferScreen() : row_(ks::SWGCURROW()), col_(ks::SWGCURCOL()), saved_(rt::R().screen.save()) {
         rt::R().screen.clear();
     }
+    // A lost carrier breaks out to the terminal, which closes: the screen
+    // is left as it is then.
     ~TransferScreen() {
+        rt::set_typeahead(0);
+        if (std::uncaught_exceptions() > 0) return;
         rt::Screen& s = rt::R().screen;
         s.restore(saved_);
-        rt::set_typeahead(0);
         s.set_cursor(row_, col_);
     }
 

@@ -17,6 +17,7 @@
 
 #include "platform/serial/fd_line.h"
 #include "platform/serial/xmodem_file.h"
+#include "board_process.h"
 #include "support/headless.h"
 
 namespace plavik::test {
@@ -28,15 +29,8 @@ class Board : public Headless {
 protected:
     void SetUp() override {
         Headless::SetUp();
-        port_ = 20000 + getpid() % 20000;
-        pid_ = fork();
-        if (pid_ == 0) {
-            const std::string tool = std::string(PLAVIK_SOURCE_DIR) + "/tools/board";
-            const std::string port = std::to_string(port_);
-            execl(tool.c_str(), tool.c_str(), "--raw", "--once", "--port", port.c_str(), "--dir", ".",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        ASSERT_TRUE(board_.start(true));
+        port_ = board_.port;
         for (int i = 0; i < 200 && fd_ < 0; ++i) {
             const int s = socket(AF_INET, SOCK_STREAM, 0);
             sockaddr_in a{};
@@ -54,10 +48,6 @@ protected:
     }
     void TearDown() override {
         if (fd_ >= 0) close(fd_);
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
         Headless::TearDown();
     }
     // What the board sends until `text` shows (or a second of silence).
@@ -75,8 +65,8 @@ protected:
     }
     void say(const std::string& s) { ASSERT_EQ(write(fd_, s.data(), s.size()), ssize_t(s.size())); }
 
+    BoardProcess board_;
     int port_ = 0, fd_ = -1;
-    pid_t pid_ = -1;
 };
 
 TEST_F(Board, DownloadUploadAndGoodbye) {
