@@ -62,6 +62,16 @@ protected:
         t->flush();
     }
 
+    // A fresh run time for another start in the current directory.
+    void restart() {
+        rt::R().areas.close_all();
+        auto b = std::make_unique<rt::HeadlessBackend>();
+        hb_ = b.get();
+        hb_->set_today(rt::Date::from_ymd(2026, 12, 23));
+        rt::R().install(std::move(b));
+        reset_globals();
+    }
+
     // A help table whose record n holds "Help topic n".
     void make_help(int records) {
         rt::Table::create("PLVHLP.DBF", {{"TEXT", 'M', 10, 0}});

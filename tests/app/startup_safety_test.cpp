@@ -24,15 +24,6 @@ protected:
         AppTest::SetUp();
         unsetenv("DEBUG");
     }
-    // A fresh run time for another start in the current directory.
-    void restart() {
-        rt::R().areas.close_all();
-        auto b = std::make_unique<rt::HeadlessBackend>();
-        hb_ = b.get();
-        hb_->set_today(rt::Date::from_ymd(2026, 12, 23));
-        rt::R().install(std::move(b));
-        reset_globals();
-    }
     bool start(const std::vector<std::string>& args = {}) {
         return until_script_ends([&] { PLAVIK(args); });
     }
