@@ -43,6 +43,7 @@ struct Globals {
     std::string M_BUF0;
     std::string M_BUF1;
     size_t M_BUF1POS = 0;                // bytes at the front of M_BUF1 already returned as lines
+    long long_line = 0;                  // the number of a line too long for the block (reading ended there)
     std::string M_TEMPDAT;
 
     long M_BAUD = 0;

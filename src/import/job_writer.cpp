@@ -1,6 +1,8 @@
 // Announcements into records of the jobs table, with the progress line.
 #include "import/job_writer.h"
 
+#include <algorithm>
+
 #include "platform/core/runtime.h"
 #include "platform/platform.h"
 
@@ -14,6 +16,13 @@ void draw_progress_box(const std::string& header) {
 }
 
 namespace {
+// A memo text ends at its first 0x1A: one inside a remark is stored as a
+// space, so that every reader keeps the rest of the remark.
+std::string memo_safe(std::string text) {
+    std::replace(text.begin(), text.end(), '\x1a', ' ');
+    return text;
+}
+
 int field(rt::Table& t, const char* name) {
     const int i = t.field_index(name);
     if (i < 0) throw rt::TableError(t.path() + ": not a jobs table (no field " + name + ")");
@@ -70,7 +79,7 @@ void JobWriter::end(const Announcement& a) {
     if (!a.announceno.empty()) t_.set(announceno_, rt::Value(a.announceno));
     if (!a.phone.empty()) t_.set(phone_, rt::Value(a.phone));
     if (!a.contact.empty()) t_.set(contact_, rt::Value(a.contact));
-    if (a.has_remarks && !a.remarks.empty()) t_.set(remarks_, rt::Value(a.remarks));
+    if (a.has_remarks && !a.remarks.empty()) t_.set(remarks_, rt::Value(memo_safe(a.remarks)));
     t_.commit();   // on disk before the next job begins: a crash keeps every job read
 }
 

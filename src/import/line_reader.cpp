@@ -93,6 +93,7 @@ void read_registry_line(int handle, std::string& line) {
             // No line end held: either the block is full (a line too long
             // for it) or the file ends without a line end. The held text is
             // the line, and the next call reports the end of the file.
+            if (long(g.M_BUF1.size()) >= g.M_BUFSIZE) g.long_line = g.M_LINE + 1;
             line.swap(g.M_BUF1);
             g.M_BUF1.clear();
             g.M_BUF1POS = ENDED;
@@ -120,6 +121,7 @@ void reset_line_reader() {
     g.M_BUF1POS = 0;
     g.M_EOF = false;
     g.M_LINE = 0;
+    g.long_line = 0;
 }
 
 }  // namespace plavik

@@ -154,6 +154,11 @@ void load(RegistryFile& file, const std::string& header, const rt::Date& issue) 
     open_jobs();
     rt::R().areas.current()->go_top();
     if (code == 0) after_import();
+    // A line that does not fit the reader's block ended the reading there:
+    // the jobs before it are loaded, and the user is told where it stopped.
+    if (g.long_line > 0)
+        MSG("Stopped at line " + std::to_string(g.long_line) + ": longer than " + std::to_string(g.M_BUFSIZE) +
+            " bytes");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -328,6 +329,42 @@ TEST_F(Import, MissingMemoFileAtTheStamp) {
     EXPECT_NE(screen.find("|date =  01/09/26 "), std::string::npos) << screen;
     EXPECT_FALSE(rt::file_exists("PLAVIK.DBT")) << "the memo file is not created";
     EXPECT_EQ(G().M_RDATE, rt::Date::from_ymd(2026, 1, 9));
+}
+
+}  // namespace
+}  // namespace plavik::test
+
+namespace plavik::test {
+namespace {
+
+TEST_F(Import, AnEndOfMemoByteInARemarkIsKeptAsASpace) {
+    std::string reg = small_registry(2);
+    reg.replace(reg.find("REMARKS: TEXT 1"), 15, "REMARKS: A\x1A" "B TEXT 1");
+    import_ok(reg);
+    EXPECT_EQ(text(1, "REMARKS"), "A B TEXT 1");
+    EXPECT_EQ(text(2, "REMARKS"), "TEXT 2");
+    rt::R().areas.close_all();
+    write_file("read.py", "import dbfread\nfor r in dbfread.DBF('PLAVIK.DBF'):\n    print(r['REMARKS'])\n");
+    FILE* p = popen("/usr/bin/python3 read.py 2>&1", "r");
+    ASSERT_NE(p, nullptr);
+    char buf[256] = {};
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, p);
+    pclose(p);
+    EXPECT_EQ(std::string(buf, n), "A B TEXT 1\nTEXT 2\n");
+}
+
+TEST_F(Import, ALineTooLongForTheBlockEndsTheImportWithAMessageSayingWhere) {
+    std::string reg = small_registry(3);
+    const size_t at = reg.find("REMARKS: TEXT 2");
+    reg.insert(at + 15, std::string(40000, 'x'));
+    const long line = long(std::count(reg.begin(), reg.begin() + long(at), '\n')) + 1;
+    write_file("wao.txt", reg);
+    // No key scripted: the wait for one at the message ends the script there.
+    EXPECT_THROW(NEWJOB(), rt::ScriptExhausted);
+    const std::string says = "Stopped at line " + std::to_string(line) + ": longer than 32256 bytes.";
+    EXPECT_EQ(row(23).substr(0, says.size()), says) << dump();
+    EXPECT_EQ(jobs().reccount(), 2);   // the job with the long line is kept as far as it was read
+    EXPECT_EQ(text(1, "REMARKS"), "TEXT 1");
 }
 
 }  // namespace

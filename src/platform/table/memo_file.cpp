@@ -114,6 +114,9 @@ std::string MemoFile::read(long block) const {
 
 long MemoFile::write(const std::string& text) {
     if (!writable_) throw TableError("Cannot write " + path_ + ": the file is read-only");
+    // The end marker inside a text would cut it short for every reader.
+    if (text.find(MEMO_END) != std::string::npos)
+        throw TableError("Cannot store a memo text holding the byte 1A (hex) in " + path_);
     size_t n = text.size() + 2;
     size_t blocks = (n + BLOCK - 1) / BLOCK;
     if (uint64_t(next_) + blocks > 0x7FFFFFFF / BLOCK) throw TableError(path_ + ": the memo file is full");

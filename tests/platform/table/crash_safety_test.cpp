@@ -163,4 +163,12 @@ TEST_F(CrashSafety, AMemoNextFreeBlockBeyondTheEndIsNotBelieved) {
     EXPECT_EQ(theirs("M"), now);
 }
 
+TEST_F(CrashSafety, AMemoTextHoldingItsEndMarkerIsRefused) {
+    make("E", 1);
+    auto t = Table::open("E");
+    t->go(1);
+    EXPECT_THROW(t->set("REMARKS", Value(std::string("cut\x1Ashort"))), TableError);
+    EXPECT_EQ(t->get("REMARKS").text(), "memo of job 1");
+}
+
 }  // namespace
