@@ -32,6 +32,7 @@ struct Globals {
     rt::Date M_RDATE;                    // blank: false (no registry loaded)
     rt::Date M_CDATE;
     int M_HELP = 1;
+    std::string help_damage;             // why the help table could not be opened ("" when it could)
     bool M_INPOP = false;
     bool M_PARM = false;
     double M_DEBUG = 0;

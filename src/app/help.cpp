@@ -49,6 +49,11 @@ void HELP() {
     rt::Runtime& r = rt::R();
     rt::WorkAreas& a = r.areas;
     if (a.alias(HELP_AREA) != "PLVHLP") {
+        if (!g.help_damage.empty()) {
+            g.M_INPOP = false;
+            MSG("Sorry, no help -- PLVHLP.DBF is damaged");
+            return;
+        }
         if (g.M_DEBUG <= 0) {
             g.M_INPOP = false;
             MSG("Sorry, no help -- I can't find help file PLAVIK.HLP");

@@ -78,6 +78,21 @@ void open_jobs_in_selection() {
     t.go_top();
 }
 
+// Opens a table in the current work area; "" or, when it is damaged, the
+// reason (the area then stays empty). A failure to open asks to retry.
+std::string open_unless_damaged(const std::string& file, const std::string& alias) {
+    std::string damage;
+    with_retry([&] {
+        try {
+            rt::R().areas.use(file, alias);
+        } catch (const rt::TableError& e) {
+            if (e.open_failure()) throw;
+            damage = e.what();
+        }
+    });
+    return damage;
+}
+
 long count_marked(rt::Table& t) {
     const int f = t.field_index("MARKED");
     return f < 0 ? 0 : t.count_true(f);
@@ -116,9 +131,11 @@ void PLAVIK(const std::vector<std::string>& args) {
     r.set.wrap = true;
     r.screen.show_cursor(false);
 
+    // A damaged help table leaves the program without help (the viewer
+    // says why), never without its jobs.
     if (rt::file_exists("plvhlp.dbf")) {
         r.areas.select(HELP_AREA);
-        with_retry([&] { r.areas.use("PLVHLP.DBF", "PLVHLP"); });
+        g.help_damage = open_unless_damaged("PLVHLP.DBF", "PLVHLP");
         r.areas.select(JOBS_AREA);
     }
 
@@ -133,10 +150,21 @@ void PLAVIK(const std::vector<std::string>& args) {
 
     if (!rt::file_exists("plavik.ini")) with_retry([] { create_settings(); });
     r.areas.select(SETTINGS_AREA);
-    with_retry([&] { r.areas.use("PLAVIK.INI", "SETTINGS"); });
+    if (!open_unless_damaged("PLAVIK.INI", "SETTINGS").empty()) {
+        // A damaged settings table is kept aside and made anew with the defaults.
+        std::string kept;
+        with_retry([&] { kept = keep_aside("PLAVIK.INI"); });
+        with_retry([] { create_settings(); });
+        with_retry([&] { r.areas.use("PLAVIK.INI", "SETTINGS"); });
+        MSG("PLAVIK.INI was damaged: kept as " + kept + ", defaults set");
+    }
     r.areas.select(JOBS_AREA);
 
-    if (!rt::file_exists("plavik.dbf")) with_retry([] { create_jobs(); });
+    if (!rt::file_exists("plavik.dbf")) {
+        std::string kept;
+        with_retry([&] { kept = create_jobs(); });
+        if (!kept.empty()) MSG("PLAVIK.DBT had no PLAVIK.DBF: kept as " + kept);
+    }
     open_jobs_in_selection();
     rt::Table& jobs = *r.areas.current();
     g.M_MAXREC = jobs.reccount();

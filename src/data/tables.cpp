@@ -2,6 +2,7 @@
 #include "data/tables.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -117,7 +118,25 @@ void create_settings() {
     }
 }
 
-void create_jobs() { NEW_APPEND(JOBS_NAMES, JOBS_TYPES, JOBS_WIDTHS, "PLAVIK.DBF"); }
+std::string keep_aside(const std::string& file) {
+    const size_t dot = file.rfind('.');
+    const std::string stem = file.substr(0, dot), ext = dot == std::string::npos ? "" : file.substr(dot);
+    for (int n = 1; n <= 99; ++n) {
+        const std::string name = stem + (n < 10 ? "0" : "") + std::to_string(n) + ext;
+        if (rt::file_exists(name)) continue;
+        if (!rt::file_rename(file, name)) break;
+        return name;
+    }
+    throw rt::TableError("Cannot keep " + file + " aside: " + std::strerror(rt::file_error() ? rt::file_error() : EEXIST),
+                         true);
+}
+
+std::string create_jobs() {
+    std::string kept;
+    if (!rt::file_exists("PLAVIK.DBF") && rt::file_exists("PLAVIK.DBT")) kept = keep_aside("PLAVIK.DBT");
+    NEW_APPEND(JOBS_NAMES, JOBS_TYPES, JOBS_WIDTHS, "PLAVIK.DBF");
+    return kept;
+}
 
 void open_jobs() {
     rt::WorkAreas& a = rt::R().areas;

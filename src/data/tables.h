@@ -31,8 +31,15 @@ void NEW_APPEND(const std::string& names, const std::string& types,
 
 // PLAVIK.INI with its one record of defaults.
 void create_settings();
-// The empty jobs table PLAVIK.DBF with PLAVIK.DBT.
-void create_jobs();
+// The empty jobs table PLAVIK.DBF with PLAVIK.DBT. A PLAVIK.DBT found
+// without its PLAVIK.DBF is kept aside first (see keep_aside()); the name
+// it was given is returned ("" when there was none).
+std::string create_jobs();
+
+// Gives a file a name of its own beside it, so that nothing replaces it:
+// NAME.EXT becomes NAMEnn.EXT, nn the first of 01..99 that is free.
+// Returns the new name; TableError (open failure) when it cannot be renamed.
+std::string keep_aside(const std::string& file);
 
 // Opens PLAVIK.DBF in the jobs work area and selects it (an open failure
 // asks "Retry? (Y/N)").

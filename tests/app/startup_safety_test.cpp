@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/globals.h"
+#include "app/help.h"
 #include "app/plavik.h"
 #include "app_fixture.h"
 #include "platform/core/errors.h"
@@ -65,6 +66,54 @@ TEST_F(StartupSafety, AFullDiskAtTheFirstStartLeavesNothingThatBlocksTheNext) {
         rt::R().areas.close_all();
         ASSERT_EQ(chdir(dir_.c_str()), 0);
     }
+}
+
+TEST_F(StartupSafety, AnOrphanMemoFileIsKeptAsideNeverReplaced) {
+    rt::Table::create("OLD", {{"REMARKS", 'M', 10, 0}});
+    {
+        auto t = rt::Table::open("OLD");
+        t->append_blank();
+        t->set("REMARKS", rt::Value("notes worth keeping"));
+    }
+    ASSERT_TRUE(rt::file_rename("OLD.DBT", "PLAVIK.DBT"));
+    ASSERT_TRUE(rt::file_delete("OLD.DBF"));
+    const std::string memo = read_file("PLAVIK.DBT");
+    write_file("PLAVIK01.DBT", "taken");   // the first free name is used
+    EXPECT_TRUE(start());
+    const std::string says = "PLAVIK.DBT had no PLAVIK.DBF: kept as PLAVIK02.DBT.";
+    EXPECT_EQ(row(23).substr(0, says.size()), says) << dump();
+    EXPECT_EQ(read_file("PLAVIK02.DBT"), memo);
+    EXPECT_EQ(read_file("PLAVIK01.DBT"), "taken");
+    EXPECT_EQ(read_file("PLAVIK.DBT").size(), 512u);   // the new table's own memo file
+    restart();
+    EXPECT_TRUE(start());
+    EXPECT_EQ(row(23).substr(0, QUESTION.size()), QUESTION) << dump();
+}
+
+TEST_F(StartupSafety, ADamagedHelpTableLeavesTheProgramRunningWithoutHelp) {
+    write_file("PLVHLP.DBF", "not a table at all, but not empty either: 0123456789");
+    EXPECT_TRUE(start());
+    EXPECT_EQ(row(23).substr(0, QUESTION.size()), QUESTION) << dump();
+    EXPECT_EQ(rt::R().areas.alias(2), "");
+    EXPECT_THROW(HELP(), rt::ScriptExhausted);   // the message waits for a key
+    const std::string says = "Sorry, no help -- PLVHLP.DBF is damaged.";
+    EXPECT_EQ(row(23).substr(0, says.size()), says) << dump();
+    EXPECT_EQ(read_file("PLVHLP.DBF"), "not a table at all, but not empty either: 0123456789");
+}
+
+TEST_F(StartupSafety, ADamagedSettingsTableIsKeptAsideAndMadeAnew) {
+    const std::string damaged = "PLAVIK.INI, damaged beyond reading";
+    write_file("PLAVIK.INI", damaged);
+    EXPECT_TRUE(start());
+    const std::string says = "PLAVIK.INI was damaged: kept as PLAVIK01.INI, defaults set.";
+    EXPECT_EQ(row(23).substr(0, says.size()), says) << dump();
+    EXPECT_EQ(read_file("PLAVIK01.INI"), damaged);
+    rt::Table* settings = rt::R().areas.area(3);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->get("BAUD").number(), 2400);
+    restart();
+    EXPECT_TRUE(start());
+    EXPECT_EQ(row(23).substr(0, QUESTION.size()), QUESTION) << dump();
 }
 
 }  // namespace
