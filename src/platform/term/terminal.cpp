@@ -99,15 +99,27 @@ void prepare_emergency_restore(int fd) {
     std::memcpy(g_reset, seq.data(), g_reset_len);
 }
 
+// A broken pipe or a file grown past its limit is the error of the write
+// that met it, never the end of the program. (A handler, not SIG_IGN: the
+// programs it starts get the default back.)
+void on_write_signal(int) {}
+
+// Every signal whose default ends the process: the ones that ask it to end
+// end it cleanly (tables closed, terminal restored) at the next slice of a
+// wait; the ones that say it failed restore the terminal and end it at once.
 void install_signal_handlers() {
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sigemptyset(&sa.sa_mask);
     sa.sa_handler = on_end_signal;
-    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(s, &sa, nullptr);
+    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                  SIGPOLL, SIGPWR, SIGSTKFLT})
+        sigaction(s, &sa, nullptr);
+    sa.sa_handler = on_write_signal;
+    for (int s : {SIGPIPE, SIGXFSZ}) sigaction(s, &sa, nullptr);
     sa.sa_handler = on_crash_signal;
     sa.sa_flags = SA_RESETHAND;
-    for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) sigaction(s, &sa, nullptr);
+    for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigaction(s, &sa, nullptr);
 }
 
 double monotonic_seconds() {
