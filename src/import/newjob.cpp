@@ -169,7 +169,9 @@ void NEWJOB() {
     g.M_BUFSIZE = 32256;
     reset_line_reader();
 
-    const bool named = g.M_PARM && !rt::has_wildcard(g.FNAME) && rt::file_exists(g.FNAME);
+    // A name that is not a regular file (a FIFO, a device) would block the
+    // reading: the prompt takes it, and refuses it.
+    const bool named = g.M_PARM && !rt::has_wildcard(g.FNAME) && rt::is_regular_file(g.FNAME);
     if (!named && !DBNGET(g.M_PARM ? g.FNAME : "*.txt")) return;
     if (!REGISTRY(g.FNAME, true)) return;
 

@@ -9,7 +9,7 @@ namespace plavik {
 
 bool REGISTRY(const std::string& name, bool report) {
     Globals& g = G();
-    const int h = rt::file_open(name, rt::FO_READ);
+    const int h = rt::is_regular_file(name) ? rt::file_open(name, rt::FO_READ) : -1;
     g.M_TEMPDAT = std::string(8, ' ');
     long got = 0;
     if (h >= 0 && rt::file_seek(h, 32, rt::FS_SET) == 32) got = rt::file_read(h, g.M_TEMPDAT.data(), 8);

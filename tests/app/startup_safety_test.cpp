@@ -116,5 +116,26 @@ TEST_F(StartupSafety, ADamagedSettingsTableIsKeptAsideAndMadeAnew) {
     EXPECT_EQ(row(23).substr(0, QUESTION.size()), QUESTION) << dump();
 }
 
+TEST_F(StartupSafety, TwoTablesDifferingOnlyInCaseGiveTheJobsAndTheDatesOfOnePair) {
+    namespace fs = std::filesystem;
+    make_jobs(3, 0);   // the lower-case pair: 3 jobs, stamps of 2001
+    rt::R().areas.close_all();
+    set_stamp("PLAVIK.DBT", 2001, 6, 1);
+    set_stamp("PLAVIK.DBF", 2001, 6, 2);
+    fs::rename("PLAVIK.DBF", "b.dbf");
+    fs::rename("PLAVIK.DBT", "b.dbt");
+    make_jobs(2, 0);   // the upper-case pair: 2 jobs, stamps of 1993
+    rt::R().areas.close_all();
+    set_stamp("PLAVIK.DBT", 1993, 3, 5);
+    set_stamp("PLAVIK.DBF", 1993, 3, 8);
+    fs::rename("b.dbf", "plavik.dbf");
+    fs::rename("b.dbt", "plavik.dbt");
+    restart();
+    EXPECT_TRUE(start());
+    EXPECT_EQ(G().M_MAXREC, 2);
+    EXPECT_EQ(G().M_RDATE, rt::Date::from_ymd(1993, 3, 5));
+    EXPECT_EQ(G().M_CDATE, rt::Date::from_ymd(1993, 3, 8));
+}
+
 }  // namespace
 }  // namespace plavik::test

@@ -2,6 +2,7 @@
 // progress box, the stamp, and the ways it ends early.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "app/globals.h"
 #include "data/tables.h"
 #include "import/newjob.h"
+#include "import/registry.h"
 #include "subset/subset_file.h"
 #include "platform/core/errors.h"
 #include "platform/io/files.h"
@@ -365,6 +367,24 @@ TEST_F(Import, ALineTooLongForTheBlockEndsTheImportWithAMessageSayingWhere) {
     EXPECT_EQ(row(23).substr(0, says.size()), says) << dump();
     EXPECT_EQ(jobs().reccount(), 2);   // the job with the long line is kept as far as it was read
     EXPECT_EQ(text(1, "REMARKS"), "TEXT 1");
+}
+
+}  // namespace
+}  // namespace plavik::test
+
+namespace plavik::test {
+namespace {
+
+TEST_F(Import, AFifoNamedAsTheRegistryIsRefusedWithoutBlocking) {
+    alarm(30);   // were the FIFO opened, the test program would end here instead of hanging
+    ASSERT_EQ(mkfifo("wao.txt", 0644), 0);
+    EXPECT_FALSE(REGISTRY("wao.txt", false));
+    // Named on the command line: the prompt opens with the name, and refuses it.
+    keys().press("Enter");
+    EXPECT_THROW(NEWJOB(), rt::ScriptExhausted);   // at the message's wait for a key
+    EXPECT_EQ(row(23).substr(0, 24), "That file does not exist") << dump();
+    EXPECT_EQ(jobs().reccount(), 0);
+    alarm(0);
 }
 
 }  // namespace

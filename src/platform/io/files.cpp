@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <map>
 
@@ -62,20 +63,21 @@ bool exists_exact(const std::string& path) {
 }
 
 // The entry of directory `dir` whose name equals `name` without regard to
-// case; "" when none.
+// case; "" when none. Of several such entries, the first in byte order
+// (upper case before lower case), whatever the spelling asked for.
 std::string find_in_dir(const std::string& dir, const std::string& name) {
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return "";
     std::string found;
     while (dirent* e = readdir(d)) {
-        if (iequals(e->d_name, name)) {
+        if (iequals(e->d_name, name) && (found.empty() || std::strcmp(e->d_name, found.c_str()) < 0))
             found = e->d_name;
-            break;
-        }
     }
     closedir(d);
     return found;
 }
+
+std::string resolve_dirs(const std::string& name);
 
 // The local date and time of day of a modification time.
 bool local_tm(const timespec& t, std::tm& out) {
@@ -93,7 +95,23 @@ uint16_t date_word(const timespec& t) {
 
 }  // namespace
 
+// One file per name: the last part of a name always goes through the
+// directory, so that names differing only in case take the same file at
+// every access, by the rule of find_in_dir(). Directory parts take the
+// exact spelling first.
 std::string resolve_name(const std::string& name) {
+    if (name.empty()) return name;
+    const size_t slash = name.rfind('/');
+    const std::string last = name.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (last.empty() || last == "." || last == "..") return resolve_dirs(name);
+    const std::string dir = slash == std::string::npos ? "" : resolve_dirs(name.substr(0, slash + 1));
+    const std::string match = find_in_dir(dir.empty() ? "" : dir, last);
+    return dir + (match.empty() ? last : match);
+}
+
+namespace {
+
+std::string resolve_dirs(const std::string& name) {
     if (name.empty() || exists_exact(name)) return name;
     std::string out;
     size_t pos = 0;
@@ -121,7 +139,14 @@ std::string resolve_name(const std::string& name) {
     return out;
 }
 
+}  // namespace
+
 bool file_exists(const std::string& name) { return exists_exact(resolve_name(name)); }
+
+bool is_regular_file(const std::string& name) {
+    struct stat st;
+    return stat(resolve_name(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 namespace {
 

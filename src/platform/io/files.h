@@ -14,8 +14,12 @@ enum SeekFrom { FS_SET = 0, FS_RELATIVE = 1, FS_END = 2 };
 
 // The path of the existing file whose name matches without regard to case
 // (directory parts are matched the same way); the name itself when none does.
+// Where several names differ only in case, every access takes the one that
+// comes first in byte order (upper case before lower case).
 std::string resolve_name(const std::string& name);
 bool file_exists(const std::string& name);
+// The name is that of a regular file (not a directory, FIFO or device).
+bool is_regular_file(const std::string& name);
 
 // Handles are small positive numbers; -1 on failure, with file_error() set to the
 // system's error code (errno). Each call sets file_error() to 0 on success.

@@ -61,11 +61,33 @@ TEST_F(FilesTest, NamesMatchWithoutRegardToCaseDirectoriesIncluded) {
     EXPECT_TRUE(rt::file_close(h));
 }
 
-TEST_F(FilesTest, ExactNameWinsOverACaseVariant) {
+TEST_F(FilesTest, NamesDifferingOnlyInCaseAllTakeTheFirstInByteOrder) {
     put("a.txt", "lower");
     put("A.TXT", "upper");
-    EXPECT_EQ(rt::resolve_name("a.txt"), "a.txt");
-    EXPECT_EQ(rt::resolve_name("A.TXT"), "A.TXT");
+    put("a.TXT", "mixed");
+    for (const char* asked : {"a.txt", "A.TXT", "a.TXT", "A.txt"}) {
+        EXPECT_EQ(rt::resolve_name(asked), "A.TXT") << asked;
+        const int h = rt::file_open(asked);
+        char buf[8] = {};
+        EXPECT_EQ(rt::file_read(h, buf, sizeof buf), 5);
+        EXPECT_EQ(std::string(buf), "upper") << asked;
+        rt::file_close(h);
+    }
+    ASSERT_EQ(mkdir("Sub", 0755), 0);
+    put("Sub/x.dbf", "lower");
+    put("Sub/X.DBF", "upper");
+    EXPECT_EQ(rt::resolve_name("sub/x.dbf"), "Sub/X.DBF");
+}
+
+TEST_F(FilesTest, OnlyRegularFilesAreRegularFiles) {
+    put("plain.txt", "x");
+    ASSERT_EQ(mkfifo("pipe.txt", 0644), 0);
+    ASSERT_EQ(mkdir("dir.txt", 0755), 0);
+    EXPECT_TRUE(rt::is_regular_file("PLAIN.TXT"));
+    EXPECT_FALSE(rt::is_regular_file("pipe.txt"));
+    EXPECT_TRUE(rt::file_exists("pipe.txt"));
+    EXPECT_FALSE(rt::is_regular_file("dir.txt"));
+    EXPECT_FALSE(rt::is_regular_file("none.txt"));
 }
 
 TEST_F(FilesTest, CreateReplacesTheFileOfAnyCaseInsteadOfAddingOne) {
