@@ -45,6 +45,7 @@ public:
 struct Import {
     double ms = -1;
     long rss_kb = 0;
+    double cpu_ms = 0;
 };
 
 // The real program imports the registry into an empty directory; the time
@@ -61,6 +62,7 @@ Import plavik_import(const fs::path& work, const fs::path& registry) {
     }
     p.settle(20);
     r.rss_kb = p.peak_rss_kb();
+    r.cpu_ms = p.cpu_ms();
     return r;
 }
 
@@ -236,11 +238,12 @@ int main() {
     std::printf("floor: read the registry in 32,256-byte blocks, write the same bytes the import writes\n");
 
     const Import small = plavik_import(dir / "w10k", dir / "r10k.txt");
-    std::vector<double> ours, peer, floor;
+    std::vector<double> ours, ours_cpu, peer, floor;
     long rss = 0;
     for (int i = 0; i < RUNS; ++i) {
         const Import r = plavik_import(dir / "w100k", reg);
         ours.push_back(r.ms);
+        ours_cpu.push_back(r.cpu_ms);
         rss = std::max(rss, r.rss_kb);
     }
     const size_t written = fs::file_size(dir / "w100k/PLAVIK.DBF") + fs::file_size(dir / "w100k/PLAVIK.DBT");
@@ -256,6 +259,8 @@ int main() {
     const bench::Stats a = bench::stats(ours), b = bench::stats(peer), c = bench::stats(floor);
     std::printf("plavik import  min %8.1f ms  median %8.1f ms  (%.1f MB written)\n", a.min, a.median,
                 double(written) / 1e6);
+    const bench::Stats oc = bench::stats(ours_cpu);
+    std::printf("  its CPU time min %8.1f ms  median %8.1f ms  (user + system)\n", oc.min, oc.median);
     std::printf("sqlite import  min %8.1f ms  median %8.1f ms  (%ld jobs, %.1f MB)\n", b.min, b.median, jobs,
                 double(fs::file_size(dir / "jobs.db")) / 1e6);
     const bench::Stats pa = bench::stats(parse);

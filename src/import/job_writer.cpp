@@ -50,36 +50,42 @@ JobWriter::JobWriter(rt::Table& jobs)
 void JobWriter::begin(const Announcement& a) {
     ++jobs_;
     t_.append_blank();
+    title_shown_.assign(a.title);
+    if (rt::paint_due()) show_progress();
+}
+
+void JobWriter::show_progress() {
     rt::Screen& s = rt::R().screen;
     s.clear_region(20, 1, 20, 78);
     std::string line = std::to_string(jobs_);
     line += ": ";
-    line += a.title;
-    s.say(20, 1, line.substr(0, 78));
+    line += title_shown_;
+    if (line.size() > 78) line.resize(78);
+    s.say(20, 1, line);
 }
 
 void JobWriter::console(const std::string& text) { rt::qout(text); }
 
 void JobWriter::end(const Announcement& a) {
-    t_.set(title_, rt::Value(a.title));
-    t_.set(mgmt_, rt::Value(a.mgmt));
+    t_.set_text(title_, a.title);
+    t_.set_logical(mgmt_, a.mgmt);
     if (a.graded) {
-        t_.set(grade1_, rt::Value(a.grade1));
-        t_.set(grade2_, rt::Value(a.grade2));
+        t_.set_number(grade1_, a.grade1);
+        t_.set_number(grade2_, a.grade2);
     }
-    if (!a.date1.blank()) t_.set(date1_, rt::Value(a.date1));
-    t_.set(date2_, rt::Value(a.date2));
+    if (!a.date1.blank()) t_.set_date(date1_, a.date1);
+    t_.set_date(date2_, a.date2);
     if (a.has_area) {
-        t_.set(area_, rt::Value(a.area));
-        t_.set(no_jobs_, rt::Value(a.no_jobs));
+        t_.set_text(area_, a.area);
+        t_.set_number(no_jobs_, a.no_jobs);
     }
     for (int i = 0; i < 5; ++i) {
-        if (!a.addr[size_t(i)].empty()) t_.set(addr_[i], rt::Value(a.addr[size_t(i)]));
+        if (!a.addr[size_t(i)].empty()) t_.set_text(addr_[i], a.addr[size_t(i)]);
     }
-    if (!a.announceno.empty()) t_.set(announceno_, rt::Value(a.announceno));
-    if (!a.phone.empty()) t_.set(phone_, rt::Value(a.phone));
-    if (!a.contact.empty()) t_.set(contact_, rt::Value(a.contact));
-    if (a.has_remarks && !a.remarks.empty()) t_.set(remarks_, rt::Value(memo_safe(a.remarks)));
+    if (!a.announceno.empty()) t_.set_text(announceno_, a.announceno);
+    if (!a.phone.empty()) t_.set_text(phone_, a.phone);
+    if (!a.contact.empty()) t_.set_text(contact_, a.contact);
+    if (a.has_remarks && !a.remarks.empty()) t_.set_text(remarks_, memo_safe(a.remarks));
     t_.commit();   // on disk before the next job begins: a crash keeps every job read
 }
 

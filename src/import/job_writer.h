@@ -19,10 +19,14 @@ public:
     void console(const std::string& text) override;
     void end(const Announcement& a) override;
     long jobs() const { return jobs_; }
+    // The progress line: the number and title of the job being read. Drawn
+    // when the next key poll paints, and by the caller once the file ends.
+    void show_progress();
 
 private:
     rt::Table& t_;
     long jobs_ = 0;
+    std::string title_shown_;   // the title of the job being read
     int title_, mgmt_, grade1_, grade2_, date1_, date2_, area_, no_jobs_;
     int addr_[5];
     int announceno_, phone_, contact_, remarks_;

@@ -89,17 +89,23 @@ bool next_event(KeyEvent& k, int timeout_ms) {
 // Key polls paint too, so that a long loop that polls shows its progress;
 // at most every 20 ms of the backend's clock (its cheap reading: a loop
 // polls on every step).
+bool due(double now) {
+    const double last = R().last_paint;
+    return !(last >= 0 && now >= last && now - last < 0.02);
+}
+
 void refresh_if_due() {
-    double& last = R().last_paint;
     const double now = R().backend().coarse_seconds();
-    if (last >= 0 && now >= last && now - last < 0.02) return;
-    last = now;
+    if (!due(now)) return;
+    R().last_paint = now;
     refresh();
 }
 
 int to_ms(double secs) { return static_cast<int>(std::clamp(secs * 1000.0, 1.0, 2.0e9)); }
 
 }  // namespace
+
+bool paint_due() { return due(R().backend().coarse_seconds()); }
 
 int inkey() {
     refresh_if_due();

@@ -94,6 +94,7 @@ void refresh();
 
 // --- keys -----------------------------------------------------------------
 int inkey();                        // poll: the next key's code, or 0; runs nothing
+bool paint_due();                   // the next poll paints: a long loop draws its progress then
 int inkey_wait(double seconds);     // wait up to seconds (0: for ever); 0 when none; runs nothing
 int lastkey();
 KeyEvent last_event();

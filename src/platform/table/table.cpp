@@ -225,53 +225,69 @@ struct Table::Impl {
         return memo->read(block);
     }
 
-    // A value the field already holds writes nothing: the record stays
-    // clean and its page of the file untouched.
-    void set(int i, const Value& v) {
+    // The field to be assigned, checked against the type of what comes;
+    // null on the phantom record, where nothing is assigned.
+    const FieldDef* assignable(int i, char type) const {
         check_index(i);
-        if (recno > count()) return;   // nothing to assign on the phantom record
+        if (recno > count()) return nullptr;
         need_writable();
         const FieldDef& f = lay.fields[size_t(i)];
+        if (f.type != type && !(type == 'C' && f.type == 'M'))
+            throw TableError("Data type mismatch: field " + f.name + " of " + path);
+        return &f;
+    }
+
+    // The field's new bytes, encoded by fill; a value the field already
+    // holds writes nothing: the record stays clean, its page untouched.
+    template <class Fill>
+    void store(int i, const FieldDef& f, Fill fill) {
         char* p = rec.data() + lay.offsets[size_t(i)];
         char encoded[256];
-        const bool in_place = f.type == 'M' || size_t(f.len) > sizeof encoded;
-        char* out = in_place ? p : encoded;
-        auto mismatch = [&] { return TableError("Data type mismatch: field " + f.name + " of " + path); };
-        switch (f.type) {
-            case 'C':
-                if (!v.is_text()) throw mismatch();
-                dbf::encode_text(v.text(), out, f.len);
-                break;
-            case 'N':
-                if (!v.is_number()) throw mismatch();
-                dbf::encode_number(v.number(), out, f.len, f.dec);
-                break;
-            case 'L':
-                if (!v.is_logical()) throw mismatch();
-                *out = v.logical() ? 'T' : 'F';
-                break;
-            case 'D':
-                if (!v.is_date()) throw mismatch();
-                dbf::encode_text(v.date().dtos(), out, 8);
-                break;
-            case 'M': {
-                if (!v.is_text()) throw mismatch();
-                ctx.forget_memo();
-                std::string block;
-                if (!v.text().empty()) {
-                    if (!memo) throw TableError(path + ": the memo file is not open");
-                    block = std::to_string(memo->write(v.text()));
-                    block.insert(0, size_t(f.len) - block.size(), ' ');
-                }
-                dbf::encode_text(block, out, f.len);
-                break;
-            }
-        }
-        if (!in_place) {
+        if (size_t(f.len) > sizeof encoded) {
+            fill(p);
+        } else {
+            fill(encoded);
             if (std::memcmp(encoded, p, size_t(f.len)) == 0) return;
             std::memcpy(p, encoded, size_t(f.len));
         }
         dirty = true;
+    }
+
+    void set_text(int i, std::string_view text) {
+        const FieldDef* f = assignable(i, 'C');
+        if (!f) return;
+        if (f->type == 'C') return store(i, *f, [&](char* out) { dbf::encode_text(text, out, f->len); });
+        ctx.forget_memo();
+        std::string block;
+        if (!text.empty()) {
+            if (!memo) throw TableError(path + ": the memo file is not open");
+            block = std::to_string(memo->write(std::string(text)));
+            block.insert(0, size_t(f->len) - block.size(), ' ');
+        }
+        dbf::encode_text(block, rec.data() + lay.offsets[size_t(i)], f->len);
+        dirty = true;
+    }
+    void set_number(int i, double n) {
+        if (const FieldDef* f = assignable(i, 'N'))
+            store(i, *f, [&](char* out) { dbf::encode_number(n, out, f->len, f->dec); });
+    }
+    void set_logical(int i, bool b) {
+        if (const FieldDef* f = assignable(i, 'L')) store(i, *f, [&](char* out) { *out = b ? 'T' : 'F'; });
+    }
+    void set_date(int i, const Date& d) {
+        if (const FieldDef* f = assignable(i, 'D'))
+            store(i, *f, [&](char* out) { dbf::encode_text(d.dtos(), out, 8); });
+    }
+
+    void set(int i, const Value& v) {
+        check_index(i);
+        switch (v.is_text() ? 'C' : v.is_number() ? 'N' : v.is_logical() ? 'L' : v.is_date() ? 'D' : '?') {
+            case 'C': return set_text(i, v.text());
+            case 'N': return set_number(i, v.number());
+            case 'L': return set_logical(i, v.logical());
+            case 'D': return set_date(i, v.date());
+            default: assignable(i, '?');
+        }
     }
 
     // A file longer than its records and end marker was left by a writer
@@ -534,6 +550,10 @@ Value Table::get(const std::string& name) const {
 }
 
 void Table::set(int field, const Value& v) { p_->set(field, v); }
+void Table::set_text(int field, std::string_view text) { p_->set_text(field, text); }
+void Table::set_number(int field, double n) { p_->set_number(field, n); }
+void Table::set_logical(int field, bool b) { p_->set_logical(field, b); }
+void Table::set_date(int field, const Date& d) { p_->set_date(field, d); }
 
 void Table::set(const std::string& name, const Value& v) {
     int i = field_index(name);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/value.h"
@@ -65,6 +66,12 @@ public:
     Value get(const std::string& name) const;
     void set(int field, const Value& v);   // text cut to width, numbers right-aligned
     void set(const std::string& name, const Value& v);
+    // The same, without a value made first; each for the types it names
+    // (text: character and memo fields).
+    void set_text(int field, std::string_view text);
+    void set_number(int field, double n);
+    void set_logical(int field, bool b);
+    void set_date(int field, const Date& d);
     std::string raw(int field) const;      // the field's bytes as stored (memo: the block number text)
 
     void zap();                  // all records and all memo texts go
