@@ -51,7 +51,15 @@ void JobWriter::begin(const Announcement& a) {
     ++jobs_;
     t_.append_blank();
     title_shown_.assign(a.title);
-    if (rt::paint_due()) show_progress();
+    if (rt::paint_due()) {
+        show_progress();
+        return;
+    }
+    // The cursor goes where the line would leave it: what the console
+    // shows next comes below it, as when the line is drawn.
+    size_t digits = 1;
+    for (long n = jobs_; n >= 10; n /= 10) ++digits;
+    rt::R().screen.set_cursor(20, 1 + int(std::min<size_t>(78, digits + 2 + title_shown_.size())));
 }
 
 void JobWriter::show_progress() {
