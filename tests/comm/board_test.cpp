@@ -51,8 +51,7 @@ protected:
         Headless::TearDown();
     }
     // What the board sends until `text` shows (or a second of silence).
-    std::string read_until(const std::string& text) {
-        std::string got;
+    std::string read_until(const std::string& text, std::string got = "") {
         while (got.find(text) == std::string::npos) {
             pollfd p{fd_, POLLIN, 0};
             if (poll(&p, 1, 2000) <= 0) break;
@@ -79,7 +78,7 @@ TEST_F(Board, DownloadUploadAndGoodbye) {
     ASSERT_EQ(xmodem_receive_file(line, "WAO.ZIP"), XM_DONE);
     const std::string sample = std::string(PLAVIK_SOURCE_DIR) + "/samples/wao.txt";
     EXPECT_EQ(std::system(("unzip -p WAO.ZIP wao.txt | cmp -s - " + sample).c_str()), 0);
-    EXPECT_NE(read_until("Press any key").find("Download complete."), std::string::npos);
+    EXPECT_NE(read_until("Press any key", line.take_buffered()).find("Download complete."), std::string::npos);
 
     say(" ");
     read_until("Your choice: ");
@@ -89,7 +88,7 @@ TEST_F(Board, DownloadUploadAndGoodbye) {
     write_file("mine.txt", std::string(500, 'm'));
     FdLine up(fd_);
     EXPECT_EQ(xmodem_send_file(up, "mine.txt"), XM_DONE);
-    EXPECT_NE(read_until("Press any key").find("Upload received."), std::string::npos);
+    EXPECT_NE(read_until("Press any key", up.take_buffered()).find("Upload received."), std::string::npos);
     // The board keeps the name within its uploads folder.
     EXPECT_EQ(read_file("uploads/Up_Load.txt").substr(0, 500), std::string(500, 'm'));
 

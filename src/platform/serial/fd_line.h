@@ -3,6 +3,7 @@
 // other end (end of file, EIO or a hang-up drop it).
 #pragma once
 #include <functional>
+#include <string>
 
 #include "platform/serial/xmodem.h"
 
@@ -16,6 +17,12 @@ public:
     bool carrier() override { return up_; }
     bool user_abort() override { return abort_ && abort_(); }
     void on_user_abort(std::function<bool()> f) { abort_ = std::move(f); }
+    // Bytes read ahead from the descriptor and not yet taken (now taken).
+    std::string take_buffered() {
+        std::string s(reinterpret_cast<const char*>(buf_) + pos_, len_ - pos_);
+        pos_ = len_ = 0;
+        return s;
+    }
 
 private:
     bool fill(int timeout_ms);
