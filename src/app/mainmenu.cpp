@@ -6,6 +6,7 @@
 #include "app/globals.h"
 #include "app/plavik.h"
 #include "app/shared.h"
+#include "comm/mdmedit.h"
 #include "comm/unzip.h"
 #include "browse/browse.h"
 #include "import/newjob.h"
@@ -86,6 +87,7 @@ void act(Choice c) {
         case Choice::Print: PRINT(); break;
         case Choice::Import: NEWJOB(); break;
         case Choice::Unzip: UNZIP(); break;
+        case Choice::ModemEdit: MDMEDIT(); break;
         case Choice::Filt: FILT(); break;
         case Choice::Quit:
             rt::R().screen.show_cursor(true);

@@ -206,7 +206,7 @@ TEST_F(Startup, SelectionAreaShowsAtMostFiveLines) {
 TEST_F(Startup, LaterFunctionsSayTheyAreNotAvailable) {
     G().M_MAXREC = 4;
     struct Case { std::string key; int help; };
-    const std::vector<Case> cases = {{"D", 8}, {"E", 9}};
+    const std::vector<Case> cases = {{"D", 8}};
     for (const Case& c : cases) {
         keys().type(c.key);
         EXPECT_TRUE(until_script_ends([] { MAINMENU(); })) << c.key;
@@ -215,6 +215,18 @@ TEST_F(Startup, LaterFunctionsSayTheyAreNotAvailable) {
         EXPECT_EQ(G().M_HELP, c.help) << c.key;
         G().M_HELP = 1;
     }
+}
+
+TEST_F(Startup, ModemSetupRunsTheSettingsScreenWithItsHelpTopic) {
+    G().M_MAXREC = 4;
+    create_settings();
+    rt::R().areas.select(SETTINGS_AREA);
+    rt::R().areas.use("PLAVIK.INI", "SETTINGS");
+    rt::R().areas.select(JOBS_AREA);
+    keys().type("E");
+    EXPECT_TRUE(until_script_ends([] { MAINMENU(); }));
+    EXPECT_EQ(rt::rtrim(row(15)), "QUIT TO MAIN MENU") << dump();
+    EXPECT_EQ(G().M_HELP, 9);
 }
 
 TEST_F(Startup, UnzipRunsTheUnzipScreenWithItsHelpTopic) {

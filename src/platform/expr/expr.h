@@ -1,7 +1,9 @@
 // The expression language of filters and entry checks. Parsed once into a
 // tree, evaluated per record. It reaches nothing but the fields of one table
-// and the functions date(), ctod(), empty() and file().
+// and the functions date(), ctod(), empty() and file(), and the tests the
+// program defines.
 #pragma once
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -40,6 +42,10 @@ public:
     virtual Value eval(const ExprScope& scope) const = 0;
     bool test(const ExprScope& scope) const { return eval(scope).logical(); }
 };
+
+// A test the program adds to the language under its name (any case): one
+// text argument, a logical result (an entry check such as "justhex(baseio)").
+void define_test(const std::string& name, std::function<bool(const std::string&)> test);
 
 // The run time's type check of a text: 'C', 'N', 'L', 'D', or 'U' for anything
 // not determinable. Never throws.

@@ -310,6 +310,15 @@ private:
     NodeP x_;
 };
 
+class TextTest : public Node {
+public:
+    TextTest(std::function<bool(const std::string&)> f, NodeP x) : Node('L'), f_(std::move(f)), x_(std::move(x)) {}
+    bool l(Ctx& x) const override { return f_(std::string(x_->c(x))); }
+private:
+    std::function<bool(const std::string&)> f_;
+    NodeP x_;
+};
+
 }  // namespace
 
 NodeP number_const(double v) { return std::make_unique<NumberConst>(v); }
@@ -358,5 +367,8 @@ NodeP ctod(NodeP text) {
 
 NodeP empty(NodeP x) { return std::make_unique<Empty>(std::move(x)); }
 NodeP file(NodeP name) { return std::make_unique<File>(std::move(name)); }
+NodeP text_test(std::function<bool(const std::string&)> test, NodeP text) {
+    return std::make_unique<TextTest>(std::move(test), std::move(text));
+}
 
 }  // namespace rt::expr

@@ -3,6 +3,7 @@
 // keep their result in a buffer of their own, reused from record to record,
 // so one compiled expression is evaluated by one thread at a time.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -65,5 +66,6 @@ NodeP logic_or(std::vector<NodeP> xs);
 NodeP ctod(NodeP text);
 NodeP empty(NodeP x);
 NodeP file(NodeP name);
+NodeP text_test(std::function<bool(const std::string&)> test, NodeP text);   // L of a C
 
 }  // namespace rt::expr

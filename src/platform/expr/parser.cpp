@@ -7,6 +7,8 @@
 //   sum  := term { ( + | - ) term }
 //   term := [-]number | string | name | name ( [args] ) | ( or )
 #include "platform/expr/expr.h"
+
+#include <map>
 #include "platform/core/text.h"
 
 #include "platform/expr/lexer.h"
@@ -37,6 +39,12 @@ const char* type_name(char t) {
 }
 
 bool name_is(std::string_view w, const char* lit) { return iequals(w, lit); }
+
+// The tests the program defined, by their names in capitals.
+std::map<std::string, std::function<bool(const std::string&)>>& defined_tests() {
+    static std::map<std::string, std::function<bool(const std::string&)>> tests;
+    return tests;
+}
 
 class Parser {
 public:
@@ -204,8 +212,14 @@ private:
         }
         const bool is_ctod = name_is(name.text, "ctod"), is_empty = name_is(name.text, "empty"),
                    is_file = name_is(name.text, "file");
-        if (!is_ctod && !is_empty && !is_file)
-            throw ExprError("Unknown function: " + std::string(name.text));
+        if (!is_ctod && !is_empty && !is_file) {
+            auto it = defined_tests().find(upper(std::string(name.text)));
+            if (it == defined_tests().end()) throw ExprError("Unknown function: " + std::string(name.text));
+            NodeP arg = parse_or();
+            expect(Tok::RParen);
+            need(arg, 'C', "a test");
+            return text_test(it->second, std::move(arg));
+        }
         NodeP arg = parse_or();
         expect(Tok::RParen);
         if (is_empty) return empty(std::move(arg));
@@ -266,6 +280,10 @@ std::string quote_literal(const std::string& s) {
         i = j;
     }
     return out + ")";
+}
+
+void define_test(const std::string& name, std::function<bool(const std::string&)> test) {
+    defined_tests()[upper(name)] = std::move(test);
 }
 
 }  // namespace rt

@@ -1,0 +1,230 @@
+// The settings screen: fifteen options in a light-bar menu, each edited by
+// a sub-menu or an entry field on its own row, every change written into
+// the settings record at once.
+#include "comm/mdmedit.h"
+
+#include <array>
+#include <string>
+
+#include "app/globals.h"
+#include "app/shared.h"
+#include "data/tables.h"
+#include "platform/expr/expr.h"
+#include "platform/platform.h"
+#include "platform/screen/held_region.h"
+
+namespace plavik {
+
+namespace {
+
+// Standard addresses and interrupt lines of COM1..COM4, three characters
+// and one digit per port.
+const std::string STD_BASEIO = "3F82F83E82E8";
+const std::string STD_IRQ = "4343";
+
+constexpr int VALUE_COL = 11;
+
+rt::Table& settings() {
+    rt::Table* t = rt::R().areas.area(SETTINGS_AREA);
+    if (!t) throw std::runtime_error("the settings table is not open");
+    return *t;
+}
+
+double num(const char* field) { return settings().get(field).number(); }
+std::string text(const char* field) { return settings().get(field).text(); }
+bool logical(const char* field) { return settings().get(field).logical(); }
+
+void store(const char* field, const rt::Value& v) {
+    settings().set(field, v);
+    settings().flush();
+}
+
+std::string yn(bool b) { return b ? "Y" : "N"; }
+
+// The settings record as an expression scope, for the entry check of BASEIO.
+class SettingsScope : public rt::ExprScope {
+public:
+    int field_index(const std::string& name, char& type) const override {
+        const int i = settings().field_index(name);
+        if (i >= 0) type = settings().fields()[size_t(i)].type;
+        return i;
+    }
+    rt::Value field_value(int index) const override { return settings().get(index); }
+};
+
+// "justhex(baseio)" as the entry check sees it: the text being entered is
+// put into the field and the expression is evaluated on the record.
+bool baseio_valid(const std::string& entered) {
+    static bool defined = false;
+    if (!defined) {
+        rt::define_test("JUSTHEX", [](const std::string& s) { return JUSTHEX(s); });
+        defined = true;
+    }
+    settings().set("BASEIO", rt::Value(entered));
+    const SettingsScope scope;
+    return rt::Expr::compile("justhex(baseio)", scope)->test(scope);
+}
+
+// A sub-menu on a row: prompts at their columns, starting on `start`.
+int submenu(int row, const std::vector<std::pair<int, std::string>>& items, int start) {
+    for (const auto& [col, label] : items) rt::prompt(row, col, label);
+    return rt::menu_to(start);
+}
+
+void edit_port() {
+    const int port = int(num("PORT"));
+    const int n = submenu(1, {{21, "COM1"}, {27, "COM2"}, {33, "COM3"}, {39, "COM4"}}, port + 1);
+    if (n == 0) return;
+    if (n - 1 != port) {
+        store("PORT", rt::Value(double(n - 1)));
+        store("BASEIO", rt::Value(STD_BASEIO.substr(size_t(3 * (n - 1)), 3)));
+        store("IRQ", rt::Value(double(STD_IRQ[size_t(n - 1)] - '0')));
+    }
+    if (n - 1 < 2) return;
+    // COM3 and COM4: the address and the interrupt line, in one entry.
+    rt::Screen& s = rt::R().screen;
+    std::string baseio = rt::rtrim(text("BASEIO"));
+    baseio.resize(3, ' ');
+    double irq = num("IRQ");
+    s.say(1, 45, "BASEIO");
+    rt::get(1, 52, baseio, "!!!").valid([&baseio] { return baseio_valid(baseio); });
+    s.say(1, 57, "IRQ");
+    rt::get(1, 61, irq, "9").range(3, 7);
+    MYREAD();
+    store("BASEIO", rt::Value(baseio));
+    store("IRQ", rt::Value(irq));
+}
+
+void edit_baud() {
+    static const std::array<int, 7> cols{21, 26, 32, 38, 44, 51, 58};
+    const auto& speeds = G().A_BAUD;
+    const long baud = long(num("BAUD"));
+    std::vector<std::pair<int, std::string>> items;
+    int start = 1;
+    for (int i = 1; i <= 7; ++i) {
+        items.push_back({cols[size_t(i - 1)], std::to_string(speeds[size_t(i)])});
+        if (speeds[size_t(i)] == baud) start = i;
+    }
+    const int n = submenu(2, items, start);
+    if (n > 0) store("BAUD", rt::Value(double(speeds[size_t(n)])));
+}
+
+void edit_parity() {
+    static const std::array<int, 5> cols{21, 27, 32, 38, 45};
+    std::vector<std::pair<int, std::string>> items;
+    for (int i = 1; i <= 5; ++i) items.push_back({cols[size_t(i - 1)], G().A_PARITY[size_t(i)]});
+    const int n = submenu(3, items, int(num("PARITY")) + 1);
+    if (n > 0) store("PARITY", rt::Value(double(n - 1)));
+}
+
+void edit_duplex() {
+    const int n = submenu(6, {{21, "HALF"}, {27, "FULL"}}, int(num("DUPLEX")) + 1);
+    if (n > 0) store("DUPLEX", rt::Value(double(n - 1)));
+}
+
+void edit_number(int row, const char* field, const char* picture, double lo = 0, double hi = 0) {
+    double v = num(field);
+    rt::Get& g = rt::get(row, VALUE_COL, v, picture);
+    if (hi > 0) g.range(lo, hi);
+    MYREAD();
+    store(field, rt::Value(v));
+}
+
+void edit_logical(int row, const char* field) {
+    bool v = logical(field);
+    rt::get(row, VALUE_COL, v, "Y");
+    MYREAD();
+    store(field, rt::Value(v));
+}
+
+void edit_text(int row, const char* field, const char* picture) {
+    std::string v = text(field);
+    rt::get(row, VALUE_COL, v, picture);
+    MYREAD();
+    store(field, rt::Value(v));
+}
+
+void act(int option) {
+    switch (option) {
+    case 1: edit_port(); break;
+    case 2: edit_baud(); break;
+    case 3: edit_parity(); break;
+    case 4: edit_number(4, "STOP", "9", 1, 2); break;
+    case 5: edit_number(5, "WORD", "9", 5, 8); break;
+    case 6: edit_duplex(); break;
+    case 7: edit_logical(7, "ANSI"); break;
+    case 8: edit_text(8, "BBS_NAME", ""); break;
+    case 9: edit_text(9, "DIALNO", ""); break;
+    case 10: edit_text(10, "MODEM_INIT", "@S60@!"); break;
+    case 11: edit_number(11, "DELAY", "99"); break;
+    case 12: edit_number(12, "SEC2SIT4CD", "99"); break;
+    case 13: edit_logical(13, "RTS_CTS"); break;
+    case 14: edit_logical(14, "XON_XOFF"); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+bool MDM_VIEW(int t) {
+    rt::Screen& s = rt::R().screen;
+    const Globals& g = G();
+    s.set_color(g.M_NORM);
+    s.clear_region(t, VALUE_COL, t + 13, rt::COLS - 1);
+    const int port = int(num("PORT"));
+    const int parity = int(num("PARITY"));
+    auto show = [&](int row, int col, const std::string& v) {
+        s.set_color(g.M_INV);
+        s.say(row, col, v);
+        s.set_color(g.M_NORM);
+    };
+    auto value = [&](int row, const std::string& v) { show(row, VALUE_COL, v); };
+    value(t, "COM" + std::to_string(port + 1));
+    if (port == 2 || port == 3) {
+        s.say(t, 45, "BASEIO");
+        show(t, 52, rt::transform(settings().get("BASEIO"), "!!!"));
+        s.say(t, 57, "IRQ");
+        show(t, 61, rt::transform(settings().get("IRQ"), "9"));
+    }
+    value(t + 1, rt::transform(settings().get("BAUD"), "99999"));
+    // A parity the table holds outside 0..4 shows no name.
+    value(t + 2, parity >= 0 && parity <= 4 ? g.A_PARITY[size_t(parity + 1)] : "");
+    value(t + 3, rt::transform(settings().get("STOP"), "9"));
+    value(t + 4, rt::transform(settings().get("WORD"), "9"));
+    value(t + 5, num("DUPLEX") == 0 ? "HALF" : "FULL");
+    value(t + 6, yn(logical("ANSI")));
+    value(t + 7, text("BBS_NAME"));
+    value(t + 8, text("DIALNO"));
+    value(t + 9, text("MODEM_INIT").substr(0, 38));
+    value(t + 10, rt::transform(settings().get("DELAY"), "99"));
+    value(t + 11, rt::transform(settings().get("SEC2SIT4CD"), "99"));
+    value(t + 12, yn(logical("RTS_CTS")));
+    value(t + 13, yn(logical("XON_XOFF")));
+    return true;
+}
+
+void MDMEDIT() {
+    rt::Runtime& r = rt::R();
+    rt::Screen& s = r.screen;
+    const rt::ScreenGuard screen;
+    const int area = r.areas.selected();
+    r.areas.select(SETTINGS_AREA);
+    s.set_color(G().M_NORM);
+    s.clear();
+    r.set.insert = true;
+    LINE23("Move cursor with \x18\x19 and select with \x11\xc4\xd9, <ESC> to abort, Q when done", G().M_INV);
+    static const char* const PROMPTS[] = {"PORT", "BAUD", "PARITY", "STOP", "WORD", "DUPLEX", "ANSI",
+                                          "BBS_NAME", "DIALNO", "MODEM_INIT", "DELAY", "SEC2SIT4CD",
+                                          "RTS/CTS", "XON/XOFF", "QUIT TO MAIN MENU"};
+    int choice = 0;
+    for (;;) {
+        for (int i = 0; i < 15; ++i) rt::prompt(i + 1, 0, PROMPTS[i]);
+        MDM_VIEW(1);
+        choice = rt::menu_to(choice);
+        if (choice == 0 || choice == 15) break;
+        act(choice);
+    }
+    r.areas.select(area);
+}
+
+}  // namespace plavik
