@@ -27,6 +27,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -37,10 +38,12 @@ struct Call {
     bool binary_to_them = false;     // they agreed DO BINARY
     long received = 0;
     bool sent = false;
+    std::string out;                 // encoded bytes gathered for one write
 };
 
 bool echo_mode = true, junk = false, cut = false, plain = false;
 std::string send_file, log_file;
+std::string file_data;     // the file to send, read before the first call
 
 void log_line(const std::string& s) {
     if (log_file.empty()) return;
@@ -78,10 +81,15 @@ struct WireLog {
     }
 };
 
+void flush(Call& c) {
+    raw_write(c.fd, c.out.data(), c.out.size());
+    c.out.clear();
+}
+
 void on_event(telnet_t*, telnet_event_t* ev, void* ud) {
     Call& c = *static_cast<Call*>(ud);
     switch (ev->type) {
-    case TELNET_EV_SEND: raw_write(c.fd, ev->data.buffer, ev->data.size); break;
+    case TELNET_EV_SEND: c.out.append(ev->data.buffer, ev->data.size); break;
     case TELNET_EV_DATA:
         c.received += long(ev->data.size);
         if (echo_mode) telnet_send(c.t, ev->data.buffer, ev->data.size);
@@ -141,17 +149,16 @@ void serve(int fd) {
     telnet_negotiate(c.t, TELNET_WILL, TELNET_TELOPT_ECHO);
     telnet_negotiate(c.t, TELNET_DO, TELNET_TELOPT_TTYPE);
     telnet_negotiate(c.t, TELNET_DO, TELNET_TELOPT_NAWS);
-    std::string data;
-    if (!send_file.empty()) {
-        std::ifstream f(send_file, std::ios::binary);
-        data.assign(std::istreambuf_iterator<char>(f), {});
-    }
+    flush(c);
+    const std::string& data = file_data;
     static char buf[65536];
     WireLog wire;
     for (;;) {
         if (!send_file.empty() && c.binary_to_them && !c.sent) {
-            for (size_t at = 0; at < data.size(); at += 65536)
+            for (size_t at = 0; at < data.size(); at += 65536) {
                 telnet_send(c.t, data.data() + at, std::min<size_t>(65536, data.size() - at));
+                flush(c);
+            }
             c.sent = true;
             break;
         }
@@ -161,6 +168,7 @@ void serve(int fd) {
         if (r <= 0) break;
         wire.feed(buf, size_t(r));
         telnet_recv(c.t, buf, size_t(r));
+        flush(c);
     }
     log_line("DATA " + std::to_string(c.received));
     telnet_free(c.t);
@@ -185,6 +193,12 @@ int main(int argc, char** argv) {
         else if (a == "--log" && i + 1 < argc) log_file = argv[++i];
     }
     ::signal(SIGPIPE, SIG_IGN);
+    if (!send_file.empty()) {
+        std::ifstream f(send_file, std::ios::binary);
+        std::ostringstream all;
+        all << f.rdbuf();
+        file_data = all.str();
+    }
     const int ls = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;

@@ -195,6 +195,7 @@ private:
     size_t received_ = 0;          // bytes received in the call so far
     bool sent_iac_ = false;        // a byte 255 went to the server raw
     std::string wire_;             // bytes for the server
+    std::string scratch_;          // data decoded from one read
     size_t wire_pos_ = 0;
     // The escape: guard silence, three escape characters, guard silence.
     double last_data_ = 0;
@@ -277,7 +278,8 @@ long InternetModem::receive(char* buf, size_t room) {
         // Telnet from byte i on: the bytes before it are data as they came.
         telnet_ = std::make_unique<TelnetLink>();
         telnet_->start(wire_);
-        std::string data;
+        std::string& data = scratch_;
+        data.clear();
         telnet_->receive(buf + i, n - i, data, wire_);
         flush_wire();
         const size_t fit = std::min(data.size(), room - i);
@@ -286,7 +288,8 @@ long InternetModem::receive(char* buf, size_t room) {
         return long(i + fit);
     }
     received_ += n;
-    std::string data;
+    std::string& data = scratch_;
+    data.clear();
     telnet_->receive(chunk, n, data, wire_);
     flush_wire();
     const size_t fit = std::min(data.size(), room);

@@ -1,5 +1,7 @@
 #include "platform/serial/telnet_link.h"
 
+#include <cstring>
+
 #include <libtelnet.h>
 
 namespace rt::serial {
@@ -33,17 +35,7 @@ void TelnetLink::event(void* e) {
     auto* ev = static_cast<telnet_event_t*>(e);
     switch (ev->type) {
     case TELNET_EV_DATA:
-        if (!data_) break;
-        for (size_t i = 0; i < ev->data.size; ++i) {
-            const char c = ev->data.buffer[i];
-            // Outside binary mode the server sends a bare CR as CR NUL.
-            if (c == '\0' && cr_in_ && !they_binary_) {
-                cr_in_ = false;
-                continue;
-            }
-            cr_in_ = c == '\r';
-            *data_ += c;
-        }
+        deliver(ev->data.buffer, ev->data.size);
         break;
     case TELNET_EV_SEND:
         if (wire_) wire_->append(ev->data.buffer, ev->data.size);
@@ -76,10 +68,67 @@ void TelnetLink::start(std::string& wire) {
     wire_ = nullptr;
 }
 
+void TelnetLink::deliver(const char* p, size_t n) {
+    if (!data_ || n == 0) return;
+    if (they_binary_) {
+        data_->append(p, n);
+        cr_in_ = false;
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            // Outside binary mode the server sends a bare CR as CR NUL.
+            if (p[i] == '\0' && cr_in_) {
+                cr_in_ = false;
+                continue;
+            }
+            cr_in_ = p[i] == '\r';
+            *data_ += p[i];
+        }
+    }
+}
+
+// Follows the command grammar the library parses: IAC IAC, IAC and a verb
+// and an option, IAC SB option ... IAC SE, IAC and any other command.
+void TelnetLink::step(unsigned char b) {
+    switch (scan_) {
+    case Scan::Data: scan_ = b == TELNET_IAC ? Scan::Iac : Scan::Data; break;
+    case Scan::Iac:
+        if (b >= TELNET_WILL && b <= TELNET_DONT) scan_ = Scan::Option;
+        else if (b == TELNET_SB) scan_ = Scan::SbOption;
+        else scan_ = Scan::Data;
+        break;
+    case Scan::Option: scan_ = Scan::Data; break;
+    case Scan::SbOption:
+        // A compressed stream (85, 86) after it would not be ours to read.
+        if (b == TELNET_TELOPT_COMPRESS2 || b == 85) library_only_ = true;
+        scan_ = Scan::Sb;
+        break;
+    case Scan::Sb: if (b == TELNET_IAC) scan_ = Scan::SbIac; break;
+    case Scan::SbIac:
+        if (b == TELNET_SE) scan_ = Scan::Data;
+        else if (b == TELNET_IAC) scan_ = Scan::Sb;
+        else library_only_ = true;     // the library recovers in its own way
+        break;
+    }
+}
+
 void TelnetLink::receive(const char* p, size_t n, std::string& data, std::string& wire) {
     data_ = &data;
     wire_ = &wire;
-    telnet_recv(t_, p, n);
+    size_t i = 0;
+    while (i < n && !library_only_) {
+        if (scan_ == Scan::Data) {
+            const void* iac = std::memchr(p + i, TELNET_IAC, n - i);
+            const size_t end = iac ? size_t(static_cast<const char*>(iac) - p) : n;
+            deliver(p + i, end - i);
+            i = end;
+            if (i == n) break;
+        }
+        const size_t from = i;
+        do step(static_cast<unsigned char>(p[i++]));
+        while (i < n && scan_ != Scan::Data && !library_only_);
+        telnet_recv(t_, p + from, i - from);
+    }
+    if (i < n) telnet_recv(t_, p + i, n - i);
     data_ = nullptr;
     wire_ = nullptr;
 }

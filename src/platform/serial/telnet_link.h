@@ -33,12 +33,19 @@ public:
 private:
     static void on_event(telnet_t*, void* ev, void* self);
     void event(void* ev);
+    void deliver(const char* p, size_t n);
+    // Where a command from the server stands: data runs between commands
+    // skip the library, commands go through it.
+    enum class Scan { Data, Iac, Option, SbOption, Sb, SbIac };
+    void step(unsigned char b);
 
     telnet_t* t_ = nullptr;
     std::string* data_ = nullptr;
     std::string* wire_ = nullptr;
     bool we_binary_ = false, they_binary_ = false;
     bool cr_in_ = false;     // the last data byte received was a CR
+    Scan scan_ = Scan::Data;
+    bool library_only_ = false;   // after a malformed or compressed stream: every byte through the library
 };
 
 // True when p[0..n) begins a telnet negotiation: IAC and then WILL, WONT,
