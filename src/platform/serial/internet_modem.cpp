@@ -69,6 +69,11 @@ int connect_digit(long speed) {
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
+std::string rtrim_blanks(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+    return s;
+}
+
 // A host name looked up off the caller's path: getaddrinfo may take
 // seconds, and no kit call may wait that long.
 struct Lookup {
@@ -180,6 +185,7 @@ private:
     bool echo_ = true, verbose_ = true, quiet_ = false;
     std::array<int, 256> sreg_{};
     std::string cmd_, last_cmd_;
+    std::array<std::string, 4> stored_;    // addresses stored with &Z0..&Z3
     bool cmd_overflow_ = false;
     char prev_ = 0;
     // For the program.
@@ -625,6 +631,17 @@ void InternetModem::execute(const std::string& line) {
                 return;
             }
             const char what = upper(line[i++]);
+            if (what == 'Z') {
+                // &Zn=address stores an address longer than a dial field holds.
+                const int slot = number(0);
+                if (slot < 0 || slot >= int(stored_.size()) || i >= line.size() || line[i] != '=') {
+                    result(RES_ERROR);
+                    return;
+                }
+                stored_[size_t(slot)] = rtrim_blanks(line.substr(i + 1));
+                result(RES_OK);
+                return;    // the address ends the line
+            }
             number(0);
             if (what == 'F') reset();
             else if (std::string("CDKQSWVYRL").find(what) == std::string::npos) {
@@ -649,6 +666,10 @@ bool InternetModem::dial(const std::string& rest) {
     while (a < b && rest[a] == ' ') ++a;
     while (b > a && (rest[b - 1] == ' ' || rest[b - 1] == ';')) --b;
     std::string addr = rest.substr(a, b - a);
+    // S=n dials the address stored with &Zn.
+    if (addr.size() == 3 && upper(addr[0]) == 'S' && addr[1] == '=' && addr[2] >= '0' &&
+        addr[2] < char('0' + stored_.size()))
+        addr = stored_[size_t(addr[2] - '0')];
     if (addr.empty()) return false;
     std::string host = addr, port = "23";
     const size_t colon = addr.rfind(':');

@@ -132,7 +132,10 @@ TEST_F(InternetModem, EscapeAndHangUp) {
 TEST_F(InternetModem, DroppingDtrEndsTheCall) {
     int port = 0;
     auto socat = start_socat("PIPE", port);
-    dial("127.0.0.1:" + std::to_string(port));
+    // An address stored with &Z, for a dial field too short to hold it.
+    EXPECT_EQ(command("AT&Z1=127.0.0.1:" + std::to_string(port)), "OK");
+    EXPECT_EQ(command("AT&Z7=x"), "ERROR");
+    dial("S=1");
     EXPECT_EQ(CONTROLDTR(COM3, 0), OK);
     EXPECT_FALSE(STATUSCD(COM3));
     EXPECT_TRUE(await_line(COM3, "NO CARRIER"));
