@@ -205,6 +205,31 @@ TEST_F(InternetModem, JunkTelnetAndACutNegotiation) {
     EXPECT_EQ(command("AT"), "OK");
 }
 
+TEST_F(InternetModem, HostileTelnetStreamNeverStopsTheModem) {
+    // A negotiation first, then random bytes full of stray commands, then the close.
+    std::string stream = "\xff\xfb\x01";
+    uint32_t x = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        x = x * 1103515245u + 12345u;
+        const int r = int((x >> 16) % 8);
+        stream += r == 0 ? '\xff' : r == 1 ? char(240 + (x >> 8) % 16) : char(x >> 24);
+    }
+    { std::ofstream(dir_ + "/hostile.bin", std::ios::binary) << stream; }
+    int port = 0;
+    auto socat = start_socat("OPEN:" + dir_ + "/hostile.bin", port);
+    dial("127.0.0.1:" + std::to_string(port));
+    size_t got = 0;
+    const double until = wall() + 20;
+    while (STATUSCD(COM3) && wall() < until) {
+        got += RXBUF(COM3, 150, 0).size();
+        TXSTRING(COM3, "\xff\r");
+    }
+    EXPECT_FALSE(STATUSCD(COM3));
+    EXPECT_GT(got, 0u);
+    EXPECT_LT(got, stream.size());
+    EXPECT_EQ(command("AT"), "OK");
+}
+
 TEST_F(InternetModem, RefusedUnknownAndSilentHosts) {
     // A port nobody listens on: refused, BUSY.
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
