@@ -1,0 +1,64 @@
+// The real binary in tmux: the second half of the road from the board. A
+// downloaded WAO.ZIP is unpacked by "Unzip the downloaded file" (the new
+// settings' "unzip -o" and the archive's name typed after it), and the
+// unpacked registry fills the jobs table through "Create the jobs Database".
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "support/headless.h"
+#include "tmux_session.h"
+
+namespace plavik::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string pane_dump(const TmuxSession& s) { return "\n" + s.pane(); }
+
+TEST(E2EUnzip, TheDownloadedArchiveIsUnpackedAndImported) {
+    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    const std::string dir = make_temp_dir("e2e-unzip");
+    const std::string sample = (fs::path(PLAVIK_SOURCE_DIR) / "samples" / "wao.txt").string();
+    ASSERT_EQ(std::system(("cd '" + dir + "' && cp '" + sample + "' wao.txt && zip -q WAO.ZIP wao.txt && rm wao.txt").c_str()), 0);
+    {
+        TmuxSession s(dir);
+        ASSERT_TRUE(s.wait_for("Would you like to create the jobs database (Y/N)?")) << pane_dump(s);
+        s.send_keys("n");
+        s.send_keys("Enter");
+        ASSERT_TRUE(s.wait_for("MAIN MENU")) << pane_dump(s);
+        s.send_keys("u");
+        ASSERT_TRUE(s.wait_for("Please enter unzip command")) << pane_dump(s);
+        EXPECT_EQ(s.row(5).rfind("unzip -o", 0), 0u) << pane_dump(s);
+        for (int i = 0; i < 9; ++i) s.send_keys("Right");
+        s.send_text("WAO.ZIP");
+        s.send_keys("Enter");
+        ASSERT_TRUE(s.wait_for("Hit any key to continue...")) << pane_dump(s);
+        EXPECT_NE(s.pane().find(": wao.txt"), std::string::npos) << pane_dump(s);
+        EXPECT_TRUE(fs::exists(fs::path(dir) / "wao.txt"));
+        s.send_keys("Enter");
+        ASSERT_TRUE(s.wait_for("MAIN MENU")) << pane_dump(s);
+        s.send_keys("c");
+        ASSERT_TRUE(s.wait_for("Enter source filename")) << pane_dump(s);
+        s.send_keys("Enter");
+        ASSERT_TRUE(s.wait_for("Pls select file to import")) << pane_dump(s);
+        s.send_keys("Enter");
+        ASSERT_TRUE(s.wait_for("View Database", 60)) << pane_dump(s);
+        std::smatch m;
+        const std::string pane = s.pane();
+        ASSERT_TRUE(std::regex_search(pane, m, std::regex("Job count:\\s+(\\d+)"))) << pane_dump(s);
+        EXPECT_GT(std::stoi(m[1]), 100);
+        s.send_keys("q");
+        for (int i = 0; i < 100 && s.alive(); ++i) usleep(50000);
+        EXPECT_FALSE(s.alive());
+    }
+    remove_tree(dir);
+}
+
+}  // namespace
+}  // namespace plavik::test
