@@ -67,9 +67,12 @@ protected:
         return true;
     }
     // Waits up to 5 s for the end; the wait status, -1 when it runs on.
+    // Once the program has let go of the terminal a read fails at once, so
+    // the wait is counted in time, not in reads.
     int wait_end() {
-        for (int i = 0; i < 100; ++i) {
-            read_some(50);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+            if (!read_some(50)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;
