@@ -9,6 +9,7 @@
 #include "comm/mdmedit.h"
 #include "comm/unzip.h"
 #include "browse/browse.h"
+#include "comm/modem.h"
 #include "import/newjob.h"
 #include "platform/platform.h"
 #include "print/print.h"
@@ -89,6 +90,7 @@ void act(Choice c) {
         case Choice::Unzip: UNZIP(); break;
         case Choice::ModemEdit: MDMEDIT(); break;
         case Choice::Filt: FILT(); break;
+        case Choice::Modem: MODEM(); break;
         case Choice::Quit:
             rt::R().screen.show_cursor(true);
             throw rt::ProgramEnd{0};

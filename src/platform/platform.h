@@ -9,6 +9,7 @@
 #include "platform/expr/expr.h"
 #include "platform/io/files.h"
 #include "platform/io/printer.h"
+#include "platform/io/shell.h"
 #include "platform/screen/color.h"
 #include "platform/screen/console.h"
 #include "platform/screen/held_region.h"

@@ -3,6 +3,7 @@
 // commands there until it is terminated.
 //
 //   test_modem [--speed N]      the speed its CONNECT lines report (0: none)
+//              [--answer-ms N]  how long a dial takes to answer, as a real line does (0)
 //
 // The number dialled picks what answers:
 //   BUSY...        "BUSY"
@@ -38,6 +39,7 @@ double now() {
 
 int master = -1;
 long speed = 2400;
+long answer_ms = 0;
 bool echo = true, verbose = true;
 enum class State { Command, Silent, Online, OnlineCommand } state = State::Command;
 int far = -1;            // the far end of a call (-1 for the echo board)
@@ -113,8 +115,12 @@ bool open_exec(const std::string& command) {
 }
 
 void dial(std::string number) {
-    while (!number.empty() && (number[0] == 'T' || number[0] == 'P' || number[0] == 't' || number[0] == 'p' || number[0] == ' '))
-        number.erase(0, 1);
+    if (answer_ms > 0) ::usleep(useconds_t(answer_ms) * 1000);
+    // One tone or pulse modifier, blanks around it ("ATDT TCP:host:port").
+    auto blanks = [&] { while (!number.empty() && number[0] == ' ') number.erase(0, 1); };
+    blanks();
+    if (!number.empty() && (number[0] == 'T' || number[0] == 'P' || number[0] == 't' || number[0] == 'p')) number.erase(0, 1);
+    blanks();
     std::string up = number;
     for (char& c : up) c = char(toupper(static_cast<unsigned char>(c)));
     if (up.rfind("BUSY", 0) == 0) return result("BUSY");
@@ -218,8 +224,10 @@ void on_term(int) { _exit(0); }
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--speed" && i + 1 < argc) speed = std::atol(argv[++i]);
+        else if (std::string(argv[i]) == "--answer-ms" && i + 1 < argc) answer_ms = std::atol(argv[++i]);
+    }
     ::signal(SIGTERM, on_term);
     ::signal(SIGPIPE, SIG_IGN);
     master = ::posix_openpt(O_RDWR | O_NOCTTY);

@@ -144,6 +144,7 @@ void keyboard(const KeyEvent& k) { R().stuffed.push_back(k); }
 int cget() {
     Runtime& r = R();
     refresh_if_due();
+    run_idle_hooks();   // a key peek is a key poll: background work goes on
     if (r.queue.empty()) {
         KeyEvent k;
         if (r.backend().next_key(k, 0)) r.queue.push_back(k);

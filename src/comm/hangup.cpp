@@ -1,0 +1,51 @@
+// HANGUP and CLOSEOUT: taking the modem off the line and closing the port.
+#include "app/globals.h"
+#include "app/shared.h"
+#include "comm/modem.h"
+#include "comm/modem_run.h"
+#include "data/tables.h"
+#include "platform/platform.h"
+#include "platform/serial/kit.h"
+
+namespace plavik {
+
+using namespace rt::serial;
+
+namespace {
+
+constexpr long CARRIER_WAIT_SECONDS = 5;
+constexpr int DRAIN_POLLS = 2000;
+
+}  // namespace
+
+int HANGUP() {
+    const int port = M().set.PORT;
+    LINE23("Hanging up phone...", G().M_INV);
+    SMESCAPE(port);
+    pause_delay();
+    SMSWHOOK(port, "0");
+    pause_delay();
+    CONTROLDTR(port, 0);
+    const long start = SWGTIME();
+    while (STATUSCD(port) && SWGTIME() - start < CARRIER_WAIT_SECONDS) SWDELAY(1);
+    for (int polls = 0; polls < DRAIN_POLLS && STATUSCD(port) && !TXEMPTY(port); ++polls) {}
+    TXFLUSH(port);
+    RXFLUSH(port);
+    CONTROLDTR(port, 1);
+    CONTROLRTS(port, 1);
+    if (!set_line(M().set.BAUD)) MSG("can't set baud");
+    if (STATUSCD(port)) {
+        SMESCAPE(port);
+        pause_delay();
+    }
+    RXFLUSH(port);
+    return 0;
+}
+
+void CLOSEOUT(bool hang_up) {
+    if (hang_up) HANGUP();
+    CLOSECOMM(M().set.PORT);
+    rt::R().areas.select(JOBS_AREA);
+}
+
+}  // namespace plavik

@@ -1,0 +1,320 @@
+// MODEM: opening the port, preparing the modem, the status screen, the dial
+// loop with its call log, and the connection step up to the terminal.
+#include "comm/modem.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "app/globals.h"
+#include "app/shared.h"
+#include "comm/mdmedit.h"
+#include "comm/modem_run.h"
+#include "data/tables.h"
+#include "platform/platform.h"
+#include "platform/serial/kit.h"
+
+namespace plavik {
+
+using namespace rt::serial;
+
+namespace {
+
+constexpr int BUFFER_SIZE = 1030;
+constexpr int LINE_LENGTH = 40;
+constexpr int LINE_SECONDS = 10;
+constexpr int LOG_TOP = 1, LOG_BOTTOM = 21, LOG_LEFT = 50;
+
+ModemSettings read_settings() {
+    ModemSettings s;
+    rt::Table* t = rt::R().areas.area(SETTINGS_AREA);
+    if (!t) return s;
+    auto num = [&](const char* f) { return t->get(f).number(); };
+    auto text = [&](const char* f) { return t->get(f).text(); };
+    s.PORT = int(num("PORT"));
+    s.BAUD = long(num("BAUD"));
+    s.PARITY = int(num("PARITY"));
+    s.STOP = int(num("STOP"));
+    s.WORD = int(num("WORD"));
+    s.DUPLEX = int(num("DUPLEX"));
+    s.ANSI = t->get("ANSI").logical();
+    s.BBS_NAME = text("BBS_NAME");
+    s.DIALNO = text("DIALNO");
+    s.MODEM_INIT = text("MODEM_INIT");
+    s.DELAY = int(num("DELAY"));
+    s.SEC2SIT4CD = int(num("SEC2SIT4CD"));
+    s.BASEIO = text("BASEIO");
+    s.IRQ = int(num("IRQ"));
+    s.RTS_CTS = t->get("RTS_CTS").logical();
+    s.XON_XOFF = t->get("XON_XOFF").logical();
+    return s;
+}
+
+bool blank(const std::string& s) { return rt::rtrim(s).empty(); }
+
+std::string num(long n) { return N2C(rt::Value(double(n))); }
+
+// The message line in M_INV.
+void message(const std::string& text) { LINE23(text, G().M_INV); }
+
+// Writes at (row, col) with the cursor hidden, then puts it back as it was.
+void write_aside(int row, int col, const std::string& text, const std::string& color) {
+    rt::Screen& s = rt::R().screen;
+    const int r = s.row(), c = s.col();
+    const bool shown = s.cursor_shown();
+    s.show_cursor(false);
+    s.set_color(color);
+    s.say(row, col, text);
+    s.set_color(G().M_NORM);
+    s.set_cursor(r, c);
+    s.show_cursor(shown);
+}
+
+// A line of the call log, newest on top.
+void log_entry(const std::string& t) {
+    rt::R().screen.scroll(LOG_TOP, LOG_LEFT, LOG_BOTTOM, rt::COLS - 1, -1);
+    std::string n = num(M().M_COUNT);
+    if (n.size() < 5) n.insert(0, 5 - n.size(), ' ');
+    // The log has 30 columns: a longer entry is cut at the screen's edge.
+    write_aside(LOG_TOP, LOG_LEFT, n + ") " + rt::clock_time() + t, G().M_NORM);
+}
+
+std::string why_not_assigned(int code) {
+    switch (code) {
+        case ERR_PORT_OPEN: return "Port in use";
+        case ERR_NO_DEVICE: return "No device";
+        case ERR_INVALID: return "Invalid value";
+        case ERR_IRQ_IN_USE: return "IRQ in use";
+        default: return num(code);
+    }
+}
+
+bool open_port() {
+    const ModemSettings& st = M().set;
+    const int port = st.PORT;
+    if ((port == 2 || port == 3) && !blank(st.BASEIO)) {
+        const int r = SWSETDEV(port, long(HEX2DEC(st.BASEIO)), st.IRQ);
+        pause_delay();
+        if (r != OK) {
+            MSG("Error: " + why_not_assigned(r) + " in assigning BASEIO=0x" + rt::rtrim(st.BASEIO) + " IRQ" + num(st.IRQ));
+            CLOSEOUT(false);
+            return false;
+        }
+    }
+    if (!DEVICEPRES(port)) {
+        MSG("No COM" + num(port + 1) + " present");
+        rt::R().areas.select(JOBS_AREA);
+        return false;
+    }
+    const int r = OPENCOMM(port, BUFFER_SIZE, BUFFER_SIZE);
+    if (r != OK) {
+        MSG("Error #" + num(r) + " in opening COM" + num(port + 1));
+        rt::R().areas.select(JOBS_AREA);
+        return false;
+    }
+    if (!set_line(st.BAUD)) MSG("can't set baud");
+    if (STATUSCD(port)) HANGUP();
+    return true;
+}
+
+bool prepare_modem() {
+    const ModemSettings& st = M().set;
+    const int port = st.PORT;
+    if (!blank(st.MODEM_INIT)) {
+        message("Initializing modem...");
+        const std::string init = init_string(st.MODEM_INIT);
+        const int sent = TXSTRING(port, init);
+        pause_delay();
+        if (sent != int(init.size())) {
+            MSG("Problem with modem");
+            CLOSEOUT(false);
+            return false;
+        }
+    }
+    CONTROLRTS(port, 1);
+    ENRTSCTS(port, st.RTS_CTS ? 1 : 0);
+    pause_delay();
+    ENXONXOFF(port, st.XON_XOFF ? 1 : 0);
+    pause_delay();
+    SMFULLHALF(port, std::string(1, char('0' + std::clamp(st.DUPLEX, 0, 9))));
+    pause_delay();
+    SMVERBOSE(port, "1");
+    pause_delay();
+    return true;
+}
+
+void status_screen() {
+    ModemRun& m = M();
+    m.M_START = rt::clock_time().substr(0, 5);
+    static const char* const LABELS[] = {"PORT", "BAUD", "PARITY", "STOP", "WORD", "DUPLEX", "ANSI",
+                                         "BBS_NAME", "DIALNO", "MODEM_INIT", "DELAY", "SEC2SIT4CD",
+                                         "RTS/CTS", "XON/XOFF"};
+    rt::Screen& s = rt::R().screen;
+    for (int i = 0; i < 14; ++i) s.say(3 + i, 0, LABELS[i]);
+    MDM_VIEW(3);
+    m.M_COUNT = 0;
+}
+
+// A result line from the modem, upper case, and the status it was read with.
+int read_result(int carrier_check) {
+    ModemRun& m = M();
+    // Read without echo: sending the modem's own words back would put them
+    // in front of the modem's command reader, or the board's, once on line.
+    m.M_TEMP = rt::upper(RXSTRING(m.set.PORT, LINE_LENGTH, 13, LINE_SECONDS, carrier_check, 0, 0));
+    return RXSTRINGER();
+}
+
+bool has_connect(const std::string& line) { return line.find("CONNECT") != std::string::npos; }
+
+// The dial loop; false when it ended the run (Esc, a refused dial command).
+bool dial() {
+    ModemRun& m = M();
+    const ModemSettings& st = m.set;
+    const int port = st.PORT;
+    rt::Screen& s = rt::R().screen;
+    while (!STATUSCD(port)) {
+        m.M_STATUS = 0;
+        ++m.M_COUNT;
+        if (rt::inkey() == rt::K::ESC) {
+            CLOSEOUT(true);
+            return false;
+        }
+        TXCHAR(port, '\r');
+        pause_delay();
+        s.clear_region(0, 0, 0, rt::COLS - 1);
+        s.say(0, 0, "Call #" + num(m.M_COUNT) + " Started: " + m.M_START + " Time: " + rt::clock_time().substr(0, 5) +
+                        " Dialing " + rt::rtrim(blank(st.BBS_NAME) ? st.DIALNO : st.BBS_NAME));
+        message("Hit <spacebar> to redial, <ESC> to abort...");
+        if (SMDIAL(port, rt::rtrim(st.DIALNO)) != OK) {
+            MSG("Can't communicate with the modem");
+            CLOSEOUT(true);
+            return false;
+        }
+        pause_delay();
+        long left = st.SEC2SIT4CD;
+        m.M_TIME = left + SWGTIME();
+        TXFLUSH(port);
+        RXFLUSH(port);
+        long shown = left;
+        while (!STATUSCD(port) && left > 0) {
+            left = m.M_TIME - SWGTIME();
+            if (left != shown) {
+                shown = left;
+                write_aside(23, 78, rt::transform(rt::Value(double(std::max(left, 0L))), "99"), G().M_INV);
+            }
+            if (!RXEMPTY(port)) {
+                if (read_result(0) == RX_STOP_BYTE && !m.M_TEMP.empty()) {
+                    if (has_connect(m.M_TEMP)) {
+                        m.M_STATUS = 2;
+                    } else {
+                        m.M_STATUS = 3;
+                        log_entry("-" + m.M_TEMP);
+                    }
+                    break;
+                }
+            }
+            const int k = rt::inkey();
+            if (k == ' ') {
+                m.M_STATUS = 1;
+                message("Redialing...");
+                break;
+            }
+            if (k == rt::K::ESC) {
+                CLOSEOUT(true);
+                return false;
+            }
+        }
+        if (m.M_STATUS == 0) log_entry("-NO CONNECT");
+        if (m.M_STATUS == 1) log_entry("-USER REDIAL");
+    }
+    return true;
+}
+
+// The connection step: ends on a CONNECT line (switching the speed) or a
+// key; false when a refused speed switch ended the run.
+bool connection() {
+    ModemRun& m = M();
+    Globals& g = G();
+    const int port = m.set.PORT;
+    rt::Screen& s = rt::R().screen;
+    s.clear();
+    message("Press ALT-X to exit, PgDn to download Registry, F1 for help");
+    m.KEY = 0;
+    while (m.KEY == 0) {
+        m.KEY = rt::inkey();
+        int status;
+        if (m.M_STATUS == 2) {
+            status = RX_STOP_BYTE;
+            m.M_STATUS = 0;
+        } else {
+            status = read_result(1);
+        }
+        if (status == RX_STOP_BYTE && has_connect(m.M_TEMP)) {
+            s.say(0, std::max(0, rt::COLS - int(m.M_TEMP.size())), m.M_TEMP);
+            g.M_BAUD = connect_speed(m.M_TEMP);
+            const bool known = std::find(g.A_BAUD.begin() + 1, g.A_BAUD.end(), g.M_BAUD) != g.A_BAUD.end();
+            if (known && g.M_BAUD != m.set.BAUD && !set_line(g.M_BAUD)) {
+                MSG("Unable to reset baud to " + num(g.M_BAUD));
+                CLOSEOUT(true);
+                return false;
+            }
+            TXFLUSH(port);
+            break;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+ModemRun& M() {
+    static ModemRun run;
+    return run;
+}
+
+void pause_delay() { SWDELAY(M().set.DELAY); }
+
+bool set_line(long speed) {
+    const ModemSettings& st = M().set;
+    return SETBAUD(st.PORT, speed, st.PARITY, st.STOP, st.WORD) == OK;
+}
+
+std::string init_string(const std::string& modem_init) {
+    std::string s = rt::rtrim(modem_init);
+    if (const size_t c = s.find("**"); c != std::string::npos) s = rt::rtrim(s.substr(0, c));
+    // "^" and the character after it become that control character; a "^"
+    // with nothing after it stays as it is.
+    for (size_t at = s.find('^'); at != std::string::npos && at + 1 < s.size(); at = s.find('^')) {
+        s.replace(at, 2, 1, char((static_cast<unsigned char>(s[at + 1]) - 64) & 0xFF));
+    }
+    if (s.empty()) return "";
+    if (s.back() != '\r') s += '\r';
+    return s;
+}
+
+long connect_speed(const std::string& line) {
+    long n = 0;
+    for (size_t i = 8; i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])); ++i) {
+        n = std::min(n * 10 + (line[i] - '0'), 99999999L);
+    }
+    return n;
+}
+
+void MODEM() {
+    Globals& g = G();
+    rt::Runtime& r = rt::R();
+    ModemRun& m = M();
+    m = ModemRun{};
+    r.screen.clear();
+    r.areas.select(SETTINGS_AREA);
+    m.set = read_settings();
+    g.M_DOWNLOAD.clear();
+    g.M_BAUD = m.set.BAUD;
+    if (!open_port()) return;
+    if (!prepare_modem()) return;
+    status_screen();
+    if (!dial()) return;
+    if (!connection()) return;
+    TERMINAL();
+}
+
+}  // namespace plavik

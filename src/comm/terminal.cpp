@@ -1,0 +1,141 @@
+// The terminal on the call: received bytes drawn in passes of at most 150,
+// through the console device's ANSI interpreter or the plain console output;
+// keys sent to the board or acted on by the key table.
+#include <algorithm>
+
+#include "app/globals.h"
+#include "app/shared.h"
+#include "comm/mdmedit.h"
+#include "comm/modem.h"
+#include "comm/modem_run.h"
+#include "platform/platform.h"
+#include "platform/serial/kit.h"
+
+namespace plavik {
+
+using namespace rt::serial;
+
+namespace {
+
+constexpr int PASS_BYTES = 150;
+constexpr char FORM_FEED = 12;
+constexpr int BREAK_TICKS = 18;
+constexpr int TYPEAHEAD = 200;
+
+// BIOS key words of PgDn and PgUp, whose key codes are those of Ctrl-C and Ctrl-R.
+constexpr int BIOS_PGDN = 20736, BIOS_PGUP = 18688;
+constexpr int ALT_F4 = rt::K::ALT_F1 - 3;
+constexpr int ALT_E = 274, ALT_X = 301, ALT_B = 304, ALT_H = 291;
+
+// The file transfers come with their own routines; until then each key says so.
+void download() { LINE23("XMODEM download is not available yet", G().M_INV); }
+void upload() { LINE23("XMODEM upload is not available yet", G().M_INV); }
+
+void help_box() {
+    Globals& g = G();
+    rt::Screen& s = rt::R().screen;
+    {
+        const rt::ScreenGuard saved;
+        s.set_color(g.M_INV);
+        s.clear_region(10, 0, 20, 70);
+        s.box(10, 0, 20, 70, rt::Frame::Single);
+        static const char* const LINES[] = {
+            "<F1>    - for this help box",
+            "<PgDn>  - for XMODEM downoad of Federal Register file",
+            "<ALT-B> - to send a BREAK",
+            "<ALT-X> - To quit to Main Menu",
+            "<ALT-H> - Hang up phone",
+            "<ALT-E> - Edit modem settings",
+            "<ALT-F4>- Drop to DOS",
+        };
+        for (int i = 0; i < 7; ++i) s.say(11 + i, 6, LINES[i]);
+        s.set_color(g.M_NORM);
+        MSG("");
+    }
+    s.show_cursor(true);
+}
+
+void shell() {
+    const rt::ScreenGuard saved;
+    rt::run_shell();
+}
+
+// One pass: what has come in, at most 150 bytes and up to a form feed.
+void receive_pass() {
+    ModemRun& m = M();
+    const int port = m.set.PORT;
+    m.M_TEMP = RXBUF(port, std::min(RXCOUNT(port), PASS_BYTES), FORM_FEED);
+    const bool form_feed = RXSTRINGER() == RX_STOP_BYTE;
+    if (!m.M_TEMP.empty()) {
+        if (m.set.ANSI) rt::file_write(m.CONSOLE, m.M_TEMP);
+        else rt::qqout(m.M_TEMP);
+    }
+    if (form_feed) rt::R().screen.clear();
+}
+
+// Acts on a key by the first row of the key table it matches; false when
+// the terminal is to end (Alt-X).
+bool act(int key, int bios) {
+    const int port = M().set.PORT;
+    rt::Screen& s = rt::R().screen;
+    if (bios == BIOS_PGDN) {
+        download();
+    } else if (bios == BIOS_PGUP) {
+        upload();
+    } else if (key == rt::K::F1) {
+        help_box();
+    } else if (key >= 0 && key <= 255) {
+        if (G().M_DEBUG > 0) s.say(23, 0, "   " + N2C(rt::Value(double(key))));
+        TXCHAR(port, char(key));
+    } else if (key == ALT_F4) {
+        shell();
+    } else if (key == ALT_E) {
+        MDMEDIT();
+        s.show_cursor(true);
+    } else if (key == ALT_X) {
+        s.clear();
+        s.say(2, 0, "exit to DOS");
+        return false;
+    } else if (key == ALT_B) {
+        TXBREAK(port, BREAK_TICKS);
+    } else if (key == ALT_H) {
+        HANGUP();
+    }
+    return true;
+}
+
+}  // namespace
+
+void TERMINAL() {
+    ModemRun& m = M();
+    const int port = m.set.PORT;
+    rt::Screen& s = rt::R().screen;
+    m.CONSOLE = rt::file_open("CON", rt::FO_WRITE);
+    s.show_cursor(true);
+    rt::protected_block([&] {
+        s.set_cursor(1, 0);
+        rt::set_typeahead(0);
+        // A key that ended the connection step goes to the board first; a
+        // function or Alt key (no character) is not sent.
+        if (m.KEY > 0 && m.KEY <= 255) TXCHAR(port, char(m.KEY));
+        s.show_cursor(true);
+        while (STATUSCD(port)) {
+            receive_pass();
+            if (rt::cget() == 0) continue;
+            m.KEY = rt::inkey();
+            const int bios = rt::last_event().bios;
+            if (!STATUSCD(port)) break;
+            if (!act(m.KEY, bios)) break;
+        }
+    });
+    // What the board sent before it closed the line is still shown.
+    if (!STATUSCD(port)) receive_pass();
+    s.show_cursor(false);
+    rt::file_close(m.CONSOLE);
+    m.CONSOLE = -1;
+    if (!STATUSCD(port)) MSG("Carrier Dropped");
+    rt::set_typeahead(TYPEAHEAD);
+    CLOSEOUT(false);
+}
+
+}  // namespace plavik

@@ -1,0 +1,130 @@
+// The terminal on a call to the test modem's echo board: every byte typed
+// comes back and is drawn, so what the screen shows is what went both ways.
+#include <sys/stat.h>
+
+#include "comm/modem_fixture.h"
+
+namespace plavik::test {
+namespace {
+
+using namespace rt::serial;
+
+class TerminalTest : public ModemTest {
+protected:
+    void SetUp() override {
+        ModemTest::SetUp();
+        start_modem();
+    }
+    // Types text at the board once the terminal runs.
+    void type_when_connected(const std::string& text) {
+        when(0, -1, "CONNECT", [this, text] {
+            for (char c : text) keys().press(chr(c));
+        });
+    }
+};
+
+TEST_F(TerminalTest, TheKeyTable) {
+    type_when_connected("hi\x03");
+    std::vector<std::string> box;
+    press_when(2, 0, "hi\x03", key("PgDn"));
+    press_when(23, 0, "XMODEM download is not available yet", key("PgUp"));
+    press_when(23, 0, "XMODEM upload is not available yet", key("F1"));
+    when(11, 6, "<F1>", [&] {
+        for (int r = 10; r <= 20; ++r) box.push_back(rt::rtrim(row(r)));
+        keys().press(chr(' '));
+    });
+    press_when(2, 0, "hi\x03", key("Alt-B"));
+    when(2, 0, "hi\x03", [this] {
+        keys().press(chr('!'));
+        keys().press(key("Alt-H"));
+    });
+    press_when(23, 0, "Carrier Dropped.  Hit any key to continue...", chr(' '));
+    run_modem();
+    EXPECT_TRUE(steps_done()) << dump();
+    const std::string bar = std::string(69, '\xc4');
+    const std::vector<std::string> want = {
+        "\xda" + bar + "\xbf",
+        "\xb3     <F1>    - for this help box" + std::string(37, ' ') + "\xb3",
+        "\xb3     <PgDn>  - for XMODEM downoad of Federal Register file" + std::string(11, ' ') + "\xb3",
+        "\xb3     <ALT-B> - to send a BREAK" + std::string(39, ' ') + "\xb3",
+        "\xb3     <ALT-X> - To quit to Main Menu" + std::string(34, ' ') + "\xb3",
+        "\xb3     <ALT-H> - Hang up phone" + std::string(41, ' ') + "\xb3",
+        "\xb3     <ALT-E> - Edit modem settings" + std::string(35, ' ') + "\xb3",
+        "\xb3     <ALT-F4>- Drop to DOS" + std::string(43, ' ') + "\xb3",
+        "\xb3" + std::string(69, ' ') + "\xb3",
+        "\xb3" + std::string(69, ' ') + "\xb3",
+        "\xc0" + bar + "\xd9",
+    };
+    EXPECT_EQ(box, want);
+    EXPECT_EQ(attr(2, 0), 0x07) << "the box is gone and the screen as it was";
+    EXPECT_EQ(port_of(0), nullptr);
+    EXPECT_EQ(rt::R().areas.selected(), JOBS_AREA);
+}
+
+TEST_F(TerminalTest, DiagnosticModeShowsEachCodeSent) {
+    G().M_DEBUG = 1;
+    type_when_connected("a");
+    press_when(23, 0, "   97", key("Alt-X"));
+    run_modem();
+    EXPECT_TRUE(steps_done()) << dump();
+    EXPECT_EQ(rt::rtrim(row(2)), "exit to DOS");
+    EXPECT_FALSE(said("Hanging up phone..."));
+}
+
+TEST_F(TerminalTest, AnsiModeDrawsSequencesAndPlainModeShowsThem) {
+    for (bool ansi : {true, false}) {
+        set("ANSI", ansi);
+        type_when_connected("\x1b[31mR\x1b[0m.");
+        std::string line;
+        rt::Attr colour = 0;
+        when(2, -1, ".", [&] {
+            line = rt::rtrim(row(2));
+            colour = attr(2, 0);
+            keys().press(key("Alt-X"));
+        });
+        run_modem();
+        EXPECT_TRUE(steps_done()) << ansi << dump();
+        if (ansi) {
+            EXPECT_EQ(line, "R.");
+            EXPECT_EQ(int(colour), 0x04);
+        } else {
+            EXPECT_EQ(line, "\x1b[31mR\x1b[0m.");
+            EXPECT_EQ(int(colour), 0x07);
+        }
+        modem_.reset();
+        start_modem();
+    }
+}
+
+TEST_F(TerminalTest, AFormFeedClearsTheScreenAndTheRestFollows) {
+    type_when_connected("ab\x0c" "cd");
+    std::string top, second;
+    when(0, 0, "cd", [&] {
+        top = rt::rtrim(row(0));
+        second = rt::rtrim(row(1));
+        keys().press(key("Alt-X"));
+    });
+    run_modem();
+    EXPECT_TRUE(steps_done()) << dump();
+    EXPECT_EQ(top, "cd");
+    EXPECT_EQ(second, "");
+}
+
+TEST_F(TerminalTest, TheShellKeyComesBackToTheSameScreenAndNothingIsLost) {
+    const std::string shell = dir() + "/slow_shell";
+    write_file("slow_shell", "#!/bin/sh\nsleep 1\n");
+    ::chmod(shell.c_str(), 0755);
+    ::setenv("SHELL", shell.c_str(), 1);
+    when(0, -1, "CONNECT", [this] {
+        keys().press(chr('x'));
+        keys().press(key("Alt-F4"));
+        keys().press(chr('y'));
+    });
+    press_when(2, 0, "xy", key("Alt-X"));
+    run_modem();
+    ::unsetenv("SHELL");
+    EXPECT_TRUE(steps_done()) << dump();
+}
+
+}  // namespace
+}  // namespace plavik::test
