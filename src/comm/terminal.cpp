@@ -8,6 +8,7 @@
 #include "comm/mdmedit.h"
 #include "comm/modem.h"
 #include "comm/modem_run.h"
+#include "comm/transfer.h"
 #include "platform/platform.h"
 #include "platform/serial/kit.h"
 
@@ -26,10 +27,6 @@ constexpr int TYPEAHEAD = 200;
 constexpr int BIOS_PGDN = 20736, BIOS_PGUP = 18688;
 constexpr int ALT_F4 = rt::K::ALT_F1 - 3;
 constexpr int ALT_E = 274, ALT_X = 301, ALT_B = 304, ALT_H = 291;
-
-// The file transfers come with their own routines; until then each key says so.
-void download() { LINE23("XMODEM download is not available yet", G().M_INV); }
-void upload() { LINE23("XMODEM upload is not available yet", G().M_INV); }
 
 void help_box() {
     Globals& g = G();
@@ -79,9 +76,9 @@ bool act(int key, int bios) {
     const int port = M().set.PORT;
     rt::Screen& s = rt::R().screen;
     if (bios == BIOS_PGDN) {
-        download();
+        DOWNLOAD();
     } else if (bios == BIOS_PGUP) {
-        upload();
+        UPLOAD();
     } else if (key == rt::K::F1) {
         help_box();
     } else if (key >= 0 && key <= 255) {

@@ -203,26 +203,27 @@ TEST_F(Startup, SelectionAreaShowsAtMostFiveLines) {
     EXPECT_EQ(rt::rtrim(row(24)), "");
 }
 
-TEST_F(Startup, LaterFunctionsSayTheyAreNotAvailable) {
-    G().M_MAXREC = 4;
-    struct Case { std::string key; int help; };
-    const std::vector<Case> cases = {{"D", 8}};
-    for (const Case& c : cases) {
-        keys().type(c.key);
-        EXPECT_TRUE(until_script_ends([] { MAINMENU(); })) << c.key;
-        EXPECT_EQ(rt::rtrim(row(23)), "That function is not available yet.  Hit any key to continue...")
-            << c.key << "\n" << dump();
-        EXPECT_EQ(G().M_HELP, c.help) << c.key;
-        G().M_HELP = 1;
-    }
-}
-
-TEST_F(Startup, ModemSetupRunsTheSettingsScreenWithItsHelpTopic) {
+// Four jobs, and the settings table open as at start-up.
+void open_settings_for_the_menu() {
     G().M_MAXREC = 4;
     create_settings();
     rt::R().areas.select(SETTINGS_AREA);
     rt::R().areas.use("PLAVIK.INI", "SETTINGS");
     rt::R().areas.select(JOBS_AREA);
+}
+
+TEST_F(Startup, DialIntoRemoteSystemRunsTheDiallerWithItsHelpTopic) {
+    open_settings_for_the_menu();
+    ::setenv("PLAVIK_COM1", "/nonexistent/tty", 1);
+    keys().type("D");
+    EXPECT_TRUE(until_script_ends([] { MAINMENU(); }));
+    ::unsetenv("PLAVIK_COM1");
+    EXPECT_EQ(rt::rtrim(row(23)), "No COM1 present.  Hit any key to continue...") << dump();
+    EXPECT_EQ(G().M_HELP, 8);
+}
+
+TEST_F(Startup, ModemSetupRunsTheSettingsScreenWithItsHelpTopic) {
+    open_settings_for_the_menu();
     keys().type("E");
     EXPECT_TRUE(until_script_ends([] { MAINMENU(); }));
     EXPECT_EQ(rt::rtrim(row(15)), "QUIT TO MAIN MENU") << dump();

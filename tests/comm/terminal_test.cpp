@@ -27,8 +27,10 @@ TEST_F(TerminalTest, TheKeyTable) {
     type_when_connected("hi\x03");
     std::vector<std::string> box;
     press_when(2, 0, "hi\x03", key("PgDn"));
-    press_when(23, 0, "XMODEM download is not available yet", key("PgUp"));
-    press_when(23, 0, "XMODEM upload is not available yet", key("F1"));
+    press_when(2, 0, "Please enter name of file to create on your system", key("Esc"));
+    press_when(2, 0, "hi\x03", key("PgUp"));
+    press_when(2, 0, "Please enter name of file to send", key("Esc"));
+    press_when(2, 0, "hi\x03", key("F1"));
     when(11, 6, "<F1>", [&] {
         for (int r = 10; r <= 20; ++r) box.push_back(rt::rtrim(row(r)));
         keys().press(chr(' '));
