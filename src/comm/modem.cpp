@@ -193,7 +193,10 @@ bool dial() {
         long left = st.SEC2SIT4CD;
         m.M_TIME = left + SWGTIME();
         TXFLUSH(port);
-        RXFLUSH(port);
+        // What came during the pause is the modem's echo of the command; a
+        // modem that has already answered (the internet modem does at once)
+        // has its CONNECT line and the board's first bytes there: kept.
+        if (!STATUSCD(port)) RXFLUSH(port);
         long shown = left;
         while (!STATUSCD(port) && left > 0) {
             left = m.M_TIME - SWGTIME();
