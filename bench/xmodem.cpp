@@ -1,10 +1,12 @@
 // Receiving 1 MB by XMODEM from lrzsz sx over pseudo-terminals: our
 // receiver against lrzsz rx taking the same file from sx in the same run.
-// Both sides see the same road: sx on a pseudo-terminal, socat relaying it
-// raw to a second pseudo-terminal, the receiver on that one (our receiver
-// opens it as the kit opens a port; rx runs on it). sx sends 128-byte
-// blocks with CRC-16 (the receivers ask with "C"); each side writes the
-// file to the same directory without syncing.
+// Both sides see the same road: a peer that says "CONNECT 57600" and then
+// runs sx on a pseudo-terminal, socat relaying it raw to a second
+// pseudo-terminal, the receiver on that one: ours is the program's own
+// RXXMODEM on the kit's COM1 opened on it (1030-byte buffers, as the
+// dialler opens the port; the carrier comes on with the CONNECT line), rx
+// runs on it. sx sends 128-byte blocks with CRC-16 (the receivers ask with
+// "C"); each side writes the file to the same directory without syncing.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -24,8 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/serial/fd_line.h"
-#include "platform/serial/xmodem_file.h"
+#include "platform/serial/kit.h"
 #include "support/headless_backend.h"
 #include "platform/core/runtime.h"
 
@@ -67,7 +68,7 @@ bool same_prefix(const std::string& file, const std::string& data) {
     return got.size() >= data.size() && got.compare(0, data.size(), data) == 0;
 }
 
-const char* const SX = "EXEC:sx -q SEND.BIN,pty,raw,echo=0";
+const char* const SX = "EXEC:./peer.sh,pty,raw,echo=0";
 
 // Ours: socat puts sx's terminal through to a second terminal whose name
 // it links; we open that one.
@@ -76,16 +77,21 @@ double ours(const std::string& data) {
     std::filesystem::remove("link");
     const pid_t socat = spawn({"socat", SX, "PTY,link=link,raw,echo=0,wait-slave"});
     while (!std::filesystem::exists("link")) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const int fd = open("link", O_RDWR | O_NOCTTY);
-    termios t{};
-    tcgetattr(fd, &t);
-    cfmakeraw(&t);
-    tcsetattr(fd, TCSANOW, &t);
-    rt::serial::FdLine line(fd);
+    namespace ks = rt::serial;
+    ::setenv("PLAVIK_COM1", (std::filesystem::current_path() / "link").c_str(), 1);
+    if (ks::OPENCOMM(0, 1030, 1030) != 0 || ks::SETBAUD(0, 56000, 0, 1, 8) != 0) {
+        std::fprintf(stderr, "plavik: COM1 does not open\n");
+        std::exit(1);
+    }
     const auto t0 = Clock::now();
-    const int r = rt::serial::xmodem_receive_file(line, "OURS.BIN");
+    while (!ks::STATUSCD(0)) {
+        ks::RXCOUNT(0);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ks::RXFLUSH(0);
+    const int r = ks::RXXMODEM(0, "OURS.BIN");
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-    close(fd);
+    ks::CLOSECOMM(0);
     kill(socat, SIGTERM);
     wait_for(socat);
     if (r != 0 || !same_prefix("OURS.BIN", data)) {
@@ -121,8 +127,14 @@ int main() {
     std::mt19937 rng(7);
     for (auto& c : data) c = char(rng());
     std::ofstream("SEND.BIN", std::ios::binary) << data;
+    {
+        std::ofstream peer("peer.sh");
+        peer << "#!/bin/sh\nprintf 'CONNECT 57600\\r\\n'\nexec sx -q SEND.BIN\n";
+    }
+    std::filesystem::permissions("peer.sh", std::filesystem::perms::owner_all);
 
-    std::printf("peers: lrzsz sx -q (128-byte blocks, CRC-16 asked for), socat pty relay, rx -q -c; %zu bytes, %d runs\n",
+    std::printf("peers: lrzsz sx -q after a CONNECT line (128-byte blocks, CRC-16 asked for), socat pty relay; "
+                "plavik RXXMODEM on COM1 (1030-byte buffers), lrzsz rx -q -c; %zu bytes, %d runs\n",
                 SIZE, RUNS);
     std::vector<double> a, b, ratio;
     for (int i = 0; i < RUNS; ++i) {
