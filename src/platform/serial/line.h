@@ -36,6 +36,9 @@ public:
     // has something it is waiting to write out of its own.
     virtual int wait_fd() = 0;
     virtual bool wants_output() { return false; }
+    // While a binary transfer runs, the bytes are data only: a line whose
+    // carrier follows the modem's words does not look for them there.
+    virtual void set_binary(bool) {}
 };
 
 // The line for a device name: "modem:internet" or a terminal device path.

@@ -57,14 +57,22 @@ public:
     long receive(char* buf, size_t room) override {
         const long n = TermiosLine::receive(buf, room);
         if (n < 0) on_ = false;
-        for (long i = 0; i < n; ++i) hear(buf[i]);
+        if (!binary_)
+            for (long i = 0; i < n; ++i) hear(buf[i]);
         return n;
     }
 
     long send(const char* p, size_t n) override {
         const long w = TermiosLine::send(p, n);
-        for (long i = 0; i < w; ++i) say(p[i]);
+        if (!binary_)
+            for (long i = 0; i < w; ++i) say(p[i]);
         return w;
+    }
+
+    void set_binary(bool on) override {
+        binary_ = on;
+        heard_.clear();
+        said_.clear();
     }
 
 private:
@@ -100,6 +108,7 @@ private:
 
     bool on_ = false;
     bool hangup_sent_ = false;
+    bool binary_ = false;       // a transfer runs: no words are looked for
     std::string heard_, said_;
 };
 

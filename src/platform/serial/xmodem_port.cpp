@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/serial/kit.h"
+#include "platform/serial/port.h"
 #include "platform/serial/xmodem_file.h"
 
 namespace rt::serial {
@@ -32,11 +33,25 @@ private:
     size_t pos_ = 0, len_ = 0;
 };
 
+// The port's line carries data only for the length of a transfer: a file
+// holding a line "NO CARRIER" must not drop a carrier that follows words.
+class BinaryTransfer {
+public:
+    explicit BinaryTransfer(Port& p) : line_(static_cast<OpenPort&>(p).line()) { line_.set_binary(true); }
+    ~BinaryTransfer() { line_.set_binary(false); }
+    BinaryTransfer(const BinaryTransfer&) = delete;
+    BinaryTransfer& operator=(const BinaryTransfer&) = delete;
+
+private:
+    Line& line_;
+};
+
 }  // namespace
 
 int RXXMODEM(int port, const std::string& file) {
     Port* p = port_of(port);
     if (!p) return XM_FAILED;
+    BinaryTransfer binary(*p);
     PortLine line(*p);
     return xmodem_receive_file(line, file);
 }
@@ -44,6 +59,7 @@ int RXXMODEM(int port, const std::string& file) {
 int TXXMODEM(int port, const std::string& file) {
     Port* p = port_of(port);
     if (!p) return XM_FAILED;
+    BinaryTransfer binary(*p);
     PortLine line(*p);
     const int r = xmodem_send_file(line, file);
     if (r == XM_DONE) p->drain(2000);

@@ -1,0 +1,84 @@
+// The kit's XMODEM on a port whose carrier follows the modem's words: sx
+// behind a "CONNECT" line on a pseudo-terminal, relayed by socat to the
+// terminal that COM1 names. The file's own text is data, never a result word.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "platform/serial/kit.h"
+#include "support/headless.h"
+
+namespace plavik::test {
+namespace {
+
+namespace ks = rt::serial;
+
+class KitXmodem : public Headless {
+protected:
+    void TearDown() override {
+        ks::CLOSECOMM(0);
+        if (relay_ > 0) {
+            kill(relay_, SIGTERM);
+            waitpid(relay_, nullptr, 0);
+        }
+        unsetenv("PLAVIK_COM1");
+        Headless::TearDown();
+    }
+    // The relay: socat runs the peer script on one terminal and links a
+    // second one as "link"; COM1 opens that one.
+    void start_peer(const std::string& script) {
+        write_file("peer.sh", "#!/bin/sh\n" + script);
+        std::filesystem::permissions("peer.sh", std::filesystem::perms::owner_all);
+        relay_ = fork();
+        ASSERT_GE(relay_, 0);
+        if (relay_ == 0) {
+            execlp("socat", "socat", "EXEC:./peer.sh,pty,raw,echo=0", "PTY,link=link,raw,echo=0,wait-slave",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!std::filesystem::exists("link")) {
+            ASSERT_LT(std::chrono::steady_clock::now(), end) << "socat made no terminal";
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        setenv("PLAVIK_COM1", (std::filesystem::current_path() / "link").c_str(), 1);
+        ASSERT_EQ(ks::OPENCOMM(0, 1030, 1030), 0);
+        ASSERT_EQ(ks::SETBAUD(0, 56000, 0, 1, 8), 0);
+    }
+    void wait_for_carrier() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!ks::STATUSCD(0)) {
+            ASSERT_LT(std::chrono::steady_clock::now(), end) << "no CONNECT line came";
+            ks::RXCOUNT(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ks::RXFLUSH(0);
+    }
+    pid_t relay_ = -1;
+};
+
+TEST_F(KitXmodem, ResultWordsInsideTheFileDoNotDropTheCarrier) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + "\r\nNO CARRIER\r\nBUSY\r\nOK\r\n";
+    write_file("SEND.TXT", text);
+    start_peer("printf 'CONNECT 57600\\r\\n'\nexec sx -q SEND.TXT\n");
+    wait_for_carrier();
+    EXPECT_EQ(ks::RXXMODEM(0, "GOT.TXT"), 0);
+    const std::string got = read_file("GOT.TXT");
+    ASSERT_GE(got.size(), text.size());
+    EXPECT_EQ(got.substr(0, text.size()), text);
+    // After the transfer the modem's words count again.
+    EXPECT_TRUE(ks::STATUSCD(0));
+}
+
+}  // namespace
+}  // namespace plavik::test
