@@ -237,7 +237,7 @@ def announcement(rng, number, issue):
         "ANNOUNCENO": announce_no, "NO_JOBS": openings, "DATE1": open_text,
         "DATE2": close_text, "ADDR1": kept[0], "ADDR2": kept[1], "ADDR3": kept[2],
         "ADDR4": kept[3], "ADDR5": kept[4],
-        "PHONE": phone[:15], "CONTACT": contact, "REMARKS": " ".join(remarks),
+        "PHONE": phone.lstrip(" ")[:15], "CONTACT": contact, "REMARKS": " ".join(remarks),
     }
     return lines, fields
 

@@ -91,7 +91,12 @@ private:
         a.high = i + 1;
     }
 
-    void take_phone(Announcement& a, std::string_view l) { a.phone.assign(l); }
+    // The line's leading blanks go first: a number indented a column or two
+    // would otherwise lose its last digits to the field's 15 columns.
+    void take_phone(Announcement& a, std::string_view l) {
+        while (!l.empty() && l.front() == ' ') l.remove_prefix(1);
+        a.phone.assign(l);
+    }
 
     // Up to three more address lines, a phone line, blank lines. Leaves in
     // `l` the line that follows; false when a separator ended the announcement.

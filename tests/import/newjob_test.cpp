@@ -110,7 +110,7 @@ TEST_F(Import, SampleRegistry) {
     EXPECT_EQ(rtrim(text(1, "AREA")), "WY/MT");
     EXPECT_EQ(rtrim(text(1, "ADDR1")), "BISMARCK ND");
     EXPECT_EQ(rtrim(text(1, "ANNOUNCENO")), "FS-R2-26-001");
-    EXPECT_EQ(text(1, "PHONE"), "  (303) 555-015");
+    EXPECT_EQ(text(1, "PHONE"), "(303) 555-0157 ");
     EXPECT_EQ(text(1, "REMARKS"), "POSITION REQUIRES A VALID STATE DRIVER'S LICENSE.\x8d "
                                   "SUBMIT TRANSCRIPTS IF QUALIFYING ON EDUCATION.");
     jobs().go(2);

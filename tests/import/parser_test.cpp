@@ -70,7 +70,7 @@ TEST(Parser, AddressBlock) {
         {"city, blank, remarks", {"DENVER CO80202", "", "REMARKS: R1", SEP},
          {"DENVER, CO     80202", "", ""}, "", "R1", 3},
         {"phone right away", {"(303) 555-0100", "REMARKS: R1", SEP}, {"", "", ""}, "(303) 555-0100", "R1", 2},
-        {"phone in column 4", {"   (303) 555-0100", "REMARKS: R1", SEP}, {"", "", ""}, "   (303) 555-0100",
+        {"phone in column 4", {"   (303) 555-0100", "REMARKS: R1", SEP}, {"", "", ""}, "(303) 555-0100",
          "R1", 2},
         {"blank lines before the remarks", {"(303) 555-0100", "", "", "REMARKS: R1", SEP}, {"", "", ""},
          "(303) 555-0100", "R1", 2},
