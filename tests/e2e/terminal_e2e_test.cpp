@@ -10,8 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "data/tables.h"
-#include "platform/platform.h"
+#include "modem_settings.h"
 #include "support/headless.h"
 #include "support/peer_process.h"
 #include "tmux_session.h"
@@ -31,23 +30,6 @@ int free_port() {
     return ntohs(a.sin_port);
 }
 
-// The settings table of a user who has set the board's address.
-void settings_for(const std::string& dir, const std::string& dialno) {
-    char cwd[4096];
-    ASSERT_TRUE(::getcwd(cwd, sizeof cwd));
-    ASSERT_EQ(::chdir(dir.c_str()), 0);
-    create_settings();
-    {
-        auto t = rt::Table::open("PLAVIK.INI");
-        t->set("DIALNO", rt::Value(dialno));
-        t->set("ANSI", rt::Value(true));
-        t->set("DELAY", rt::Value(2));
-        t->set("SEC2SIT4CD", rt::Value(10));
-        t->flush();
-    }
-    ASSERT_EQ(::chdir(cwd), 0);
-}
-
 TEST(TerminalE2E, DialsTheLocalBoardWorksOnItAndHangsUp) {
     if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
     const std::string dir = make_temp_dir("e2e-dial");
@@ -55,7 +37,7 @@ TEST(TerminalE2E, DialsTheLocalBoardWorksOnItAndHangsUp) {
     PeerProcess board({"/usr/bin/python3", std::string(PLAVIK_SOURCE_DIR) + "/tools/board", "--port",
                        std::to_string(port), "--dir", dir},
                       false, "listening");
-    settings_for(dir, "127.0.0.1:" + std::to_string(port));
+    modem_settings(dir, "127.0.0.1:" + std::to_string(port));
     ::setenv("PLAVIK_COM1", "modem:internet", 1);
     TmuxSession s(dir);
     ::unsetenv("PLAVIK_COM1");
