@@ -55,11 +55,7 @@ public:
 // "justhex(baseio)" as the entry check sees it: the text being entered is
 // put into the field and the expression is evaluated on the record.
 bool baseio_valid(const std::string& entered) {
-    static bool defined = false;
-    if (!defined) {
-        rt::define_test("JUSTHEX", [](const std::string& s) { return JUSTHEX(s); });
-        defined = true;
-    }
+    rt::define_test("JUSTHEX", [](const std::string& s) { return JUSTHEX(s); });
     settings().set("BASEIO", rt::Value(entered));
     const SettingsScope scope;
     return rt::Expr::compile("justhex(baseio)", scope)->test(scope);

@@ -15,6 +15,7 @@ void Runtime::install(std::unique_ptr<Backend> b) {
     areas.close_all();
     // Pending screens first, then the output streams, then the files under them.
     fields.reset();
+    serial_ports.reset();
     prompts.reset();
     ansi.reset();
     alternate.reset();
@@ -28,6 +29,7 @@ void Runtime::install(std::unique_ptr<Backend> b) {
     stuffed.clear();
     last = KeyEvent{};
     hot_keys.clear();
+    defined_tests.clear();
     running_hot_keys.clear();
     last_paint = -1;
     empty_peeks = 0;

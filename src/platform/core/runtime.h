@@ -53,6 +53,9 @@ struct AlternateFile;    // screen/console.cpp: the copy of console output
 struct AnsiDriver;       // screen/ansi.cpp: the console device's interpreter
 struct PendingFields;    // ui/entry.cpp: entry fields placed, not yet read
 struct PendingPrompts;   // ui/menu.cpp: menu prompts placed, not yet run
+namespace serial {
+struct SerialPorts;      // serial/port.cpp: the open ports of the kit
+}
 
 class Runtime {
 public:
@@ -82,6 +85,9 @@ public:
     ServiceState<AnsiDriver> ansi;
     ServiceState<PendingFields> fields;
     ServiceState<PendingPrompts> prompts;
+    ServiceState<serial::SerialPorts> serial_ports;
+    // One-text tests that the program adds to the expression language.
+    std::map<std::string, std::function<bool(const std::string&)>> defined_tests;
 
 private:
     std::unique_ptr<Backend> backend_;

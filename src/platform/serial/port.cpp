@@ -12,14 +12,17 @@
 
 namespace rt::serial {
 
+// The kit's open ports, COM1..COM4, and the idle hook that moves their bytes
+// while the run time waits for a key; a fresh run time closes them.
+struct SerialPorts {
+    std::array<std::unique_ptr<OpenPort>, 4> ports;
+    int idle_hook = -1;
+};
+
 namespace {
 
-std::array<std::unique_ptr<OpenPort>, 4>& ports() {
-    static std::array<std::unique_ptr<OpenPort>, 4> p;
-    return p;
-}
-
-int idle_hook = -1;    // moves the open ports' bytes while the run time waits for a key
+std::array<std::unique_ptr<OpenPort>, 4>& ports() { return R().serial_ports.get().ports; }
+int& idle_hook() { return R().serial_ports.get().idle_hook; }
 
 // A write waits this long at most without any byte leaving.
 constexpr double STALL_SECONDS = 60.0;
@@ -201,7 +204,7 @@ Port* port_of(int port) { return open_port(port); }
 
 int add_port(int port, std::unique_ptr<OpenPort> p) {
     ports()[size_t(port)] = std::move(p);
-    if (idle_hook < 0) idle_hook = add_idle_hook([] { pump_all(); });
+    if (idle_hook() < 0) idle_hook() = add_idle_hook([] { pump_all(); });
     return OK;
 }
 
@@ -210,8 +213,8 @@ void remove_port(int port) {
     ports()[size_t(port)].reset();
     for (auto& p : ports())
         if (p) return;
-    if (idle_hook >= 0) remove_idle_hook(idle_hook);
-    idle_hook = -1;
+    if (idle_hook() >= 0) remove_idle_hook(idle_hook());
+    idle_hook() = -1;
 }
 
 void pump_all() {
