@@ -16,6 +16,7 @@
 #include "platform/core/text.h"
 #include "import/newjob.h"
 #include "support/crash_points.h"
+#include "support/command_output.h"
 
 namespace plavik::test {
 namespace {
@@ -46,13 +47,7 @@ protected:
 for r in dbfread.DBF('PLAVIK.DBF', encoding='cp437', char_decode_errors='strict'):
     sys.stdout.buffer.write(('%s|%s|%s\0' % (r['TITLE'], r['ANNOUNCENO'], r['REMARKS'] or '')).encode('cp437'))
 )");
-        std::string out;
-        FILE* p = popen("/usr/bin/python3 read.py 2>&1", "r");
-        if (!p) return {"popen failed"};
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
+        const std::string out = command_output("/usr/bin/python3 read.py");
         std::vector<std::string> rows;
         for (size_t at = 0, end; (end = out.find('\0', at)) != std::string::npos; at = end + 1)
             rows.push_back(out.substr(at, end - at));

@@ -15,6 +15,7 @@
 #include "data/tables.h"
 #include "platform/platform.h"
 #include "app/app_fixture.h"
+#include "support/command_output.h"
 
 namespace plavik::test {
 
@@ -159,14 +160,7 @@ protected:
     // Runs a python snippet over dbfread with PLAVIK.DBF as argv[1].
     std::string python(const std::string& code) {
         write_file("read.py", code);
-        std::string out;
-        FILE* p = popen(("cd '" + dir() + "' && /usr/bin/python3 read.py PLAVIK.DBF 2>&1").c_str(), "r");
-        if (!p) return "popen failed";
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-        return out;
+        return command_output("cd '" + dir() + "' && /usr/bin/python3 read.py PLAVIK.DBF");
     }
     // The MARKED column as read by dbfread: one Y or N per record.
     std::string marks_on_disk() {

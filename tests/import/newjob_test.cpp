@@ -20,6 +20,7 @@
 #include "platform/core/runtime.h"
 #include "registry_fixture.h"
 #include "support/headless.h"
+#include "support/command_output.h"
 
 namespace plavik::test {
 namespace {
@@ -347,12 +348,7 @@ TEST_F(Import, AnEndOfMemoByteInARemarkIsKeptAsASpace) {
     EXPECT_EQ(text(2, "REMARKS"), "TEXT 2");
     rt::R().areas.close_all();
     write_file("read.py", "import dbfread\nfor r in dbfread.DBF('PLAVIK.DBF'):\n    print(r['REMARKS'])\n");
-    FILE* p = popen("/usr/bin/python3 read.py 2>&1", "r");
-    ASSERT_NE(p, nullptr);
-    char buf[256] = {};
-    const size_t n = std::fread(buf, 1, sizeof buf - 1, p);
-    pclose(p);
-    EXPECT_EQ(std::string(buf, n), "A B TEXT 1\nTEXT 2\n");
+    EXPECT_EQ(command_output("/usr/bin/python3 read.py"), "A B TEXT 1\nTEXT 2\n");
 }
 
 TEST_F(Import, ALineTooLongForTheBlockEndsTheImportWithAMessageSayingWhere) {

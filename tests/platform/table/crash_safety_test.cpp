@@ -12,6 +12,7 @@
 #include "platform/table/table.h"
 #include "support/crash_points.h"
 #include "support/temp_dir.h"
+#include "support/command_output.h"
 
 namespace {
 
@@ -54,14 +55,7 @@ print(len(t))
 for r in t:
     print('%d|%s|%s' % (r['N'] or 0, r['TITLE'], r['REMARKS'] or ''))
 )");
-        std::string out;
-        FILE* p = popen(("/usr/bin/python3 read.py " + name + ".DBF 2>&1").c_str(), "r");
-        if (!p) return "popen failed";
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-        return out;
+        return plavik::test::command_output("/usr/bin/python3 read.py " + name + ".DBF");
     }
 };
 

@@ -10,6 +10,7 @@
 
 #include "platform/table/table.h"
 #include "support/temp_dir.h"
+#include "support/command_output.h"
 
 namespace {
 
@@ -38,14 +39,7 @@ protected:
     // Runs a python snippet over dbfread with the file name as argv[1].
     static std::string python(const std::string& code, const std::string& file) {
         put("read.py", code);
-        std::string out;
-        FILE* p = popen(("/usr/bin/python3 read.py " + file + " 2>&1").c_str(), "r");
-        if (!p) return "popen failed";
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-        return out;
+        return plavik::test::command_output("/usr/bin/python3 read.py " + file);
     }
     // The sample table: three records, the third left blank.
     static void make_sample(const std::string& name = "JOBS") {
