@@ -68,20 +68,7 @@ Import plavik_import(const fs::path& work, const fs::path& registry) {
 
 // --- SQLite's side: same reader, same parser ------------------------------------
 
-class RegistryLines : public plavik::LineSource {
-public:
-    explicit RegistryLines(int h) : h_(h) {}
-    std::string_view next() override {
-        plavik::read_registry_line(h_, line_);
-        return line_;
-    }
-    bool eof() const override { return plavik::G().M_EOF; }
-    long line() const override { return plavik::G().M_LINE; }
-
-private:
-    int h_;
-    std::string line_;
-};
+using plavik::RegistryLines;
 
 void check(int rc, sqlite3* db, const char* what) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {

@@ -39,20 +39,6 @@ private:
     int h_;
 };
 
-class RegistryLines : public LineSource {
-public:
-    explicit RegistryLines(int h) : h_(h) {}
-    std::string_view next() override {
-        read_registry_line(h_, line_);
-        return line_;
-    }
-    bool eof() const override { return G().M_EOF; }
-    long line() const override { return G().M_LINE; }
-
-private:
-    int h_;
-    std::string line_;
-};
 
 // The jobs work area is the current one whenever the import returns.
 struct BackToJobsArea {

@@ -20,20 +20,7 @@
 
 namespace {
 
-class Lines : public plavik::LineSource {
-public:
-    explicit Lines(int h) : h_(h) {}
-    std::string_view next() override {
-        plavik::read_registry_line(h_, line_);
-        return line_;
-    }
-    bool eof() const override { return plavik::G().M_EOF; }
-    long line() const override { return plavik::G().M_LINE; }
-
-private:
-    int h_;
-    std::string line_;
-};
+using Lines = plavik::RegistryLines;
 
 }  // namespace
 
