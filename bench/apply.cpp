@@ -15,12 +15,16 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "sqlite_peer.h"
 #include "data/tables.h"
 #include "platform/platform.h"
 #include "support/headless_backend.h"
 #include "subset/criterion.h"
 
 namespace {
+
+using bench::apply_sqlite;
+using bench::exec;
 
 using plavik::CritItem;
 using plavik::G;
@@ -218,14 +222,6 @@ void build_criterion() {
 
 // --- SQLite's side ---------------------------------------------------------
 
-void exec(sqlite3* db, const std::string& sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "sqlite: %s\n%s\n", err ? err : "?", sql.substr(0, 400).c_str());
-        std::exit(1);
-    }
-}
-
 sqlite3* build_sqlite(const std::string& path, long n) {
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) std::exit(1);
@@ -257,12 +253,6 @@ sqlite3* build_sqlite(const std::string& path, long n) {
     return db;
 }
 
-long apply_sqlite(sqlite3* db, const std::string& where) {
-    exec(db,
-         "WITH m AS (SELECT rowid AS id, row_number() OVER (ORDER BY rowid) AS n FROM jobs WHERE " + where +
-             ") UPDATE jobs SET \"ORDER\" = CASE WHEN m.n <= 9999 THEN m.n ELSE 0 END FROM m WHERE jobs.rowid = m.id");
-    return sqlite3_changes(db);
-}
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "sqlite_peer.h"
 #include "pty_run.h"
 #include "subset/criterion.h"
 #include "support/headless_backend.h"
@@ -26,6 +27,9 @@
 #include "platform/table/table.h"
 
 namespace {
+
+using bench::apply_sqlite;
+using bench::exec;
 
 using Clock = std::chrono::steady_clock;
 
@@ -344,14 +348,6 @@ void check(int rc, sqlite3* db, const char* what) {
     }
 }
 
-void exec(sqlite3* db, const std::string& sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "sqlite: %s\n%s\n", err ? err : "?", sql.c_str());
-        std::exit(1);
-    }
-}
-
 sqlite3* build_sqlite(const std::string& path, long n) {
     sqlite3* db = nullptr;
     check(sqlite3_open(path.c_str(), &db), db, "open");
@@ -391,13 +387,6 @@ sqlite3* build_sqlite(const std::string& path, long n) {
     return db;
 }
 
-long apply_sqlite(sqlite3* db, const std::string& where) {
-    exec(db,
-         "WITH m AS (SELECT rowid AS id, row_number() OVER (ORDER BY rowid) AS n FROM jobs WHERE " +
-             where + ") UPDATE jobs SET \"ORDER\" = CASE WHEN m.n <= 9999 THEN m.n ELSE 0 END"
-             " FROM m WHERE jobs.rowid = m.id");
-    return sqlite3_changes(db);
-}
 
 constexpr int RUNS = 3;
 
