@@ -201,6 +201,7 @@ TEST_F(SubsetFiles, DamagedFilesKeepTheCriterionInForce) {
     const std::vector<Case> cases = {
         {"SHORT.SUB", GRADE_FILE.substr(0, 15), "SHORT.SUB damaged (ends too soon) - not loaded"},
         {"MANY.SUB", "\0\0\x33\0"s, "MANY.SUB damaged (over 50 items) - not loaded"},
+        {"FEW.SUB", "\0\0\xff\xff"s, "FEW.SUB damaged (a negative count) - not loaded"},
         {"KIND.SUB", "\0\0\x01\0\x14\0\x01\0N\0\x09\0\0\0"s, "KIND.SUB damaged (bad condition) - not loaded"},
         {"TAG.SUB", "\0\0\x01\0\x03\0\x01\0C\0\x01\0" "9\0\0"s, "TAG.SUB damaged (bad value type) - not loaded"},
         {"LONG.SUB", "\0\0\x01\0\x08\0\x01\0C\0\x11\0" "ABC"s, "LONG.SUB damaged (ends too soon) - not loaded"},
