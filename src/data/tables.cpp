@@ -92,10 +92,11 @@ void NEW_APPEND(const std::string& names, const std::string& types, const std::s
 
 void create_settings() {
     // Made whole under a name of its own, then named PLAVIK.INI: a failure
-    // on the way never leaves a settings table without its record.
-    const std::string making = "PLAVIK.IN$";
-    NEW_APPEND(SETTINGS_NAMES, SETTINGS_TYPES, SETTINGS_WIDTHS, making);
+    // on the way never leaves a settings table without its record. What
+    // went wrong is told of PLAVIK.INI, the file the user knows.
+    const std::string making = "PLAVIK.IN$", target = "PLAVIK.INI";
     try {
+        NEW_APPEND(SETTINGS_NAMES, SETTINGS_TYPES, SETTINGS_WIDTHS, making);
         auto t = rt::Table::open(making);
         t->append_blank();
         const struct { const char* field; int value; } numbers[] = {
@@ -110,8 +111,14 @@ void create_settings() {
     t->set("UNZIP", rt::Value("unzip -o"));
         t->flush();
         t.reset();
-        if (!rt::file_replace(making, "PLAVIK.INI"))
-            throw rt::TableError(std::string("Cannot create PLAVIK.INI: ") + std::strerror(rt::file_error()), true);
+        if (!rt::file_replace(making, target))
+            throw rt::TableError("Cannot create " + target + ": " + std::strerror(rt::file_error()), true);
+    } catch (const rt::TableError& e) {
+        rt::file_delete(making);
+        std::string what = e.what();
+        for (size_t at = what.find(making); at != std::string::npos; at = what.find(making, at))
+            what.replace(at, making.size(), target);
+        throw rt::TableError(what, e.open_failure());
     } catch (...) {
         rt::file_delete(making);
         throw;

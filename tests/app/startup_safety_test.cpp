@@ -68,6 +68,24 @@ TEST_F(StartupSafety, AFullDiskAtTheFirstStartLeavesNothingThatBlocksTheNext) {
     }
 }
 
+TEST_F(StartupSafety, AFullDiskIsToldOfTheSettingsFileNotOfItsTemporaryName) {
+    bool told = false;
+    for (int kb : {4, 8, 12}) {   // each runs out of space at another file
+        const std::string where = dir_ + "/disk" + std::to_string(kb);
+        SmallDisk disk(where, kb);
+        if (!disk.available()) GTEST_SKIP() << disk.why_not();
+        ASSERT_EQ(chdir(where.c_str()), 0);
+        restart();
+        keys().type("NNNN");
+        start_may_end();
+        const std::string error = rt::rtrim(row(0));
+        EXPECT_EQ(error.find("IN$"), std::string::npos) << kb << " KB: " << error;
+        told = told || error.find("PLAVIK.INI: No space left on device") != std::string::npos;
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+    }
+    EXPECT_TRUE(told) << "no size of disk failed on the settings table";
+}
+
 TEST_F(StartupSafety, AnOrphanMemoFileIsKeptAsideNeverReplaced) {
     rt::Table::create("OLD", {{"REMARKS", 'M', 10, 0}});
     {
