@@ -15,6 +15,7 @@
 #include <map>
 
 #include "platform/core/runtime.h"
+#include "platform/io/posix_io.h"
 #include "platform/screen/ansi.h"
 
 namespace rt {
@@ -424,6 +425,16 @@ bool file_rename(const std::string& from, const std::string& to) {
     }
     last_error() = 0;
     return true;
+}
+
+bool file_write_whole(const std::string& name, const std::string& bytes) {
+    const std::string path = resolve_name(name);
+    if (exists_exact(path) && ::access(path.c_str(), W_OK) != 0) {
+        last_error() = errno;
+        return false;
+    }
+    last_error() = posix::create_file(path, bytes);
+    return last_error() == 0;
 }
 
 bool file_replace(const std::string& from, const std::string& to) {
