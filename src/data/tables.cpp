@@ -125,17 +125,29 @@ void create_settings() {
     }
 }
 
-std::string keep_aside(const std::string& file) {
-    const size_t dot = file.rfind('.');
-    const std::string stem = file.substr(0, dot), ext = dot == std::string::npos ? "" : file.substr(dot);
+std::string keep_aside(const std::string& file) { return keep_aside(std::vector<std::string>{file}); }
+
+std::string keep_aside(const std::vector<std::string>& files) {
+    std::vector<std::string> present;
+    for (const std::string& f : files)
+        if (rt::file_exists(f)) present.push_back(f);
+    if (present.empty()) throw rt::TableError("Cannot keep " + files.at(0) + " aside: " + std::strerror(ENOENT), true);
+    const auto numbered = [](const std::string& file, int n) {
+        const size_t dot = file.rfind('.');
+        const std::string stem = file.substr(0, dot), ext = dot == std::string::npos ? "" : file.substr(dot);
+        return stem + (n < 10 ? "0" : "") + std::to_string(n) + ext;
+    };
     for (int n = 1; n <= 99; ++n) {
-        const std::string name = stem + (n < 10 ? "0" : "") + std::to_string(n) + ext;
-        if (rt::file_exists(name)) continue;
-        if (!rt::file_rename(file, name)) break;
-        return name;
+        bool free = true;
+        for (const std::string& f : present) free = free && !rt::file_exists(numbered(f, n));
+        if (!free) continue;
+        for (const std::string& f : present) {
+            if (!rt::file_rename(f, numbered(f, n)))
+                throw rt::TableError("Cannot keep " + f + " aside: " + std::strerror(rt::file_error()), true);
+        }
+        return numbered(present.front(), n);
     }
-    throw rt::TableError("Cannot keep " + file + " aside: " + std::strerror(rt::file_error() ? rt::file_error() : EEXIST),
-                         true);
+    throw rt::TableError("Cannot keep " + present.front() + " aside: " + std::strerror(EEXIST), true);
 }
 
 std::string create_jobs() {

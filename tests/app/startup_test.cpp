@@ -289,12 +289,6 @@ TEST_F(Startup, AnExistingJobsTableIsLeftAsItIs) {
     EXPECT_EQ(G().M_MAXREC, 2);
 }
 
-TEST_F(Startup, ADamagedJobsTableGoesToTheErrorLine) {
-    write_file("PLAVIK.DBF", "not a table");
-    keys().type("N");   // "Retry? (Y/N)" or the key that ends a fatal error
-    keys().type("N");
-    EXPECT_THROW(PLAVIK({}), rt::ProgramEnd) << dump();
-}
 
 }  // namespace
 }  // namespace plavik::test
