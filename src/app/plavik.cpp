@@ -91,10 +91,13 @@ std::string repaired_text(const rt::TableRepairs& done) {
     const auto add = [&what](const std::string& part) { what += (what.empty() ? "" : ", ") + part; };
     if (done.stated_count >= 0) add("job count");
     if (done.memo_next) add("remarks file");
-    if (done.lost_memos > 0) add(N2C(rt::Value(double(done.lost_memos))) + (done.lost_memos == 1 ? " remark lost" : " remarks lost"));
+    if (done.lost_memos > 0)
+        add(N2C(rt::Value(double(done.lost_memos))) + (done.lost_memos == 1 ? " remark lost" : " remarks lost"));
     if (what.empty()) return "";
+    // The row's 80 columns less ".  Hit any key to continue...".
+    constexpr size_t ROOM = 80 - 28;
     const std::string text = "Jobs table repaired: " + what;
-    return text.size() <= 52 ? text : "Repaired: " + what;
+    return text.size() <= ROOM ? text : "Repaired: " + what;
 }
 
 // The jobs table open and current at start-up, on its first record. What

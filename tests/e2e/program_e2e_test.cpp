@@ -47,6 +47,41 @@ void decline_first_import(TmuxSession& s) {
     ASSERT_TRUE(s.wait_for("MAIN MENU")) << pane_dump(s);
 }
 
+// A jobs table whose header cannot be read: kept aside with its memo file,
+// then the first-time question, and the import that fills a new table.
+TEST_F(E2E, ADamagedJobsTableIsKeptAsideAndTheRegistryImportedAgain) {
+    copy_sample();
+    const std::string dbf = (fs::path(dir_) / "PLAVIK.DBF").string();
+    rt::Table::create(dbf, {{"TITLE", 'C', 38, 0}, {"REMARKS", 'M', 10, 0}});
+    std::string bytes;
+    {
+        std::ifstream in(dbf, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    bytes[8] = bytes[9] = 0;   // header length 0
+    std::ofstream(dbf, std::ios::binary | std::ios::trunc) << bytes;
+    TmuxSession s(dir_);
+    ASSERT_TRUE(s.wait_for("Jobs table damaged: kept as PLAVIK01.DBF/.DBT.")) << pane_dump(s);
+    s.send_keys("Enter");
+    ASSERT_TRUE(s.wait_for("Would you like to create the jobs database (Y/N)?")) << pane_dump(s);
+    s.send_keys("Enter");
+    ASSERT_TRUE(s.wait_for("Enter source filename")) << pane_dump(s);
+    s.send_keys("Enter");
+    ASSERT_TRUE(s.wait_for("Pls select file to import")) << pane_dump(s);
+    s.send_keys("Enter");
+    ASSERT_TRUE(s.wait_for("View Database", 60)) << pane_dump(s);
+    std::smatch m;
+    const std::string pane = s.pane();
+    ASSERT_TRUE(std::regex_search(pane, m, std::regex("Job count:\\s+(\\d+)"))) << pane_dump(s);
+    EXPECT_GT(std::stoi(m[1]), 100);
+    s.send_keys("q");
+    for (int i = 0; i < 100 && s.alive(); ++i) usleep(50000);
+    EXPECT_FALSE(s.alive()) << pane_dump(s);
+    std::ifstream kept(fs::path(dir_) / "PLAVIK01.DBF", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), bytes);
+    EXPECT_TRUE(fs::exists(fs::path(dir_) / "PLAVIK01.DBT"));
+}
+
 // Empty directory, first-time question, import of the sample registry, the
 // full main menu with the count and the dates, then Quit.
 TEST_F(E2E, NewUserImportsTheSampleRegistry) {
