@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 class E2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+        ASSERT_TRUE(tmux_available()) << "tmux is missing: tools/deps.sh installs it";
         dir_ = make_temp_dir("e2e");
     }
     void TearDown() override {
