@@ -37,16 +37,6 @@ protected:
     std::string dir_;
 };
 
-std::string pane_dump(const TmuxSession& s) { return "\n" + s.pane(); }
-
-// Answers N at the first-time question and waits for the short main menu.
-void decline_first_import(TmuxSession& s) {
-    ASSERT_TRUE(s.wait_for("Would you like to create the jobs database (Y/N)?")) << pane_dump(s);
-    s.send_keys("n");
-    s.send_keys("Enter");
-    ASSERT_TRUE(s.wait_for("MAIN MENU")) << pane_dump(s);
-}
-
 // Empty directory, first-time question, import of the sample registry, the
 // full main menu with the count and the dates, then Quit.
 TEST_F(E2E, NewUserImportsTheSampleRegistry) {

@@ -19,7 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string pane_dump(const TmuxSession& s) { return "\n" + s.pane(); }
 
 TEST(E2EUnzip, TheDownloadedArchiveIsUnpackedAndImported) {
     ASSERT_TRUE(tmux_available()) << "tmux is missing: tools/deps.sh installs it";
