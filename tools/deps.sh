@@ -30,6 +30,7 @@ TEST=(
   zip
   sqlite3
   libtelnet-utils
+  iproute2
 )
 # The manual page, the installation and the Debian package.
 PACKAGE=(
