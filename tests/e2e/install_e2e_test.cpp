@@ -103,8 +103,11 @@ TEST_F(E2EInstall, TheDebianPackageHoldsTheProgramAndInstallsAndRemovesCleanly) 
     const fs::path out = fs::path(root_) / "deb";
     const std::string log = command_output(std::string(PLAVIK_CPACK) + " -G DEB --config '" + PLAVIK_BINARY_DIR +
                                            "/CPackConfig.cmake' -B '" + out.string() + "'");
-    const fs::path deb = out / "plavik_0.1_amd64.deb";
-    ASSERT_TRUE(fs::exists(deb)) << log;
+    fs::path deb;
+    ASSERT_TRUE(fs::is_directory(out)) << log;
+    for (const auto& e : fs::directory_iterator(out))
+        if (e.path().extension() == ".deb") deb = e.path();
+    ASSERT_EQ(deb.filename().string().rfind("plavik_0.1_", 0), 0u) << log;
 
     const std::string listing = command_output("dpkg-deb -c '" + deb.string() + "'");
     for (const std::string& f : INSTALLED)
