@@ -136,6 +136,28 @@ void read_dates() {
     g.M_CDATE = FDATE("plavik.dbf");
 }
 
+// A data directory without a help table gets a copy of the installed one:
+// from the share directory beside the program's own (../share/plavik/),
+// else from the build tree's help/. The copy is made whole or not at all;
+// F1 edits land in it, never in the installed table. Without either the
+// program runs without help.
+void copy_installed_help() {
+    if (rt::file_exists("plvhlp.dbf")) return;
+    const std::string bin = rt::program_directory();
+    if (bin.empty()) return;
+    for (const std::string& dir : {bin + "/../share/plavik/", bin + "/help/"}) {
+        if (!rt::is_regular_file(dir + "PLVHLP.DBF") || !rt::is_regular_file(dir + "PLVHLP.DBT")) continue;
+        try {
+            // A memo file left without its table is kept, never replaced.
+            if (rt::file_exists("plvhlp.dbt")) keep_aside("PLVHLP.DBT");
+        } catch (const rt::TableError&) {
+            return;
+        }
+        rt::copy_files({{dir + "PLVHLP.DBT", "PLVHLP.DBT"}, {dir + "PLVHLP.DBF", "PLVHLP.DBF"}});
+        return;
+    }
+}
+
 }  // namespace
 
 void PLAVIK(const std::vector<std::string>& args) {
@@ -163,6 +185,7 @@ void PLAVIK(const std::vector<std::string>& args) {
 
     // A damaged help table leaves the program without help (the viewer
     // says why), never without its jobs.
+    copy_installed_help();
     if (rt::file_exists("plvhlp.dbf")) {
         r.areas.select(HELP_AREA);
         g.help_damage = open_unless_damaged("PLVHLP.DBF", "PLVHLP");

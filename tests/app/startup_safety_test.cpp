@@ -5,8 +5,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "app/globals.h"
 #include "app/help.h"
@@ -41,6 +44,15 @@ protected:
         rt::R().areas.close_all();
         return false;
     }
+    // The help table the build made in its help/, beside the test programs
+    // as beside the program.
+    static std::string built_help(const std::string& name) {
+        return slurp(std::string(PLAVIK_BINARY_DIR) + "/help/" + name);
+    }
+    static std::string slurp(const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
     static std::vector<std::string> files_here() {
         std::vector<std::string> out;
         for (const auto& e : std::filesystem::directory_iterator(".")) out.push_back(e.path().filename().string());
@@ -58,8 +70,18 @@ TEST_F(StartupSafety, AFullDiskAtTheFirstStartLeavesNothingThatBlocksTheNext) {
         restart();
         keys().type("NNNN");   // whatever the first start asks
         start_may_end();
-        for (const std::string& f : files_here())
-            EXPECT_TRUE(f == "PLAVIK.INI" || f == "PLAVIK.DBF" || f == "PLAVIK.DBT") << kb << " KB: " << f;
+        const std::vector<std::string> files = files_here();
+        for (const std::string& f : files)
+            EXPECT_TRUE(f == "PLAVIK.INI" || f == "PLAVIK.DBF" || f == "PLAVIK.DBT" || f == "PLVHLP.DBF" ||
+                        f == "PLVHLP.DBT")
+                << kb << " KB: " << f;
+        // The help table is copied whole or not at all.
+        const bool has_dbf = std::count(files.begin(), files.end(), "PLVHLP.DBF") > 0;
+        EXPECT_EQ(std::count(files.begin(), files.end(), "PLVHLP.DBT") > 0, has_dbf) << kb << " KB";
+        if (has_dbf) {
+            EXPECT_TRUE(slurp("PLVHLP.DBF") == built_help("PLVHLP.DBF")) << kb << " KB";
+            EXPECT_TRUE(slurp("PLVHLP.DBT") == built_help("PLVHLP.DBT")) << kb << " KB";
+        }
 
         ASSERT_TRUE(disk.resize(8192));
         restart();
@@ -119,6 +141,39 @@ TEST_F(StartupSafety, ADamagedHelpTableLeavesTheProgramRunningWithoutHelp) {
     const std::string says = "Sorry, no help -- PLVHLP.DBF is damaged.";
     EXPECT_EQ(row(23).substr(0, says.size()), says) << dump();
     EXPECT_EQ(read_file("PLVHLP.DBF"), "not a table at all, but not empty either: 0123456789");
+}
+
+TEST_F(StartupSafety, ADirectoryWithoutHelpGetsACopyOfTheBuiltTableAndF1EditsOnlyTheCopy) {
+    const std::string dbf = built_help("PLVHLP.DBF"), dbt = built_help("PLVHLP.DBT");
+    ASSERT_FALSE(dbf.empty());
+    ASSERT_FALSE(dbt.empty());
+    keys().type("N");
+    keys().press("Enter");
+    keys().press("F1");
+    snap();
+    keys().type("My own words. ");
+    keys().press("Ctrl-W");
+    EXPECT_TRUE(start());
+    ASSERT_EQ(snaps.size(), 1u);
+    EXPECT_EQ(snaps[0].rows[4].substr(4, 9), "MAIN MENU") << snaps[0].text();
+    EXPECT_EQ(rt::rtrim(row(4).substr(4, 9)), "") << "the box is gone again\n" << dump();
+    rt::R().areas.close_all();
+    EXPECT_EQ(files_here(), (std::vector<std::string>{"PLAVIK.DBF", "PLAVIK.DBT", "PLAVIK.INI", "PLVHLP.DBF",
+                                                      "PLVHLP.DBT"}));
+    auto help = rt::Table::open("PLVHLP.DBF");
+    help->go(1);
+    EXPECT_EQ(help->get("TEXT").text().substr(0, 26), "My own words. \r\n\r\nMove the");
+    EXPECT_TRUE(built_help("PLVHLP.DBF") == dbf);
+    EXPECT_TRUE(built_help("PLVHLP.DBT") == dbt);
+    EXPECT_FALSE(read_file("PLVHLP.DBT") == dbt);
+}
+
+TEST_F(StartupSafety, AHelpMemoFileWithoutItsTableIsKeptAsideBeforeTheCopy) {
+    write_file("PLVHLP.DBT", "help texts whose table was lost");
+    EXPECT_TRUE(start());
+    EXPECT_EQ(read_file("PLVHLP01.DBT"), "help texts whose table was lost");
+    EXPECT_TRUE(read_file("PLVHLP.DBT") == built_help("PLVHLP.DBT"));
+    EXPECT_EQ(rt::R().areas.alias(2), "PLVHLP");
 }
 
 TEST_F(StartupSafety, ADamagedSettingsTableIsKeptAsideAndMadeAnew) {

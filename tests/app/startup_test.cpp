@@ -48,7 +48,7 @@ TEST_F(Startup, EmptyDirectoryCreatesTheTablesAndAsks) {
     EXPECT_FALSE(rt::file_exists("new_stru.dbf"));
     EXPECT_EQ(rt::R().areas.alias(1), "PLAVIK");
     EXPECT_EQ(rt::R().areas.alias(3), "SETTINGS");
-    EXPECT_EQ(rt::R().areas.alias(2), "");
+    EXPECT_EQ(rt::R().areas.alias(2), "PLVHLP");   // a copy of the built help table
     EXPECT_EQ(rt::R().areas.selected(), 1);
 
     EXPECT_EQ(row(23).substr(0, QUESTION.size()), QUESTION) << dump();

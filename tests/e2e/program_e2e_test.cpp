@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 class E2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+        ASSERT_TRUE(tmux_available()) << "tmux is missing: tools/deps.sh installs it";
         dir_ = make_temp_dir("e2e");
     }
     void TearDown() override {
@@ -36,16 +36,6 @@ protected:
     }
     std::string dir_;
 };
-
-std::string pane_dump(const TmuxSession& s) { return "\n" + s.pane(); }
-
-// Answers N at the first-time question and waits for the short main menu.
-void decline_first_import(TmuxSession& s) {
-    ASSERT_TRUE(s.wait_for("Would you like to create the jobs database (Y/N)?")) << pane_dump(s);
-    s.send_keys("n");
-    s.send_keys("Enter");
-    ASSERT_TRUE(s.wait_for("MAIN MENU")) << pane_dump(s);
-}
 
 // A jobs table whose header cannot be read: kept aside with its memo file,
 // then the first-time question, and the import that fills a new table.

@@ -31,7 +31,7 @@ int free_port() {
 }
 
 TEST(TerminalE2E, DialsTheLocalBoardWorksOnItAndHangsUp) {
-    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(tmux_available()) << "tmux is missing: tools/deps.sh installs it";
     const std::string dir = make_temp_dir("e2e-dial");
     const int port = free_port();
     PeerProcess board({"/usr/bin/python3", std::string(PLAVIK_SOURCE_DIR) + "/tools/board", "--port",

@@ -69,4 +69,18 @@ bool file_replace(const std::string& from, const std::string& to);
 // the file could not be written.
 bool file_write_whole(const std::string& name, const std::string& bytes);
 
+// The directory that holds the running program's executable, without a
+// trailing '/'; "" when the system does not tell.
+std::string program_directory();
+
+// Copies files all or none. Each `from` is first copied in full beside its
+// `to`; only when every copy is on disk do they take their names, in the
+// order given (so the last one named tells that all are there). A file of
+// that name is replaced. False, with file_error() set, when any step fails:
+// then the copies are removed again and no `to` is left half written.
+struct FileCopy {
+    std::string from, to;
+};
+bool copy_files(const std::vector<FileCopy>& copies);
+
 }  // namespace rt
