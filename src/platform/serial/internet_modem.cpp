@@ -468,6 +468,10 @@ void InternetModem::try_next_address() {
         next_addr_ = a->ai_next;
         sock_ = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
         if (sock_ < 0) continue;
+        // A telnet server sends the IAC of its Synch as urgent data: read in
+        // line, IAC DM reaches the telnet layer whole and is dropped there.
+        const int inline_urgent = 1;
+        ::setsockopt(sock_, SOL_SOCKET, SO_OOBINLINE, &inline_urgent, sizeof inline_urgent);
         if (::connect(sock_, a->ai_addr, a->ai_addrlen) == 0) {
             connected();
             return;

@@ -189,6 +189,19 @@ TEST_F(InternetModem, BoardClosingDropsTheCarrierAfterItsData) {
     EXPECT_FALSE(STATUSCD(COM3));
 }
 
+TEST_F(InternetModem, TheBoardsSynchIsNoData) {
+    // A telnet server sends its Synch with the IAC as urgent data: read in
+    // line, IAC DM is a command, never a byte 242 on the screen.
+    const std::string data = all_bytes() + "end";
+    { std::ofstream(dir_ + "/send.bin", std::ios::binary) << data; }
+    auto board = start_telnet_board({"--send", dir_ + "/send.bin", "--synch"});
+    ASSERT_EQ(SMDIAL(COM3, "127.0.0.1:" + board->line()), OK);
+    ASSERT_TRUE(await_line(COM3, "CONNECT", 10));
+    EXPECT_EQ(read_exact(COM3, 1 + data.size()), "\n" + data);
+    EXPECT_EQ(read_exact(COM3, 14), "\r\nNO CARRIER\r\n");
+    EXPECT_FALSE(STATUSCD(COM3));
+}
+
 TEST_F(InternetModem, JunkTelnetAndACutNegotiation) {
     auto junk = start_telnet_board({"--junk"});
     dial("127.0.0.1:" + junk->line());
