@@ -202,6 +202,33 @@ TEST_F(InternetModem, TheBoardsSynchIsNoData) {
     EXPECT_FALSE(STATUSCD(COM3));
 }
 
+TEST_F(InternetModem, ASubnegotiationOfAnyLengthIsNeverData) {
+    // 1 MB of option bytes inside one subnegotiation, ended or not before
+    // the board closes, after a malformed one or not: none of it reaches
+    // the program.
+    struct Case { std::string lead, end, data; };
+    const Case cases[] = {
+        {"", "", ""},
+        {"", "\xff\xf0", "after"},
+        {"", "\xff\xff\x01\xff\xf0", "after"},
+        {"\xff\xfa\x18x\xff\x41", "\xff\xf0", "after"},     // IAC and a letter inside the first
+    };
+    for (const Case& c : cases) {
+        const std::string stream = std::string("\xff\xfb\x00" "before", 9) + c.lead + "\xff\xfa\x18" +
+                                   std::string(1 << 20, '\x01') + c.end + c.data;
+        { std::ofstream(dir_ + "/hostile.bin", std::ios::binary) << stream; }
+        int port = 0;
+        auto socat = start_socat("SYSTEM:cat " + dir_ + "/hostile.bin", port);
+        ASSERT_EQ(SMDIAL(COM3, "127.0.0.1:" + std::to_string(port)), OK);
+        ASSERT_TRUE(await_line(COM3, "CONNECT", 10));
+        std::string got;
+        const double until = wall() + 20;
+        while ((STATUSCD(COM3) || RXCOUNT(COM3) > 0) && wall() < until) got += RXBUF(COM3, 150, 0);
+        EXPECT_EQ(got.substr(0, 100), "\nbefore" + c.data + "\r\nNO CARRIER\r\n") << c.lead.size() << " " << c.end.size();
+        EXPECT_EQ(got.size(), 21 + c.data.size()) << c.lead.size() << " " << c.end.size();
+    }
+}
+
 TEST_F(InternetModem, JunkTelnetAndACutNegotiation) {
     auto junk = start_telnet_board({"--junk"});
     dial("127.0.0.1:" + junk->line());
