@@ -281,8 +281,16 @@ TEST_F(InternetModem, RefusedUnknownAndSilentHosts) {
     ::getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len);
     const int closed_port = ntohs(sa.sin_port);
     ::close(s);
+    // The word comes when a modem's would, S6 seconds (2) after the dial
+    // command, not inside the caller's pause after it.
+    double t0 = wall();
     dial("127.0.0.1:" + std::to_string(closed_port), "BUSY");
+    EXPECT_GE(wall() - t0, 1.9);
     EXPECT_FALSE(STATUSCD(COM3));
+    EXPECT_EQ(command("ATS6=0"), "OK");
+    t0 = wall();
+    dial("127.0.0.1:" + std::to_string(closed_port), "BUSY");
+    EXPECT_LT(wall() - t0, 1.0);
     // A listener whose queue is full never answers: NO ANSWER after S7 seconds.
     const int full = ::socket(AF_INET, SOCK_STREAM, 0);
     sa.sin_port = 0;
@@ -296,7 +304,7 @@ TEST_F(InternetModem, RefusedUnknownAndSilentHosts) {
         ::connect(f, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
     }
     EXPECT_EQ(command("ATS7=2"), "OK");
-    const double t0 = wall();
+    t0 = wall();
     dial("127.0.0.1:" + std::to_string(ntohs(sa.sin_port)), "NO ANSWER");
     EXPECT_GE(wall() - t0, 1.5);
     // A character while dialling abandons the call.
