@@ -1,9 +1,5 @@
 // MODEM against the pty test modem: the dial loop and its call log, the
 // speed switch, the failure messages, and the closing steps.
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "comm/modem_fixture.h"
 
 namespace plavik::test {
@@ -76,16 +72,8 @@ TEST_F(ModemTest, DialsUntilTheCarrierComesWithTheLogOfEveryAttempt) {
 // after the dial pause, as a real modem's does, so the loop reads it, logs
 // it, and dials again at once rather than waiting out SEC2SIT4CD.
 TEST_F(ModemTest, TheInternetModemsBusyIsLoggedAndRedialledAtOnce) {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sa;
-    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(s);
     ::setenv("PLAVIK_COM1", "modem:internet", 1);
-    set("DIALNO", "127.0.0.1:" + std::to_string(ntohs(sa.sin_port)));
+    set("DIALNO", "127.0.0.1:" + std::to_string(closed_port()));
     set("SEC2SIT4CD", 20);
     using clock = std::chrono::steady_clock;
     const clock::time_point start = clock::now();

@@ -3,10 +3,6 @@
 // hang-up with Alt-H, "Carrier Dropped", and back at the main menu.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
 
@@ -18,22 +14,10 @@
 namespace plavik::test {
 namespace {
 
-int free_port() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
-
 TEST(TerminalE2E, DialsTheLocalBoardWorksOnItAndHangsUp) {
     if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
     const std::string dir = make_temp_dir("e2e-dial");
-    const int port = free_port();
+    const int port = closed_port();   // free for the board
     PeerProcess board({"/usr/bin/python3", std::string(PLAVIK_SOURCE_DIR) + "/tools/board", "--port",
                        std::to_string(port), "--dir", dir},
                       false, "listening");

@@ -272,28 +272,23 @@ TEST_F(InternetModem, HostileTelnetStreamNeverStopsTheModem) {
 
 TEST_F(InternetModem, RefusedUnknownAndSilentHosts) {
     // A port nobody listens on: refused, BUSY.
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sa;
-    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len);
-    const int closed_port = ntohs(sa.sin_port);
-    ::close(s);
+    const int refusing = closed_port();
     // The word comes when a modem's would, S6 seconds (2) after the dial
     // command, not inside the caller's pause after it.
     double t0 = wall();
-    dial("127.0.0.1:" + std::to_string(closed_port), "BUSY");
+    dial("127.0.0.1:" + std::to_string(refusing), "BUSY");
     EXPECT_GE(wall() - t0, 1.9);
     EXPECT_FALSE(STATUSCD(COM3));
     EXPECT_EQ(command("ATS6=0"), "OK");
     t0 = wall();
-    dial("127.0.0.1:" + std::to_string(closed_port), "BUSY");
+    dial("127.0.0.1:" + std::to_string(refusing), "BUSY");
     EXPECT_LT(wall() - t0, 1.0);
     // A listener whose queue is full never answers: NO ANSWER after S7 seconds.
     const int full = ::socket(AF_INET, SOCK_STREAM, 0);
-    sa.sin_port = 0;
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
     ASSERT_EQ(::bind(full, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
     ASSERT_EQ(::listen(full, 0), 0);
     len = sizeof sa;
