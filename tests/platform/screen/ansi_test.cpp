@@ -103,8 +103,12 @@ TEST_F(AnsiConsole, WhatPyteDoesNotShow) {
     EXPECT_FALSE(rt::R().screen.cursor_shown());
     write_con({"\033[?25h"});
     EXPECT_TRUE(rt::R().screen.cursor_shown());
-    // A flood of bells rings once a write.
+    // A flood of bells rings once a write, and not while the tone before
+    // it still sounds (it would hold the writer back until its end).
     keys().clear_tones();
+    write_con({std::string(300, '\a'), std::string(300, '\a')});
+    EXPECT_EQ(keys().tones().size(), 1u);
+    keys().advance(1 / 18.2);
     write_con({std::string(300, '\a'), std::string(300, '\a')});
     EXPECT_EQ(keys().tones().size(), 2u);
 }
