@@ -3,7 +3,9 @@
 // hang-up with Alt-H, "Carrier Dropped", and back at the main menu.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "modem_settings.h"
@@ -41,6 +43,42 @@ TEST(TerminalE2E, DialsTheLocalBoardWorksOnItAndHangsUp) {
     ASSERT_TRUE(s.wait_for("Carrier Dropped.  Hit any key to continue...", 20)) << dump();
     s.send_keys("Space");
     ASSERT_TRUE(s.wait_for("MAIN MENU")) << dump();
+    EXPECT_TRUE(s.alive());
+    remove_tree(dir);
+}
+
+// A board that rings its bell and asks where the cursor is without end, in
+// 300 KB of pages: on the real terminal Alt-X still ends the terminal at once.
+TEST(TerminalE2E, ABoardRingingAndAskingWithoutEndNeverHoldsBackAltX) {
+    ASSERT_TRUE(tmux_available()) << "tmux is not installed";
+    const std::string dir = make_temp_dir("e2e-hostile");
+    std::string stream;
+    for (int page = 0; stream.size() < 300000; ++page) {
+        stream += "\fPAGE " + std::to_string(1000 + page) + " ";
+        for (int i = 0; i < 40; ++i) stream += "\033[6n\a";
+        stream += "\033[31mjunk\033[5n\033[0m text ";
+    }
+    {
+        std::ofstream f(dir + "/hostile.ans", std::ios::binary);
+        f << stream;
+    }
+    int port = 0;
+    auto board = start_socat("SYSTEM:cat " + dir + "/hostile.ans; sleep 60", port);
+    modem_settings(dir, "127.0.0.1:" + std::to_string(port));
+    ::setenv("PLAVIK_COM1", "modem:internet", 1);
+    TmuxSession s(dir);
+    ::unsetenv("PLAVIK_COM1");
+    auto dump = [&] { return "\n" + s.pane(); };
+    ASSERT_TRUE(s.wait_for("Would you like to create the jobs database (Y/N)?")) << dump();
+    s.send_keys("n");
+    s.send_keys("Enter");
+    ASSERT_TRUE(s.wait_for("MAIN MENU")) << dump();
+    s.send_keys("d");
+    ASSERT_TRUE(s.wait_for("PAGE 10", 20)) << dump();
+    const auto pressed = std::chrono::steady_clock::now();
+    s.send_keys("M-x");
+    ASSERT_TRUE(s.wait_for("MAIN MENU", 10)) << dump();
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(500));
     EXPECT_TRUE(s.alive());
     remove_tree(dir);
 }
