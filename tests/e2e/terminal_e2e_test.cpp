@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "modem_settings.h"
@@ -16,6 +17,21 @@
 namespace plavik::test {
 namespace {
 
+// The real binary in its data directory with the modem set up for the board
+// at `dialno` through the internet modem, dialling it from the main menu.
+std::unique_ptr<TmuxSession> dialling(const std::string& dir, const std::string& dialno) {
+    modem_settings(dir, dialno);
+    ::setenv("PLAVIK_COM1", "modem:internet", 1);
+    auto s = std::make_unique<TmuxSession>(dir);
+    ::unsetenv("PLAVIK_COM1");
+    EXPECT_TRUE(s->wait_for("Would you like to create the jobs database (Y/N)?")) << s->pane();
+    s->send_keys("n");
+    s->send_keys("Enter");
+    EXPECT_TRUE(s->wait_for("MAIN MENU")) << s->pane();
+    s->send_keys("d");
+    return s;
+}
+
 TEST(TerminalE2E, DialsTheLocalBoardWorksOnItAndHangsUp) {
     if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
     const std::string dir = make_temp_dir("e2e-dial");
@@ -23,16 +39,9 @@ TEST(TerminalE2E, DialsTheLocalBoardWorksOnItAndHangsUp) {
     PeerProcess board({"/usr/bin/python3", std::string(PLAVIK_SOURCE_DIR) + "/tools/board", "--port",
                        std::to_string(port), "--dir", dir},
                       false, "listening");
-    modem_settings(dir, "127.0.0.1:" + std::to_string(port));
-    ::setenv("PLAVIK_COM1", "modem:internet", 1);
-    TmuxSession s(dir);
-    ::unsetenv("PLAVIK_COM1");
+    const auto session = dialling(dir, "127.0.0.1:" + std::to_string(port));
+    TmuxSession& s = *session;
     auto dump = [&] { return "\n" + s.pane(); };
-    ASSERT_TRUE(s.wait_for("Would you like to create the jobs database (Y/N)?")) << dump();
-    s.send_keys("n");
-    s.send_keys("Enter");
-    ASSERT_TRUE(s.wait_for("MAIN MENU")) << dump();
-    s.send_keys("d");
     ASSERT_TRUE(s.wait_for("PLAVIK TEST BOARD", 20)) << dump();
     ASSERT_TRUE(s.wait_for("Your choice:")) << dump();
     EXPECT_EQ(s.pane().find("[1;44"), std::string::npos) << "sequences are drawn, not shown" << dump();
@@ -48,7 +57,8 @@ TEST(TerminalE2E, DialsTheLocalBoardWorksOnItAndHangsUp) {
 }
 
 // A board that rings its bell and asks where the cursor is without end, in
-// 300 KB of pages: on the real terminal Alt-X still ends the terminal at once.
+// pages of 300 KB sent over and over: on the real terminal Alt-X still ends
+// the terminal at once.
 TEST(TerminalE2E, ABoardRingingAndAskingWithoutEndNeverHoldsBackAltX) {
     ASSERT_TRUE(tmux_available()) << "tmux is not installed";
     const std::string dir = make_temp_dir("e2e-hostile");
@@ -63,18 +73,11 @@ TEST(TerminalE2E, ABoardRingingAndAskingWithoutEndNeverHoldsBackAltX) {
         f << stream;
     }
     int port = 0;
-    auto board = start_socat("SYSTEM:cat " + dir + "/hostile.ans; sleep 60", port);
-    modem_settings(dir, "127.0.0.1:" + std::to_string(port));
-    ::setenv("PLAVIK_COM1", "modem:internet", 1);
-    TmuxSession s(dir);
-    ::unsetenv("PLAVIK_COM1");
+    auto board = start_socat("SYSTEM:while cat " + dir + "/hostile.ans; do true; done", port);
+    const auto session = dialling(dir, "127.0.0.1:" + std::to_string(port));
+    TmuxSession& s = *session;
     auto dump = [&] { return "\n" + s.pane(); };
-    ASSERT_TRUE(s.wait_for("Would you like to create the jobs database (Y/N)?")) << dump();
-    s.send_keys("n");
-    s.send_keys("Enter");
-    ASSERT_TRUE(s.wait_for("MAIN MENU")) << dump();
-    s.send_keys("d");
-    ASSERT_TRUE(s.wait_for("PAGE 10", 20)) << dump();
+    ASSERT_TRUE(s.wait_for("PAGE ", 20)) << dump();
     const auto pressed = std::chrono::steady_clock::now();
     s.send_keys("M-x");
     ASSERT_TRUE(s.wait_for("MAIN MENU", 10)) << dump();
