@@ -159,7 +159,7 @@ TEST_F(ModemTest, ABoardAskingForTheCursorWithoutEndCannotLockTheKeysOut) {
     EXPECT_TRUE(steps_done()) << dump();
     EXPECT_EQ(rt::rtrim(row(2)), "exit to DOS");
     EXPECT_LT(answered, std::chrono::milliseconds(500));
-    EXPECT_LE(rt::R().answers.size(), 15u) << "the replies waiting are what a keyboard buffer holds";
+    EXPECT_TRUE(rt::R().answers.empty()) << "no reply to the board is left for the main menu";
 }
 
 }  // namespace

@@ -291,6 +291,8 @@ void ansi_console_open() {
     d.top = 0, d.bottom = ROWS - 1;
 }
 
+void ansi_console_close() { R().answers.clear(); }
+
 void ansi_console_write(const char* bytes, long n) {
     Driver& d = D();
     Painter p(d);
