@@ -56,11 +56,9 @@ void TelnetLink::event(void* e) {
     case TELNET_EV_ERROR:
         // A subnegotiation longer than the library's buffer: the library
         // gives up on it and hands on the rest of it as data, up to its
-        // IAC SE. Those are option bytes, never text. (Some versions of the
-        // library leave the error code unset: its message tells it too.)
-        if (ev->error.errcode == TELNET_EOVERFLOW ||
-            (ev->error.msg && std::strstr(ev->error.msg, "buffer size limit")))
-            sb_overflow_ = true;
+        // IAC SE. Those are option bytes, never text. (The library leaves
+        // the error code of its events unset: the message tells which.)
+        if (ev->error.msg && std::strstr(ev->error.msg, "buffer size limit")) sb_overflow_ = true;
         break;
     default:
         // Other commands, sub-negotiations and the library's complaints about
