@@ -269,6 +269,7 @@ bool file_close(int handle) {
         times[1] = h->stamp;
         if (futimens(h->fd, times) != 0) err = errno;
     }
+    if (h->console) ansi_console_close();
     if (::close(h->fd) != 0 && !err) err = errno;
     handles().erase(handle);
     last_error() = err;
