@@ -2,8 +2,10 @@
 // screens (the console device's test streams, repeated) sent by a local raw
 // TCP board (socat), dialled through the internet modem, drawn by the
 // terminal's passes into the virtual screen and painted by the ncurses
-// backend to a pseudo-terminal. The peer, pyte, reads the same bytes from
-// the same kind of board over TCP into its own 80 x 25 screen.
+// backend to a pseudo-terminal. The peer, a small C program over libvterm
+// (bench/peers/vterm.c), reads the same bytes from the same board over TCP
+// into its own 80 x 25 screen, code page 437 decoded, damage counted. Runs
+// interleaved in pairs: ours, libvterm, ours, ...
 #include <poll.h>
 #include <pty.h>
 #include <unistd.h>
@@ -24,10 +26,13 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 
+#include <vterm.h>
+
 #include "comm/modem_run.h"
 #include "platform/platform.h"
 #include "platform/serial/kit.h"
 #include "platform/term/terminal.h"
+#include "report.h"
 
 namespace fs = std::filesystem;
 using namespace rt::serial;
@@ -35,16 +40,10 @@ using namespace rt::serial;
 namespace {
 
 constexpr size_t SIZE = 4u << 20;
-constexpr int RUNS = 5;
 
 double now() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 fs::path source_dir() {
@@ -166,35 +165,32 @@ double ours(Pty& pty, const std::string& file, size_t& painted) {
     return secs;
 }
 
-// pyte: the same bytes from the same kind of board.
-double theirs(const std::string& file) {
+// libvterm: the same bytes from the same board; the damage it counted.
+double theirs(const std::string& file, long& damage) {
     const int port = free_port();
     const pid_t b = board(port, file);
-    const std::string script =
-        "import socket,time,codecs,pyte\n"
-        "s=pyte.Screen(80,25); st=pyte.Stream(s); d=codecs.getincrementaldecoder('cp437')()\n"
-        "c=socket.create_connection(('127.0.0.1'," + std::to_string(port) + "))\n"
-        "t=time.monotonic(); n=0\n"
-        "while True:\n"
-        "    b=c.recv(65536)\n"
-        "    if not b: break\n"
-        "    n+=len(b); st.feed(d.decode(b))\n"
-        "print(time.monotonic()-t, n)\n";
-    FILE* p = popen(("/usr/bin/python3 - <<'EOF'\n" + script + "EOF\n").c_str(), "r");
+    const std::string cmd = (fs::canonical("/proc/self/exe").parent_path() / "peer_vterm").string() + " " +
+                            std::to_string(port);
+    FILE* p = popen(cmd.c_str(), "r");
     double secs = -1;
     size_t n = 0;
     if (p) {
-        if (std::fscanf(p, "%lf %zu", &secs, &n) != 2) secs = -1;
+        if (std::fscanf(p, "%lf %zu %ld", &secs, &n, &damage) != 3) secs = -1;
         pclose(p);
     }
     waitpid(b, nullptr, 0);
-    if (n != SIZE) std::fprintf(stderr, "pyte read %zu bytes\n", n);
+    if (n != SIZE || secs <= 0) {
+        std::fprintf(stderr, "peer_vterm read %zu bytes\n", n);
+        std::exit(1);
+    }
     return secs;
 }
 
 }  // namespace
 
 int main() {
+    const std::string cores = bench::pin_cpus();
+    const int RUNS = bench::pair_count();
     const fs::path src = source_dir();
     const std::string data = stream_of_boards(src / "tests/platform/screen/boards");
     const fs::path work = fs::temp_directory_path() / ("plavik-bench-terminal-" + std::to_string(getpid()));
@@ -202,23 +198,26 @@ int main() {
     const std::string file = (work / "BOARD.ANS").string();
     std::ofstream(file, std::ios::binary) << data;
     fs::current_path(work);
-    std::printf("stream: %zu bytes of board screens (%s), raw TCP board socat -u, %d runs\n", data.size(),
-                "tests/platform/screen/boards", RUNS);
+    std::printf("stream: %zu bytes of board screens (%s), raw TCP board socat -u, %d interleaved pairs\n",
+                data.size(), "tests/platform/screen/boards", RUNS);
     std::printf("plavik: internet modem, 1030-byte buffers, passes of 150 bytes, ANSI console, ncurses on a pty\n");
-    std::printf("pyte: Screen(80,25) + Stream, cp437 incremental decoder, recv(65536)\n");
-    std::vector<double> a, b, r;
+    std::printf("libvterm %d.%d: vterm_new(25, 80), UTF-8 input from a code page 437 table, damage callback\n"
+                "  counting (VTERM_DAMAGE_SCROLL merge), vterm_screen_flush_damage after each recv(65536),\n"
+                "  answers dropped, CSI parameters past the 16th dropped in its loop; paints nothing\n",
+                VTERM_VERSION_MAJOR, VTERM_VERSION_MINOR);
+    std::printf("%s\n", cores.c_str());
+    bench::Pairs pairs("terminal", "MB/s", "libvterm", true, "%.2f");
     Pty pty;
     for (int i = 0; i < RUNS; ++i) {
         size_t painted = 0;
+        long damage = 0;
         const double x = ours(pty, file, painted);
-        const double y = theirs(file);
-        const double mx = SIZE / 1e6 / x, my = SIZE / 1e6 / y;
-        std::printf("run %d: plavik %.2f MB/s (%zu bytes painted), pyte %.2f MB/s\n", i + 1, mx, painted, my);
-        a.push_back(mx);
-        b.push_back(my);
-        r.push_back(mx / my);
+        const double y = theirs(file, damage);
+        std::printf("  (plavik painted %zu bytes to its pty; libvterm counted %ld damaged rectangles)\n", painted,
+                    damage);
+        pairs.add(SIZE / 1e6 / x, SIZE / 1e6 / y);
     }
     fs::current_path("/");
     fs::remove_all(work);
-    std::printf("terminal: plavik %.2f MB/s, pyte %.2f MB/s, ratio %.2f\n", median(a), median(b), median(r));
+    pairs.report();
 }

@@ -3,7 +3,7 @@
 set -euo pipefail
 PKGS=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev
       sqlite3 libsqlite3-dev python3-dbfread tmux unzip zip lrzsz
-      libtelnet-dev libtelnet-utils socat)
+      libtelnet-dev libtelnet-utils socat libvterm-dev python3-pyte)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
