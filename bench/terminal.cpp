@@ -30,6 +30,7 @@
 
 #include "comm/modem_run.h"
 #include "platform/platform.h"
+#include "platform/screen/ansi.h"
 #include "platform/serial/kit.h"
 #include "platform/term/terminal.h"
 #include "report.h"
@@ -79,13 +80,15 @@ int free_port() {
     return ntohs(a.sin_port);
 }
 
-// A raw TCP board on a local port that sends the file to one caller and hangs up.
+// A raw TCP board on a local port that sends the file to one caller and
+// hangs up; what the caller sends (the answers to cursor reports) it reads
+// and drops, so that its hang-up loses none of its own bytes.
 pid_t board(int port, const std::string& file) {
     const pid_t pid = fork();
     if (pid == 0) {
         const std::string listen = "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr";
-        const std::string open = "OPEN:" + file + ",rdonly";
-        execlp("socat", "socat", "-u", open.c_str(), listen.c_str(), static_cast<char*>(nullptr));
+        const std::string open = "OPEN:" + file + ",rdonly!!OPEN:/dev/null,wronly";
+        execlp("socat", "socat", open.c_str(), listen.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     // A probe would take the board's one call: wait until the port listens.
@@ -132,7 +135,38 @@ struct Pty {
     }
 };
 
-double ours(Pty& pty, const std::string& file, size_t& painted) {
+// The virtual screen above the message line.
+std::vector<rt::Cell> screen_rows() {
+    std::vector<rt::Cell> v;
+    for (int r = 0; r < 23; ++r)
+        for (int c = 0; c < rt::COLS; ++c) v.push_back(rt::R().screen.at(r, c));
+    return v;
+}
+
+// The screen the whole stream leaves, with the modem's word for the
+// hang-up after it: the same interpreter fed every byte in passes of 150,
+// off the line. A run that ends on another screen lost bytes.
+std::vector<rt::Cell> expected_screen(std::string data) {
+    data += "\r\nNO CARRIER\r\n";
+    rt::R().screen.clear();
+    rt::ansi_console_open();
+    for (size_t i = 0; i < data.size(); i += 150) {
+        const std::string piece = data.substr(i, 150);
+        const size_t ff = piece.find('\f');
+        const size_t n = ff == std::string::npos ? piece.size() : ff + 1;
+        rt::ansi_console_write(piece.data(), long(n));
+        if (ff != std::string::npos) {
+            rt::R().screen.clear();
+            i -= piece.size() - n;
+        }
+    }
+    std::vector<rt::Cell> v = screen_rows();
+    rt::R().queue.clear();
+    rt::R().screen.clear();
+    return v;
+}
+
+double ours(Pty& pty, const std::string& file, size_t& painted, std::vector<rt::Cell>& drawn) {
     const int port = free_port();
     const pid_t b = board(port, file);
     const size_t before = pty.bytes;
@@ -157,6 +191,7 @@ double ours(Pty& pty, const std::string& file, size_t& painted) {
     const double start = now();
     plavik::TERMINAL();
     const double secs = now() - start;
+    drawn = screen_rows();
     rt::remove_idle_hook(hook);
     rt::R().queue.clear();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -198,7 +233,7 @@ int main() {
     const std::string file = (work / "BOARD.ANS").string();
     std::ofstream(file, std::ios::binary) << data;
     fs::current_path(work);
-    std::printf("stream: %zu bytes of board screens (%s), raw TCP board socat -u, %d interleaved pairs\n",
+    std::printf("stream: %zu bytes of board screens (%s), raw TCP board socat\n  (OPEN:file!!OPEN:/dev/null), %d interleaved pairs; plavik's last screen checked\n",
                 data.size(), "tests/platform/screen/boards", RUNS);
     std::printf("plavik: internet modem, 1030-byte buffers, passes of 150 bytes, ANSI console, ncurses on a pty\n");
     std::printf("libvterm %d.%d: vterm_new(25, 80), UTF-8 input from a code page 437 table, damage callback\n"
@@ -208,10 +243,24 @@ int main() {
     std::printf("%s\n", cores.c_str());
     bench::Pairs pairs("terminal", "MB/s", "libvterm", true, "%.2f");
     Pty pty;
+    const std::vector<rt::Cell> expected = expected_screen(data);
     for (int i = 0; i < RUNS; ++i) {
         size_t painted = 0;
         long damage = 0;
-        const double x = ours(pty, file, painted);
+        std::vector<rt::Cell> drawn;
+        const double x = ours(pty, file, painted, drawn);
+        if (drawn != expected) {
+            std::printf("MISMATCH: plavik's run %d ended on another screen than the whole stream leaves\n", i + 1);
+            for (int r = 0; r < 23; ++r) {
+                std::string a, b;
+                for (int c = 0; c < rt::COLS; ++c) {
+                    a += char(drawn[size_t(r * rt::COLS + c)].ch);
+                    b += char(expected[size_t(r * rt::COLS + c)].ch);
+                }
+                if (a != b) std::printf("  row %2d: %s\n     not: %s\n", r, a.c_str(), b.c_str());
+            }
+            return 1;
+        }
         const double y = theirs(file, damage);
         std::printf("  (plavik painted %zu bytes to its pty; libvterm counted %ld damaged rectangles)\n", painted,
                     damage);

@@ -161,6 +161,10 @@ int cget() {
     return 0;
 }
 
+// A loop that peeks between steps of work (the terminal drawing what came
+// in) is not waiting for a key: its next peeks do not rest.
+void peeked_after_work() { R().empty_peeks = 0; }
+
 int cget_wait() {
     Runtime& r = R();
     if (r.queue.empty()) {
