@@ -6,11 +6,6 @@
 
 namespace rt {
 
-Runtime& R() {
-    static Runtime r;
-    return r;
-}
-
 void Runtime::install(std::unique_ptr<Backend> b) {
     areas.close_all();
     // Pending screens first, then the output streams, then the files under them.

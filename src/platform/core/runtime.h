@@ -93,7 +93,10 @@ private:
     std::unique_ptr<Backend> backend_;
 };
 
-Runtime& R();
+inline Runtime& R() {
+    static Runtime r;
+    return r;
+}
 
 // Paint the virtual screen now (the waits do it before they block).
 void refresh();
