@@ -259,6 +259,8 @@ int main() {
                 }
                 if (a != b) std::printf("  row %2d: %s\n     not: %s\n", r, a.c_str(), b.c_str());
             }
+            fs::current_path("/");
+            fs::remove_all(work);
             return 1;
         }
         const double y = theirs(file, damage);

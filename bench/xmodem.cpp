@@ -62,6 +62,7 @@ struct Held {
 // What the relay saw in one run.
 struct Seen {
     long blocks = 0, repeated = 0, timeouts = 0;
+    long first_repeat = 0;   // which block (counted from 1) came again first; 0 none
 };
 
 // The line: two pseudo-terminals, the sender's and the receiver's, and a
@@ -95,7 +96,7 @@ public:
     int sender_tty() const { return a_slave_; }
     int receiver_tty() const { return b_slave_; }
     const std::string& receiver_path() const { return b_path_; }
-    Seen seen() const { return Seen{blocks_, repeated_, timeouts_}; }
+    Seen seen() const { return Seen{blocks_, repeated_, timeouts_, first_repeat_}; }
 
 private:
     void run() {
@@ -142,7 +143,8 @@ private:
             const unsigned char c = static_cast<unsigned char>(p[i]);
             if (left_ > 0) {
                 if (left_ == 132) {
-                    if (c == last_block_ && blocks_ > 0) ++repeated_;
+                    if (c == last_block_ && blocks_ > 0 && ++repeated_ == 1) first_repeat_ = distinct_;
+                    if (c != last_block_) ++distinct_;
                     last_block_ = c;
                     ++blocks_;
                 }
@@ -170,7 +172,8 @@ private:
     size_t left_ = 0;
     int last_block_ = -1;
     bool started_ = false;
-    std::atomic<long> blocks_{0}, repeated_{0}, timeouts_{0};
+    long distinct_ = 0;
+    std::atomic<long> blocks_{0}, repeated_{0}, timeouts_{0}, first_repeat_{0};
 };
 
 // A command with its standard input and output on the terminal fd.
@@ -281,9 +284,12 @@ int main() {
     int stalled = 0;
     for (int i = 0; int(pairs.size()) < PAIRS && i < 3 * PAIRS; ++i) {
         const Run a = ours(data), b = theirs(data);
-        std::printf("  run %d: plavik %.0f KB/s (%ld time-outs, %ld blocks again), lrzsz %.0f KB/s (%ld time-outs, "
-                    "%ld blocks again)\n",
-                    i + 1, a.kb_s, a.seen.timeouts, a.seen.repeated, b.kb_s, b.seen.timeouts, b.seen.repeated);
+        auto again = [](const Seen& s) {
+            return std::to_string(s.repeated) + " blocks again" +
+                   (s.repeated ? ", the first after block " + std::to_string(s.first_repeat) : "");
+        };
+        std::printf("  run %d: plavik %.0f KB/s (%ld time-outs, %s), lrzsz %.0f KB/s (%ld time-outs, %s)\n", i + 1,
+                    a.kb_s, a.seen.timeouts, again(a.seen).c_str(), b.kb_s, b.seen.timeouts, again(b.seen).c_str());
         if (a.seen.timeouts || b.seen.timeouts) {
             ++stalled;
             continue;
