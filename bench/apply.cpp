@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "report.h"
 #include "sqlite_peer.h"
 #include "data/tables.h"
 #include "platform/platform.h"
@@ -32,7 +33,6 @@ namespace kind = plavik::kind;
 using Clock = std::chrono::steady_clock;
 
 const rt::Date TODAY = rt::Date::from_ymd(2026, 12, 23);
-constexpr int RUNS = 5;
 
 double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
@@ -257,7 +257,9 @@ sqlite3* build_sqlite(const std::string& path, long n) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::string cores = bench::pin_cpus();
     const long n = argc > 1 ? std::atol(argv[1]) : 100000;
+    const int RUNS = bench::pair_count();
     char tmpl[] = "/tmp/plavik_apply_XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     const std::string dir = tmpl;
@@ -278,8 +280,9 @@ int main(int argc, char** argv) {
     std::printf("peers: plavik table engine; sqlite %s, file database, journal_mode=delete, synchronous=off "
                 "(neither side syncs); %ld jobs, %d runs\n",
                 sqlite3_libversion(), n, RUNS);
+    std::printf("%s; pairs interleaved: plavik, sqlite, plavik, ...\n", cores.c_str());
 
-    std::vector<double> pl, sq, ratio;
+    bench::Pairs pairs("apply", "ms", "sqlite", false);
     long grown_kb = 0;   // what plavik's applies added to the resident set
     long matched = 0, sq_matched = 0;
     for (int run = 0; run < RUNS; ++run) {
@@ -287,13 +290,12 @@ int main(int argc, char** argv) {
         const long before = rss_kb();
         auto t0 = Clock::now();
         plavik::apply_criterion();
-        pl.push_back(ms_since(t0));
+        const double ours = ms_since(t0);
         grown_kb += rss_kb() - before;
         matched = G().M_SELECTED.value_or(-1);
         t0 = Clock::now();
         sq_matched = apply_sqlite(db, where);
-        sq.push_back(ms_since(t0));
-        ratio.push_back(pl.back() / sq.back());
+        pairs.add(ours, ms_since(t0));
     }
     const long rss_end = rss_kb();
 
@@ -317,13 +319,8 @@ int main(int argc, char** argv) {
         std::printf("MISMATCH\n");
         return 1;
     }
-    for (int r = 0; r < RUNS; ++r) std::printf("run %d: plavik %.1f ms, sqlite %.1f ms\n", r + 1, pl[size_t(r)], sq[size_t(r)]);
     std::printf("memory: plavik's %d applies grew the resident set by %ld kB in all (%ld kB resident at the end)\n",
                 RUNS, grown_kb, rss_end);
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    std::printf("apply: plavik %.1f ms, sqlite %.1f ms, ratio %.2f\n", median(pl), median(sq), median(ratio));
+    pairs.report();
     return 0;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "report.h"
 #include "sqlite_peer.h"
 #include "pty_run.h"
 #include "subset/criterion.h"
@@ -388,15 +389,9 @@ sqlite3* build_sqlite(const std::string& path, long n) {
 }
 
 
-constexpr int RUNS = 3;
-
-// One size: both tables built, the filter applied RUNS times on each side in
-// each durability, the numbering compared. The median ratio with sync.
-struct Result {
-    double plavik_ms, sqlite_ms;
-};
-
-Result run_size(const std::string& dir, long n, bool rss) {
+// One size: both tables built, the filter applied in interleaved pairs in
+// each durability, the numbering compared. The pairs with sync.
+bench::Pairs run_size(const std::string& dir, long n, bool rss) {
     const Criterion c = criterion();
     auto t0 = Clock::now();
     const std::string dbf = dir + "/PLAVIK" + std::to_string(n) + ".DBF";
@@ -409,12 +404,14 @@ Result run_size(const std::string& dir, long n, bool rss) {
     rt::R().areas.select(1);
     rt::R().areas.use(dbf, "PLAVIK");
     rt::Table& table = *rt::R().areas.current();
-    Result result{};
+    bench::Pairs result("filter", "ms", "sqlite", false);
     long plavik_n = 0, sqlite_n = 0;
     for (const bool sync : {false, true}) {
         exec(db, sync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
-        std::vector<double> ours, peer;
-        for (int run = 0; run < RUNS; ++run) {
+        std::printf("  %s:\n", sync ? "both sync (fsync of table and memo; synchronous=FULL)"
+                                   : "neither syncs (no fsync; synchronous=OFF)");
+        bench::Pairs pairs("filter", "ms", "sqlite", false);
+        for (int run = 0; run < bench::pair_count(); ++run) {
             // Each run numbers jobs that hold 0: both sides write every
             // matching record, every time (neither writes a value held).
             clear_order(table);
@@ -423,17 +420,13 @@ Result run_size(const std::string& dir, long n, bool rss) {
             t0 = Clock::now();
             plavik_n = apply_filter(c.x);
             if (sync) sync_files(dbf);
-            ours.push_back(ms_since(t0));
+            const double ours = ms_since(t0);
             t0 = Clock::now();
             sqlite_n = apply_sqlite(db, c.sql);
-            peer.push_back(ms_since(t0));
+            pairs.add(ours, ms_since(t0));
         }
-        const bench::Stats a = bench::stats(ours), b = bench::stats(peer);
-        std::printf("  %s: plavik min %.1f median %.1f ms, sqlite min %.1f median %.1f ms, ratio %.2f\n",
-                    sync ? "both sync (fsync of table and memo; synchronous=FULL)"
-                         : "neither syncs (no fsync; synchronous=OFF)",
-                    a.min, a.median, b.min, b.median, a.median / b.median);
-        if (sync) result = {a.median, b.median};
+        pairs.spread();
+        if (sync) result = pairs;
     }
     std::printf("  %ld of %ld jobs match on both sides\n", plavik_n, n);
 
@@ -465,6 +458,7 @@ Result run_size(const std::string& dir, long n, bool rss) {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--rss") == 0) return rss_child(argv[2], std::atol(argv[3]));
+    const std::string cores = bench::pin_cpus();
     char tmpl[] = "/tmp/plavik_filter_XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     const std::string dir = tmpl;
@@ -472,19 +466,19 @@ int main(int argc, char** argv) {
     plavik::reset_globals();
     const Criterion c = criterion();
     std::printf("criterion: %d conditions, %zu characters; the program's own apply step against one\n"
-                "  SQLite %s UPDATE (journal_mode=DELETE, in-process), %d runs each, warm cache; before each\n"
-                "  run, untimed, every ORDER back to 0 on both sides\n",
-                c.conditions, c.x.size(), sqlite3_libversion(), RUNS);
+                "  SQLite %s UPDATE (journal_mode=DELETE, in-process), %d interleaved pairs (plavik, sqlite,\n"
+                "  plavik, ...) in each durability, warm cache; before each pair, untimed, every ORDER back\n"
+                "  to 0 on both sides; the last line is 100,000 jobs, both syncing\n%s\n",
+                c.conditions, c.x.size(), sqlite3_libversion(), bench::pair_count(), cores.c_str());
     std::vector<long> sizes;
     if (argc > 1) sizes.push_back(std::atol(argv[1]));
     else sizes = {100000, 1000000};
-    Result last{};
+    bench::Pairs last("filter", "ms", "sqlite", false);
     for (long n : sizes) {
-        const Result r = run_size(dir, n, n == 100000);
+        const bench::Pairs r = run_size(dir, n, n == 100000);
         if (n == sizes.front()) last = r;
     }
     std::filesystem::remove_all(dir);
-    std::printf("filter: plavik %.1f ms, sqlite %.1f ms, ratio %.2f\n", last.plavik_ms, last.sqlite_ms,
-                last.plavik_ms / last.sqlite_ms);
+    last.last_line();
     return 0;
 }

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,8 +33,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int RUNS = 3;
 
 // No keys: every poll finds none.
 class NoKeys : public rt::HeadlessBackend {
@@ -205,9 +205,23 @@ double floor_ms(const fs::path& registry, const fs::path& out, size_t bytes) {
     return bench::now_ms() - t0;
 }
 
+// A registry of ten times the announcements: the header of `from` and its
+// announcements ten times over.
+void tenfold(const fs::path& from, const fs::path& to) {
+    std::ifstream in(from, std::ios::binary);
+    const std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t body = 0;
+    for (int i = 0; i < 3; ++i) body = s.find('\n', body) + 1;
+    std::ofstream out(to, std::ios::binary);
+    out.write(s.data(), std::streamsize(body));
+    for (int i = 0; i < 10; ++i) out.write(s.data() + body, std::streamsize(s.size() - body));
+}
+
 }  // namespace
 
 int main() {
+    const std::string cores = bench::pin_cpus();
+    const int RUNS = bench::pair_count();
     const fs::path dir = fs::temp_directory_path() / ("plavik-bench-import-" + std::to_string(getpid()));
     fs::create_directories(dir);
     const std::string gen = "/usr/bin/python3 " + (bench::source_dir() / "samples/make_registry.py").string();
@@ -223,22 +237,23 @@ int main() {
                 "  one transaction, synchronous=OFF, journal_mode=DELETE, in-process\n",
                 sqlite3_libversion());
     std::printf("floor: read the registry in 32,256-byte blocks, write the same bytes the import writes\n");
+    std::printf("%d interleaved pairs (plavik, sqlite, plavik, ...); %s\n", RUNS, cores.c_str());
 
+    rt::R().install(std::make_unique<NoKeys>());
+    plavik::reset_globals();
     const Import small = plavik_import(dir / "w10k", dir / "r10k.txt");
     std::vector<double> ours, ours_cpu, peer, floor;
-    long rss = 0;
+    bench::Pairs pairs("import", "ms", "sqlite", false, "%.0f");
+    long rss = 0, jobs = 0;
     for (int i = 0; i < RUNS; ++i) {
         const Import r = plavik_import(dir / "w100k", reg);
         ours.push_back(r.ms);
         ours_cpu.push_back(r.cpu_ms);
         rss = std::max(rss, r.rss_kb);
+        peer.push_back(sqlite_import(dir / "jobs.db", reg, jobs));
+        pairs.add(ours.back(), peer.back());
     }
     const size_t written = fs::file_size(dir / "w100k/PLAVIK.DBF") + fs::file_size(dir / "w100k/PLAVIK.DBT");
-
-    rt::R().install(std::make_unique<NoKeys>());
-    plavik::reset_globals();
-    long jobs = 0;
-    for (int i = 0; i < RUNS; ++i) peer.push_back(sqlite_import(dir / "jobs.db", reg, jobs));
     std::vector<double> parse;
     for (int i = 0; i < RUNS; ++i) parse.push_back(parse_only_ms(reg));
     for (int i = 0; i < 5; ++i) floor.push_back(floor_ms(reg, dir / "floor.out", written));
@@ -255,9 +270,25 @@ int main() {
                 pa.min, pa.median);
     std::printf("floor          min %8.1f ms  median %8.1f ms  (plavik / floor = %.2f)\n", c.min, c.median,
                 a.median / c.median);
-    std::printf("peak RSS of the program: %ld kB for 10k, %ld kB for 100k\n", small.rss_kb, rss);
+
+    // Scale: 1,000,000 announcements (the 100,000 ten times over).
+    tenfold(reg, dir / "r1m.txt");
+    fs::remove_all(dir / "w100k");
+    fs::remove(dir / "jobs.db");
+    std::vector<double> million;
+    long rss_million = 0;
+    for (int i = 0; i < 3; ++i) {
+        const Import r = plavik_import(dir / "w1m", dir / "r1m.txt");
+        million.push_back(r.ms);
+        rss_million = std::max(rss_million, r.rss_kb);
+    }
+    const bench::Stats m = bench::stats(million);
+    std::printf("1,000,000 jobs (%.0f MB registry): plavik import min %.0f ms, median %.0f ms, max %.0f ms (3 runs)\n",
+                double(fs::file_size(dir / "r1m.txt")) / 1e6, m.min, m.median, m.max);
+    std::printf("peak RSS of the program: %ld kB for 10k, %ld kB for 100k, %ld kB for 1,000,000\n", small.rss_kb,
+                rss, rss_million);
 
     fs::remove_all(dir);
-    std::printf("import: plavik %.0f ms, sqlite %.0f ms, ratio %.2f\n", a.median, b.median, a.median / b.median);
+    pairs.report();
     return 0;
 }

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "pty_run.h"
 
@@ -18,7 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int KEYS = 400;
-constexpr int RUNS = 3;
 const std::string DOWN = "\033OB";   // the Down arrow in keypad mode (xterm)
 
 struct PerKey {
@@ -55,6 +53,8 @@ PerKey drive(bench::PtyRun& p, bool plavik) {
 }  // namespace
 
 int main() {
+    const std::string cores = bench::pin_cpus();
+    const int RUNS = bench::pair_count();
     const fs::path dir = fs::temp_directory_path() / ("plavik-bench-keys-" + std::to_string(getpid()));
     fs::create_directories(dir);
     const fs::path plavik = bench::build_dir() / "plavik", peer = bench::build_dir() / "peer_menu";
@@ -65,34 +65,31 @@ int main() {
         p.settle(30);
     }
     std::printf("both on a pseudo-terminal, 80 x 25, TERM=xterm-256color, LC_ALL=C.UTF-8;\n"
-                "  %d Down keys a run, each sent when the answer to the last has come, %d runs\n"
-                "peer: plain ncursesw program: erase(), the whole screen drawn again, refresh()\n",
-                KEYS, RUNS);
-    std::vector<double> ob, oc, pb, pc;
+                "  %d Down keys a run, each sent when the answer to the last has come, %d interleaved pairs\n"
+                "  (plavik, ncurses, plavik, ...)\n"
+                "peer: plain ncursesw program: erase(), the whole screen drawn again, refresh()\n%s\n",
+                KEYS, RUNS, cores.c_str());
+    bench::Pairs bytes("keystroke", "bytes", "ncurses", false), cpu("keystroke CPU", "ms", "ncurses", false, "%.3f");
     for (int i = 0; i < RUNS; ++i) {
+        PerKey ours, theirs;
         {
             bench::PtyRun p({plavik.string()}, dir);
-            const PerKey k = drive(p, true);
-            ob.push_back(k.bytes);
-            oc.push_back(k.cpu_ms);
+            ours = drive(p, true);
         }
         {
             bench::PtyRun p({peer.string()}, dir);
-            const PerKey k = drive(p, false);
+            theirs = drive(p, false);
             p.send("q");
             p.wait_exit();
-            pb.push_back(k.bytes);
-            pc.push_back(k.cpu_ms);
         }
+        bytes.add(ours.bytes, theirs.bytes);
+        cpu.add(ours.cpu_ms, theirs.cpu_ms);
     }
-    const bench::Stats a = bench::stats(ob), b = bench::stats(pb), c = bench::stats(oc), d = bench::stats(pc);
-    std::printf("plavik: bytes per key min %.1f median %.1f; CPU per key min %.3f median %.3f ms\n", a.min,
-                a.median, c.min, c.median);
-    std::printf("ncurses: bytes per key min %.1f median %.1f; CPU per key min %.3f median %.3f ms\n", b.min,
-                b.median, d.min, d.median);
-    std::printf("CPU ratio %.2f\n", d.median > 0 ? c.median / d.median : 0.0);
+    std::printf("bytes written to the terminal per key:\n");
+    bytes.spread();
+    std::printf("CPU time per key (user + system):\n");
+    cpu.spread();
     fs::remove_all(dir);
-    std::printf("keystroke: plavik %.1f bytes, ncurses %.1f bytes, ratio %.2f\n", a.median, b.median,
-                a.median / b.median);
+    bytes.last_line();
     return 0;
 }

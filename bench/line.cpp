@@ -1,9 +1,10 @@
 // 16 MB of random bytes from a local telnet board, through the kit's
 // internet modem in telnet mode (binary both ways, every byte 255 doubled on
-// the wire), into the kit's receive buffer and out of it; against socat
-// moving the same bytes over TCP from a listening socat to a connecting one,
-// in the same run. Each side's time runs from the dial (the connect) to the
-// last byte taken.
+// the wire), into the kit's receive buffer and out of it; against a real
+// telnet client (inetutils telnet) receiving the same bytes from the same
+// board into /dev/null, in interleaved pairs. Each side's time runs from the
+// dial (the client's start) to the last byte taken (the client's end).
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -17,27 +18,23 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/serial/kit.h"
+#include "report.h"
 
 extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int RUNS = 5;
 constexpr size_t BYTES = 16u << 20;
 constexpr int RX_BUFFER = 65536;
 
 double secs_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // A peer started with its standard output (or errors) on a pipe; the first
 // line holding `marker` is its answer.
@@ -118,27 +115,46 @@ double plavik_run(const std::string& file, const std::string& data) {
     return t;
 }
 
-// socat: a listening socat sends the file to a connecting one.
-double socat_run(const std::string& file) {
-    Peer sender({"socat", "-d", "-d", "-u", "OPEN:" + file, "TCP4-LISTEN:0,bind=127.0.0.1,reuseaddr"}, true,
-                "listening on");
-    const std::string port = sender.line.substr(sender.line.rfind(':') + 1);
-    const auto t0 = Clock::now();
-    pid_t pid;
-    std::vector<std::string> argv{"socat", "-u", "TCP4:127.0.0.1:" + port, "OPEN:/dev/null"};
+// The telnet client: binary both ways as the board offers it, no escape
+// character, its input an open pipe that sends nothing, its output into
+// `out`. Seconds from its start to its end, after the board hung up.
+const char* const TELNET[] = {"telnet", "-8", "-E", "-L"};
+
+double telnet_run(const std::string& file, const std::string& out) {
+    Peer board({here() + "/telnet_board", "--send", file}, false, "");
+    if (board.line.empty()) fail("telnet_board did not start");
+    int in[2];
+    if (::pipe(in) != 0) fail("no pipe");
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+    posix_spawn_file_actions_addclose(&fa, in[1]);
+    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> argv(std::begin(TELNET), std::end(TELNET));
+    argv.push_back("127.0.0.1");
+    argv.push_back(board.line);
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
-    if (posix_spawnp(&pid, "socat", nullptr, nullptr, args.data(), environ) != 0) fail("no socat");
+    const auto t0 = Clock::now();
+    pid_t pid;
+    if (posix_spawnp(&pid, "telnet", &fa, nullptr, args.data(), environ) != 0) fail("no telnet");
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(in[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    return secs_since(t0);
+    const double t = secs_since(t0);
+    ::close(in[1]);
+    return t;
 }
 
 }  // namespace
 
 int main() {
     ::signal(SIGPIPE, SIG_IGN);
+    const std::string cores = bench::pin_cpus();
+    const int RUNS = bench::pair_count();
     const std::string dir = std::filesystem::temp_directory_path() / ("plavik-line-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string file = dir + "/random.bin";
@@ -152,31 +168,35 @@ int main() {
     }
     std::ofstream(file, std::ios::binary) << data;
     ::setenv("PLAVIK_COM1", "modem:internet", 1);
-    std::printf("line: %zu random bytes (%zu of them 255), %d runs, loopback TCP\n", BYTES,
-                size_t(std::count(data.begin(), data.end(), '\xff')), RUNS);
-    std::printf("  plavik: telnet_board sends the file after binary transmission is agreed;\n"
-                "          the kit's internet modem, receive buffer %d bytes, read out in %d-byte pieces\n"
+    std::string telnet;
+    for (const char* a : TELNET) telnet += std::string(telnet.empty() ? "" : " ") + a;
+    std::printf("line: %zu random bytes (%zu of them 255), %d interleaved pairs, loopback TCP, the same\n"
+                "  telnet board (tests/peers/telnet_board --send: binary both ways once agreed)\n",
+                BYTES, size_t(std::count(data.begin(), data.end(), '\xff')), RUNS);
+    std::printf("  plavik: the kit's internet modem, receive buffer %d bytes, read out in %d-byte pieces\n"
                 "          and compared with the file\n",
                 RX_BUFFER, RX_BUFFER);
-    std::printf("  socat:  socat -u OPEN:file TCP4-LISTEN (default 8192-byte buffers) to\n"
-                "          socat -u TCP4:... OPEN:/dev/null\n");
-    std::vector<double> ours, theirs, ratios;
-    for (int i = 0; i < RUNS; ++i) {
-        double a = 0, b = 0;
-        try {
-            a = plavik_run(file, data);
-            b = socat_run(file);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "line: %s\n", e.what());
-            std::filesystem::remove_all(dir);
-            return 1;
+    std::printf("  telnet: inetutils %s 127.0.0.1 PORT (8-bit data path both ways, binary as the board\n"
+                "          offers it, no escape character), input an open pipe, output /dev/null\n",
+                telnet.c_str());
+    std::printf("%s\n", cores.c_str());
+    bench::Pairs pairs("line", "MB/s", "telnet", true);
+    try {
+        // Once, untimed, into a file: the client receives the whole file.
+        telnet_run(file, dir + "/telnet.out");
+        std::ifstream f(dir + "/telnet.out", std::ios::binary);
+        const std::string got((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        if (got.find(data) == std::string::npos) fail("the telnet client did not receive the file");
+        for (int i = 0; i < RUNS; ++i) {
+            const double a = plavik_run(file, data);
+            const double b = telnet_run(file, "/dev/null");
+            pairs.add(BYTES / 1e6 / a, BYTES / 1e6 / b);
         }
-        ours.push_back(BYTES / 1e6 / a);
-        theirs.push_back(BYTES / 1e6 / b);
-        ratios.push_back(ours.back() / theirs.back());
-        std::printf("  run %d: plavik %.1f MB/s, socat %.1f MB/s\n", i + 1, ours.back(), theirs.back());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "line: %s\n", e.what());
+        std::filesystem::remove_all(dir);
+        return 1;
     }
     std::filesystem::remove_all(dir);
-    std::printf("line: plavik %.1f MB/s, socat %.1f MB/s, ratio %.2f\n", median(ours), median(theirs),
-                median(ratios));
+    pairs.report();
 }

@@ -1,12 +1,16 @@
 // Printing 10,000 jobs in the full format to a file: the real binary on a
 // pseudo-terminal running the print menu's "All jobs in the registry" (from
 // Enter at the format question to the tone at the end of the run: the status
-// line, the key poll between jobs and the terminal included), against cat
-// copying a file of the same size in the same run. Neither side syncs to
-// disk. Also where plavik's time goes, from the same run headless: into the
-// file, into /dev/null (formatting and the output path without the file),
-// and the jobs' fields and remarks read alone.
+// line, the key poll between jobs and the terminal included), against the
+// sqlite3 command-line tool writing the same fields of the same jobs, loaded
+// into its database before the timing, as a text report of the same layout
+// into a file; cat copying a file of the same size is printed as the floor.
+// Runs interleaved: plavik, sqlite3, cat, plavik, ... Nobody syncs to disk.
+// Also where plavik's time goes, from the same run headless: into the file,
+// into /dev/null (formatting and the output path without the file), and the
+// jobs' fields and remarks read alone.
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,6 +29,8 @@
 #include "platform/platform.h"
 #include "print/print.h"
 #include "pty_run.h"
+#include "report.h"
+#include "sqlite_peer.h"
 #include "support/headless_backend.h"
 
 extern char** environ;
@@ -32,14 +38,8 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int RUNS = 5;
 
 double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Jobs of the registry's usual shape, made from their number alone.
 void build_jobs(long n) {
@@ -95,22 +95,92 @@ double print_run(rt::HeadlessBackend& keys) {
     return ms;
 }
 
-double cat_copy(const std::string& from, const std::string& to) {
+// A command run with its output into a file; its time from the start to its end.
+double run_into(const std::vector<std::string>& argv, const std::string& to) {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 1, to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    char* argv[] = {const_cast<char*>("cat"), const_cast<char*>(from.c_str()), nullptr};
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
     const auto t0 = Clock::now();
     pid_t pid = 0;
     int status = 0;
-    if (posix_spawnp(&pid, "cat", &fa, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) != pid ||
+    if (posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ) != 0 || waitpid(pid, &status, 0) != pid ||
         !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::printf("cat failed\n");
+        std::printf("%s failed\n", args[0]);
         std::exit(1);
     }
     const double ms = ms_since(t0);
     posix_spawn_file_actions_destroy(&fa);
     return ms;
+}
+
+// The sqlite3 tool's database: every job's fields as the table holds them
+// (texts without their padding, dates as YYYY-MM-DD), written untimed.
+void load_sqlite(const std::string& path) {
+    std::filesystem::remove(path);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) std::exit(1);
+    bench::exec(db,
+                "CREATE TABLE jobs (recno INTEGER PRIMARY KEY, marked INTEGER, title TEXT, area TEXT, mgmt "
+                "INTEGER, grade1 INTEGER, grade2 INTEGER, announceno TEXT, no_jobs INTEGER, date1 TEXT, date2 "
+                "TEXT, addr1 TEXT, addr2 TEXT, addr3 TEXT, addr4 TEXT, addr5 TEXT, phone TEXT, contact TEXT, "
+                "remarks TEXT); BEGIN");
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO jobs VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19)",
+                       -1, &st, nullptr);
+    rt::Table& t = *rt::R().areas.area(1);
+    static const char* const names[] = {"MARKED", "TITLE", "AREA", "MGMT", "GRADE1", "GRADE2", "ANNOUNCENO",
+                                        "NO_JOBS", "DATE1", "DATE2", "ADDR1", "ADDR2", "ADDR3", "ADDR4",
+                                        "ADDR5", "PHONE", "CONTACT", "REMARKS"};
+    for (t.go_top(); !t.eof(); t.skip()) {
+        sqlite3_bind_int64(st, 1, t.recno());
+        for (int k = 0; k < 18; ++k) {
+            const rt::Value v = t.get(names[k]);
+            if (v.is_text()) {
+                const std::string x = k == 17 ? v.text() : rt::rtrim(v.text());
+                sqlite3_bind_text(st, k + 2, x.data(), int(x.size()), SQLITE_TRANSIENT);
+            } else if (v.is_date()) {
+                const std::string d = v.date().dtos();
+                const std::string x = d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2);
+                sqlite3_bind_text(st, k + 2, x.data(), int(x.size()), SQLITE_TRANSIENT);
+            } else if (v.is_logical()) {
+                sqlite3_bind_int(st, k + 2, v.logical());
+            } else {
+                sqlite3_bind_int(st, k + 2, int(v.number()));
+            }
+        }
+        if (sqlite3_step(st) != SQLITE_DONE) std::exit(1);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    bench::exec(db, "COMMIT");
+    sqlite3_close(db);
+}
+
+// The report in SQL: one printf a job with the full format's rows and
+// columns in its format text (CR LF line ends, the code page 437 box bytes
+// as they are), the remarks on the rows under their label, a dashed line
+// between jobs; the tool ends each row with the line feed of its last line.
+std::string report_sql() {
+    const std::string box_top = "\xda" + std::string(78, '\xc4') + "\xbf",
+                      box_bottom = "\xc0" + std::string(78, '\xc4') + "\xd9", dashes(80, '-');
+    const std::string format =
+        "%sMGMT:%s                    MARKED: %s                               RECNO:%7d\r\n\r\n"
+        " GRADE2:%02d  GRADE1:%02d                             DATE1:%s  DATE2:%s\r\n" +
+        box_top + "\r\n\xb3 TITLE:%-38s         AREA: %-17s \xb3\r\n" + box_bottom +
+        "\r\n\r\nANNOUNCENO:%-34sNO_JOBS: %02d\r\n\r\nCONTACT:%s\r\n\r\n  PHONE:%-15s\r\n\r\n"
+        "  ADDR1:%-28s\r\n  ADDR2:%-28s\r\n  ADDR3:%-28s\r\n  ADDR4:%-28s\r\n  ADDR5:%-28s\r\n\r\n"
+        "REMARKS:\r\n        %s\r";
+    auto mdy = [](const char* f) {
+        return std::string("substr(") + f + ",6,2)||'/'||substr(" + f + ",9,2)||'/'||substr(" + f + ",3,2)";
+    };
+    return "SELECT printf('" + format + "', iif(recno > 1, '" + dashes +
+           "\r\n', '\r\n\r\n'), iif(mgmt, 'Y', 'N'), iif(marked, 'Y', 'N'), recno, grade2, grade1, " +
+           mdy("date1") + ", " + mdy("date2") +
+           ", title, area, announceno, no_jobs, contact, phone, addr1, addr2, addr3, addr4, addr5, "
+           "replace(remarks, '\x8d', '\r\n        ')) FROM jobs ORDER BY recno";
 }
 
 // Every field and the remarks of every job read, as the layout reads them.
@@ -163,6 +233,8 @@ long file_size(const std::string& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::string cores = bench::pin_cpus();
+    const int RUNS = bench::pair_count();
     const long n = argc > 1 ? std::atol(argv[1]) : 10000;
     char tmpl[] = "/tmp/plavik_print_XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
@@ -180,24 +252,33 @@ int main(int argc, char** argv) {
 
     const std::string prn = dir + "/PLAVIK.PRN", copy = dir + "/COPY.PRN";
     setenv("PLAVIK_PRINTER", prn.c_str(), 1);
+    const std::string db = dir + "/jobs.db", report = dir + "/REPORT.PRN", sql = report_sql();
+    load_sqlite(db);
     rt::R().areas.close_all();
-    std::printf("peers: the real plavik on a pseudo-terminal (80 x 25, xterm-256color) printing into a file; cat "
-                "copying a file of the same size; neither side syncs; %ld jobs, %d runs\n",
-                n, RUNS);
-    std::vector<double> pl, ct, ratio;
+    const std::vector<std::string> sqlite_cmd = {"sqlite3", "-batch", "-list", "-noheader", db, sql};
+    std::printf("plavik: the real binary on a pseudo-terminal (80 x 25, xterm-256color) printing into a file\n"
+                "sqlite3 %s: sqlite3 -batch -list -noheader jobs.db \"SELECT printf('...', ...) FROM jobs ORDER BY "
+                "recno\"\n  into a file: the same fields in the same rows and columns (one printf a job, remarks "
+                "unwrapped),\n  the table loaded before the timing; cat copying plavik's file: the floor; nobody syncs; %ld jobs, %d "
+                "interleaved runs\n%s\n",
+                sqlite3_libversion(), n, RUNS, cores.c_str());
+    bench::Pairs pairs("print", "ms", "sqlite3", false);
+    std::vector<double> pl, ct;
     long size = 0;
     for (int run = 0; run < RUNS; ++run) {
         std::filesystem::remove(prn);
         pl.push_back(real_print_run(dir));
         size = file_size(prn);
+        std::filesystem::remove(report);
+        pairs.add(pl.back(), run_into(sqlite_cmd, report));
         std::filesystem::remove(copy);
-        ct.push_back(cat_copy(prn, copy));
-        ratio.push_back(pl.back() / ct.back());
+        ct.push_back(run_into({"cat", prn}, copy));
         if (file_size(copy) != size) {
             std::printf("MISMATCH: the copy has %ld bytes of %ld\n", file_size(copy), size);
             return 1;
         }
     }
+    const long report_size = file_size(report);
 
     // The same run headless, into the file and into /dev/null.
     rt::R().areas.select(1);
@@ -229,18 +310,19 @@ int main(int argc, char** argv) {
         std::printf("MISMATCH: the printed file does not start with the first job\n");
         return 1;
     }
-    std::printf("printed: %ld bytes, %.0f bytes a job\n", size, double(size) / double(n));
+    std::printf("printed: plavik %ld bytes (%.0f a job), sqlite3 %ld bytes (%.0f a job)\n", size,
+                double(size) / double(n), report_size, double(report_size) / double(n));
+    const bench::Stats floor = bench::stats(ct);
+    std::printf("floor, cat: min %.1f, median %.1f, max %.1f ms\n", floor.min, floor.median, floor.max);
     for (int r = 0; r < RUNS; ++r)
-        std::printf("run %d: plavik %.1f ms, cat %.1f ms; headless into the file %.1f ms, into /dev/null %.1f ms\n",
-                    r + 1, pl[size_t(r)], ct[size_t(r)], headless[size_t(r)], devnull[size_t(r)]);
-    std::printf("min: plavik %.1f ms, cat %.1f ms\n", *std::min_element(pl.begin(), pl.end()),
-                *std::min_element(ct.begin(), ct.end()));
+        std::printf("run %d: headless into the file %.1f ms, into /dev/null %.1f ms\n", r + 1,
+                    headless[size_t(r)], devnull[size_t(r)]);
     const double best_file = *std::min_element(headless.begin(), headless.end());
     const double best_null = *std::min_element(devnull.begin(), devnull.end());
     std::printf("where the time goes (headless, best runs): reading the jobs %.1f ms, formatting and the run "
                 "%.1f ms, writing the file %.1f ms; the real binary at best %.1f ms\n",
                 reading, best_null - reading, std::max(0.0, best_file - best_null),
                 *std::min_element(pl.begin(), pl.end()));
-    std::printf("print: plavik %.1f ms, cat %.1f ms, ratio %.2f\n", median(pl), median(ct), median(ratio));
+    pairs.report();
     return 0;
 }

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "report.h"
+
 namespace bench {
 
 inline double now_ms() {
@@ -172,20 +174,5 @@ private:
     double started_ = 0;
     std::string out_;
 };
-
-// Minimum and median of a set of runs.
-struct Stats {
-    double min = 0, median = 0;
-};
-
-inline Stats stats(std::vector<double> xs) {
-    Stats s;
-    if (xs.empty()) return s;
-    std::sort(xs.begin(), xs.end());
-    s.min = xs.front();
-    const size_t n = xs.size();
-    s.median = n % 2 ? xs[n / 2] : (xs[n / 2 - 1] + xs[n / 2]) / 2;
-    return s;
-}
 
 }  // namespace bench

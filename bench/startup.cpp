@@ -22,8 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int RUNS = 5;
-
 std::string slurp(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -115,6 +113,8 @@ void line(const char* what, const std::vector<double>& xs) {
 }  // namespace
 
 int main() {
+    const std::string cores = bench::pin_cpus();
+    const int RUNS = bench::pair_count();
     const fs::path dir = fs::temp_directory_path() / ("plavik-bench-startup-" + std::to_string(getpid()));
     fs::create_directories(dir / "small");
     bench::run_or_die("/usr/bin/python3 " + (bench::source_dir() / "samples/make_registry.py").string() +
@@ -124,11 +124,13 @@ int main() {
         if (p.wait_for("Job count:") < 0) return 1;
         p.settle(30);
     }
-    std::printf("the real binary on a pseudo-terminal, 80 x 25, TERM=xterm-256color, %d runs a case, warm\n"
+    std::printf("the real binary on a pseudo-terminal, 80 x 25, TERM=xterm-256color, %d interleaved pairs a\n"
+                "  case (plavik, ncurses, plavik, ...), warm\n"
                 "  cache; the tables of 100,000 and 1,000,000 jobs repeat 10,000 imported announcements\n"
                 "peer: plain ncursesw program counting jobs and marked jobs in SQLite %s, then painting\n",
                 RUNS, sqlite3_libversion());
-    double ours = 0, theirs = 0;
+    std::printf("%s\n", cores.c_str());
+    bench::Pairs last("startup", "ms", "ncurses+sqlite", false);
     for (const long n : {0L, 100000L, 1000000L}) {
         const fs::path work = dir / ("jobs" + std::to_string(n));
         const fs::path db = n ? dir / ("peer" + std::to_string(n) + ".db") : fs::path();
@@ -136,21 +138,24 @@ int main() {
             grow(dir / "small", work, n);
             peer_db(db, n);
         }
+        std::printf("  %s:\n", n ? (std::to_string(n) + " jobs").c_str() : "empty directory");
         Times a, b;
+        bench::Pairs menu("startup", "ms", "ncurses+sqlite", false);
         for (int i = 0; i < RUNS; ++i) {
             plavik_run(work, n == 0, a);
             peer_run(db, b);
+            menu.add(a.menu.back(), b.menu.back());
         }
-        std::printf("  %s:\n", n ? (std::to_string(n) + " jobs").c_str() : "empty directory");
         line("plavik first paint", a.first);
         line(n ? "plavik \"Hit any key\"" : "plavik question", a.ready);
         line("plavik main menu", a.menu);
         line("ncurses first paint", b.first);
         line("ncurses main menu", b.menu);
-        ours = bench::stats(a.menu).median;
-        theirs = bench::stats(b.menu).median;
+        std::printf("    to the main menu:\n");
+        menu.spread();
+        last = menu;
     }
     fs::remove_all(dir);
-    std::printf("startup: plavik %.1f ms, ncurses+sqlite %.1f ms, ratio %.2f\n", ours, theirs, ours / theirs);
+    last.last_line();
     return 0;
 }

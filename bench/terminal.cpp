@@ -2,8 +2,10 @@
 // screens (the console device's test streams, repeated) sent by a local raw
 // TCP board (socat), dialled through the internet modem, drawn by the
 // terminal's passes into the virtual screen and painted by the ncurses
-// backend to a pseudo-terminal. The peer, pyte, reads the same bytes from
-// the same kind of board over TCP into its own 80 x 25 screen.
+// backend to a pseudo-terminal. The peer, a small C program over libvterm
+// (bench/peers/vterm.c), reads the same bytes from the same board over TCP
+// into its own 80 x 25 screen, code page 437 decoded, damage counted. Runs
+// interleaved in pairs: ours, libvterm, ours, ...
 #include <poll.h>
 #include <pty.h>
 #include <unistd.h>
@@ -24,10 +26,14 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 
+#include <vterm.h>
+
 #include "comm/modem_run.h"
 #include "platform/platform.h"
+#include "platform/screen/ansi.h"
 #include "platform/serial/kit.h"
 #include "platform/term/terminal.h"
+#include "report.h"
 
 namespace fs = std::filesystem;
 using namespace rt::serial;
@@ -35,16 +41,10 @@ using namespace rt::serial;
 namespace {
 
 constexpr size_t SIZE = 4u << 20;
-constexpr int RUNS = 5;
 
 double now() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 fs::path source_dir() {
@@ -80,13 +80,15 @@ int free_port() {
     return ntohs(a.sin_port);
 }
 
-// A raw TCP board on a local port that sends the file to one caller and hangs up.
+// A raw TCP board on a local port that sends the file to one caller and
+// hangs up; what the caller sends (the answers to cursor reports) it reads
+// and drops, so that its hang-up loses none of its own bytes.
 pid_t board(int port, const std::string& file) {
     const pid_t pid = fork();
     if (pid == 0) {
         const std::string listen = "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr";
-        const std::string open = "OPEN:" + file + ",rdonly";
-        execlp("socat", "socat", "-u", open.c_str(), listen.c_str(), static_cast<char*>(nullptr));
+        const std::string open = "OPEN:" + file + ",rdonly!!OPEN:/dev/null,wronly";
+        execlp("socat", "socat", open.c_str(), listen.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     // A probe would take the board's one call: wait until the port listens.
@@ -133,7 +135,38 @@ struct Pty {
     }
 };
 
-double ours(Pty& pty, const std::string& file, size_t& painted) {
+// The virtual screen above the message line.
+std::vector<rt::Cell> screen_rows() {
+    std::vector<rt::Cell> v;
+    for (int r = 0; r < 23; ++r)
+        for (int c = 0; c < rt::COLS; ++c) v.push_back(rt::R().screen.at(r, c));
+    return v;
+}
+
+// The screen the whole stream leaves, with the modem's word for the
+// hang-up after it: the same interpreter fed every byte in passes of 150,
+// off the line. A run that ends on another screen lost bytes.
+std::vector<rt::Cell> expected_screen(std::string data) {
+    data += "\r\nNO CARRIER\r\n";
+    rt::R().screen.clear();
+    rt::ansi_console_open();
+    for (size_t i = 0; i < data.size(); i += 150) {
+        const std::string piece = data.substr(i, 150);
+        const size_t ff = piece.find('\f');
+        const size_t n = ff == std::string::npos ? piece.size() : ff + 1;
+        rt::ansi_console_write(piece.data(), long(n));
+        if (ff != std::string::npos) {
+            rt::R().screen.clear();
+            i -= piece.size() - n;
+        }
+    }
+    std::vector<rt::Cell> v = screen_rows();
+    rt::R().queue.clear();
+    rt::R().screen.clear();
+    return v;
+}
+
+double ours(Pty& pty, const std::string& file, size_t& painted, std::vector<rt::Cell>& drawn) {
     const int port = free_port();
     const pid_t b = board(port, file);
     const size_t before = pty.bytes;
@@ -158,6 +191,7 @@ double ours(Pty& pty, const std::string& file, size_t& painted) {
     const double start = now();
     plavik::TERMINAL();
     const double secs = now() - start;
+    drawn = screen_rows();
     rt::remove_idle_hook(hook);
     rt::R().queue.clear();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -166,35 +200,32 @@ double ours(Pty& pty, const std::string& file, size_t& painted) {
     return secs;
 }
 
-// pyte: the same bytes from the same kind of board.
-double theirs(const std::string& file) {
+// libvterm: the same bytes from the same board; the damage it counted.
+double theirs(const std::string& file, long& damage) {
     const int port = free_port();
     const pid_t b = board(port, file);
-    const std::string script =
-        "import socket,time,codecs,pyte\n"
-        "s=pyte.Screen(80,25); st=pyte.Stream(s); d=codecs.getincrementaldecoder('cp437')()\n"
-        "c=socket.create_connection(('127.0.0.1'," + std::to_string(port) + "))\n"
-        "t=time.monotonic(); n=0\n"
-        "while True:\n"
-        "    b=c.recv(65536)\n"
-        "    if not b: break\n"
-        "    n+=len(b); st.feed(d.decode(b))\n"
-        "print(time.monotonic()-t, n)\n";
-    FILE* p = popen(("/usr/bin/python3 - <<'EOF'\n" + script + "EOF\n").c_str(), "r");
+    const std::string cmd = (fs::canonical("/proc/self/exe").parent_path() / "peer_vterm").string() + " " +
+                            std::to_string(port);
+    FILE* p = popen(cmd.c_str(), "r");
     double secs = -1;
     size_t n = 0;
     if (p) {
-        if (std::fscanf(p, "%lf %zu", &secs, &n) != 2) secs = -1;
+        if (std::fscanf(p, "%lf %zu %ld", &secs, &n, &damage) != 3) secs = -1;
         pclose(p);
     }
     waitpid(b, nullptr, 0);
-    if (n != SIZE) std::fprintf(stderr, "pyte read %zu bytes\n", n);
+    if (n != SIZE || secs <= 0) {
+        std::fprintf(stderr, "peer_vterm read %zu bytes\n", n);
+        std::exit(1);
+    }
     return secs;
 }
 
 }  // namespace
 
 int main() {
+    const std::string cores = bench::pin_cpus();
+    const int RUNS = bench::pair_count();
     const fs::path src = source_dir();
     const std::string data = stream_of_boards(src / "tests/platform/screen/boards");
     const fs::path work = fs::temp_directory_path() / ("plavik-bench-terminal-" + std::to_string(getpid()));
@@ -202,23 +233,42 @@ int main() {
     const std::string file = (work / "BOARD.ANS").string();
     std::ofstream(file, std::ios::binary) << data;
     fs::current_path(work);
-    std::printf("stream: %zu bytes of board screens (%s), raw TCP board socat -u, %d runs\n", data.size(),
-                "tests/platform/screen/boards", RUNS);
+    std::printf("stream: %zu bytes of board screens (%s), raw TCP board socat\n  (OPEN:file!!OPEN:/dev/null), %d interleaved pairs; plavik's last screen checked\n",
+                data.size(), "tests/platform/screen/boards", RUNS);
     std::printf("plavik: internet modem, 1030-byte buffers, passes of 150 bytes, ANSI console, ncurses on a pty\n");
-    std::printf("pyte: Screen(80,25) + Stream, cp437 incremental decoder, recv(65536)\n");
-    std::vector<double> a, b, r;
+    std::printf("libvterm %d.%d: vterm_new(25, 80), UTF-8 input from a code page 437 table, damage callback\n"
+                "  counting (VTERM_DAMAGE_SCROLL merge), vterm_screen_flush_damage after each recv(65536),\n"
+                "  answers dropped, CSI parameters past the 16th dropped in its loop; paints nothing\n",
+                VTERM_VERSION_MAJOR, VTERM_VERSION_MINOR);
+    std::printf("%s\n", cores.c_str());
+    bench::Pairs pairs("terminal", "MB/s", "libvterm", true, "%.2f");
     Pty pty;
+    const std::vector<rt::Cell> expected = expected_screen(data);
     for (int i = 0; i < RUNS; ++i) {
         size_t painted = 0;
-        const double x = ours(pty, file, painted);
-        const double y = theirs(file);
-        const double mx = SIZE / 1e6 / x, my = SIZE / 1e6 / y;
-        std::printf("run %d: plavik %.2f MB/s (%zu bytes painted), pyte %.2f MB/s\n", i + 1, mx, painted, my);
-        a.push_back(mx);
-        b.push_back(my);
-        r.push_back(mx / my);
+        long damage = 0;
+        std::vector<rt::Cell> drawn;
+        const double x = ours(pty, file, painted, drawn);
+        if (drawn != expected) {
+            std::printf("MISMATCH: plavik's run %d ended on another screen than the whole stream leaves\n", i + 1);
+            for (int r = 0; r < 23; ++r) {
+                std::string a, b;
+                for (int c = 0; c < rt::COLS; ++c) {
+                    a += char(drawn[size_t(r * rt::COLS + c)].ch);
+                    b += char(expected[size_t(r * rt::COLS + c)].ch);
+                }
+                if (a != b) std::printf("  row %2d: %s\n     not: %s\n", r, a.c_str(), b.c_str());
+            }
+            fs::current_path("/");
+            fs::remove_all(work);
+            return 1;
+        }
+        const double y = theirs(file, damage);
+        std::printf("  (plavik painted %zu bytes to its pty; libvterm counted %ld damaged rectangles)\n", painted,
+                    damage);
+        pairs.add(SIZE / 1e6 / x, SIZE / 1e6 / y);
     }
     fs::current_path("/");
     fs::remove_all(work);
-    std::printf("terminal: plavik %.2f MB/s, pyte %.2f MB/s, ratio %.2f\n", median(a), median(b), median(r));
+    pairs.report();
 }

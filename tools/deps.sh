@@ -31,6 +31,8 @@ TEST=(
   sqlite3
   libtelnet-utils
   iproute2
+  libvterm-dev
+  inetutils-telnet
 )
 # The manual page, the installation and the Debian package.
 PACKAGE=(

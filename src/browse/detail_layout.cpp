@@ -24,24 +24,36 @@ const std::string& box_bottom() {
     return s;
 }
 
+// The items are written over those of the last layout, so that a run of
+// jobs (a print run) reuses their room instead of asking for it each time.
 class Builder {
 public:
-    explicit Builder(rt::Table& t) : t_(t) { items_.reserve(ITEMS); }
+    Builder(rt::Table& t, std::vector<DetailItem>& items) : t_(t), items_(items) { items_.reserve(ITEMS); }
 
     void label(int row, int col, const std::string& s, bool screen_only = false) {
-        items_.push_back({row, col, s, false, screen_only});
+        next(row, col, false, screen_only).text.assign(s);
     }
     void value(int row, int col, std::string s, bool screen_only = false) {
-        items_.push_back({row, col, std::move(s), true, screen_only});
+        next(row, col, true, screen_only).text = std::move(s);
     }
     rt::Value field(JobField f) const { return job_get(t_, f); }
     std::string text(JobField f) const { return field(f).text(); }
     std::string trimmed(JobField f) const { return rt::rtrim(field(f).text()); }
-    std::vector<DetailItem> take() { return std::move(items_); }
+    const std::vector<DetailItem>& take() {
+        items_.resize(n_);
+        return items_;
+    }
 
 private:
+    DetailItem& next(int row, int col, bool value, bool screen_only) {
+        if (n_ == items_.size()) items_.emplace_back();
+        DetailItem& it = items_[n_++];
+        it.row = row, it.col = col, it.value = value, it.screen_only = screen_only;
+        return it;
+    }
     rt::Table& t_;
-    std::vector<DetailItem> items_;
+    std::vector<DetailItem>& items_;
+    size_t n_ = 0;
 };
 
 std::string order_text(const rt::Value& order) {
@@ -57,8 +69,9 @@ rt::Table& jobs_table() {
     return *t;
 }
 
-std::vector<DetailItem> detail_layout(rt::Table& jobs) {
-    Builder b(jobs);
+const std::vector<DetailItem>& detail_layout(rt::Table& jobs) {
+    static std::vector<DetailItem> items;
+    Builder b(jobs, items);
     b.label(0, 0, "MGMT:");
     b.value(0, 5, yes_no(b.field(JobField::MGMT)));
     b.label(0, 26, "MARKED:");

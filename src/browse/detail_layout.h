@@ -17,8 +17,9 @@ struct DetailItem {
     bool screen_only = false;
 };
 
-// The items for the current record of the table, in row and column order.
-std::vector<DetailItem> detail_layout(rt::Table& jobs);
+// The items for the current record of the table, in row and column order;
+// they hold until the next call.
+const std::vector<DetailItem>& detail_layout(rt::Table& jobs);
 
 // The row of the "REMARKS:" label, and the width the remarks wrap to.
 constexpr int REMARKS_ROW = 19;

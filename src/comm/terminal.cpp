@@ -66,6 +66,7 @@ void receive_pass() {
     if (!m.M_TEMP.empty()) {
         if (m.set.ANSI) rt::file_write(m.CONSOLE, m.M_TEMP);
         else rt::qqout(m.M_TEMP);
+        rt::peeked_after_work();
     }
     if (form_feed) rt::R().screen.clear();
 }
@@ -126,7 +127,8 @@ void TERMINAL() {
         }
     });
     // What the board sent before it closed the line is still shown.
-    if (!STATUSCD(port)) receive_pass();
+    if (!STATUSCD(port))
+        while (RXCOUNT(port) > 0) receive_pass();
     s.show_cursor(false);
     rt::file_close(m.CONSOLE);
     m.CONSOLE = -1;

@@ -2,7 +2,9 @@
 // comes back and is drawn, so what the screen shows is what went both ways.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 
 #include "comm/modem_fixture.h"
 
@@ -112,6 +114,31 @@ TEST_F(TerminalTest, AFormFeedClearsTheScreenAndTheRestFollows) {
     EXPECT_TRUE(steps_done()) << dump();
     EXPECT_EQ(top, "cd");
     EXPECT_EQ(second, "");
+}
+
+TEST_F(TerminalTest, EverythingTheBoardSentBeforeItHungUpIsShown) {
+    // Forty lines in one burst from a local board on raw TCP through the
+    // internet modem, then the board hangs up: far more than one pass takes
+    // is still in the receive buffer when the carrier goes.
+    {
+        std::ofstream f("burst.sh");
+        f << "seq -f 'line %02g of the last screen' 1 40 | sed 's/$/\\r/'\n";
+    }
+    int port = 0;
+    const auto board = start_socat("SYSTEM:sh burst.sh", port);
+    ::setenv("PLAVIK_COM1", "modem:internet", 1);
+    set("DIALNO", "127.0.0.1:" + std::to_string(port));
+    std::vector<std::string> screen;
+    when(23, 0, "Carrier Dropped", [&] {
+        for (int r = 0; r < 23; ++r) screen.push_back(rt::rtrim(row(r)));
+        keys().press(chr(' '));
+    });
+    run_modem();
+    EXPECT_TRUE(steps_done()) << dump();
+    const auto last = std::find(screen.begin(), screen.end(), "line 40 of the last screen");
+    ASSERT_NE(last, screen.end()) << dump();
+    ASSERT_NE(last, screen.begin());
+    EXPECT_EQ(*(last - 1), "line 39 of the last screen");
 }
 
 TEST_F(TerminalTest, TheShellKeyComesBackToTheSameScreenAndNothingIsLost) {

@@ -58,9 +58,15 @@ std::string Date::mdy() const {
     if (blank()) return "  /  /  ";
     int y, m, d;
     civil_from_days(days_, y, m, d);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", m, d, y % 100);
-    return buf;
+    if (y < 0) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", m, d, y % 100);
+        return buf;
+    }
+    const int yy = y % 100;
+    const char s[8] = {char('0' + m / 10), char('0' + m % 10), '/', char('0' + d / 10), char('0' + d % 10), '/',
+                       char('0' + yy / 10), char('0' + yy % 10)};
+    return std::string(s, 8);
 }
 
 std::string Date::dtos() const {

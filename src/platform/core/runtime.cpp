@@ -6,11 +6,6 @@
 
 namespace rt {
 
-Runtime& R() {
-    static Runtime r;
-    return r;
-}
-
 void Runtime::install(std::unique_ptr<Backend> b) {
     areas.close_all();
     // Pending screens first, then the output streams, then the files under them.
@@ -171,6 +166,10 @@ int cget() {
     if (++r.empty_peeks > 50) r.backend().idle();
     return 0;
 }
+
+// A loop that peeks between steps of work (the terminal drawing what came
+// in) is not waiting for a key: its next peeks do not rest.
+void peeked_after_work() { R().empty_peeks = 0; }
 
 int cget_wait() {
     Runtime& r = R();

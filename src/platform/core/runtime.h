@@ -95,7 +95,10 @@ private:
     std::unique_ptr<Backend> backend_;
 };
 
-Runtime& R();
+inline Runtime& R() {
+    static Runtime r;
+    return r;
+}
 
 // Paint the virtual screen now (the waits do it before they block).
 void refresh();
@@ -111,6 +114,7 @@ void keyboard(const std::string& text);   // queue keys for the next wait
 void keyboard(const KeyEvent& k);
 int cget();                         // BIOS word of the first waiting key, not removed; 0 none
 int cget_wait();                    // waits for a key, then as cget(); runs nothing
+void peeked_after_work();            // the loop peeking did work since its last peek: no rest
 void set_key(int code, HotKey proc);
 void clear_key(int code);
 HotKey get_key(int code);           // empty when unbound

@@ -170,8 +170,8 @@ void track(const std::string& bytes) {
 }  // namespace
 
 void print_at(int row, int col, const std::string& text) {
-    ready();
     Printer& p = P();
+    if (p.fd < 0) send(false);
     std::string& bytes = p.pending;
     if (row < p.row) {   // a row above the print head: a new page
         bytes += FORM_FEED;
@@ -189,7 +189,7 @@ void print_at(int row, int col, const std::string& text) {
     // The text goes as stored: every byte is one column, whatever it is.
     bytes += text;
     p.col = col + int(text.size());
-    gathered();
+    if (bytes.size() - p.written >= WRITE_AT) gathered();
 }
 
 void print_out(const std::string& text) {

@@ -2,6 +2,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "platform/core/runtime.h"
 #include "platform/serial/kit.h"
 #include "platform/serial/port.h"
@@ -180,17 +182,23 @@ std::string RXBUF(int port, int n, int stop) {
         return s;
     }
     p->pump();
-    const int want = std::max(n, 0);
+    const size_t want = size_t(std::max(n, 0));
     last_status = RX_LENGTH;
-    while (int(s.size()) < want) {
+    s.reserve(want);
+    while (s.size() < want) {
         if (p->rx.empty()) p->pump();
-        const int c = p->rx.take();
-        if (c < 0) {
+        size_t run;
+        const char* from = p->rx.front(run);
+        if (run == 0) {
             last_status = RX_NOTHING_MORE;
             break;
         }
-        s += char(c);
-        if (c == (stop & 0xFF)) {
+        run = std::min(run, want - s.size());
+        const void* at = std::memchr(from, stop & 0xFF, run);
+        if (at) run = size_t(static_cast<const char*>(at) - from) + 1;
+        s.append(from, run);
+        p->rx.pop(run);
+        if (at) {
             last_status = RX_STOP_BYTE;
             break;
         }

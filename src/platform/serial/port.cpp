@@ -68,6 +68,10 @@ void OpenPort::pump() {
         if (w == 0) break;
         tx.pop(size_t(w));
     }
+    // A ring still more than half full is topped up later: a reader taking
+    // small pieces (the terminal's passes) then makes a system call every
+    // few pieces, not on each.
+    if (rx.size() > rx.capacity() / 2) return;
     while (rx.room() > 0) {
         size_t n;
         char* p = rx.back(n);

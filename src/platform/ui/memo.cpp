@@ -30,12 +30,22 @@ std::vector<std::string> paragraphs(const std::string& text, bool* ends_with_bre
             cur += ' ';
             if (i + 1 < text.size() && (text[i + 1] == ' ' || text[i + 1] == '\n')) ++i;
         } else if (c == '\r' || c == '\n') {
-            out.push_back(cur);
+            out.push_back(std::move(cur));
             cur.clear();
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
             broke = true;
+        } else if (c == '\t') {
+            cur += ' ';
         } else {
-            cur += c == '\t' ? ' ' : char(c);
+            // The plain bytes up to the next one of the four above, at once.
+            size_t j = i + 1;
+            while (j < text.size()) {
+                const unsigned char x = static_cast<unsigned char>(text[j]);
+                if (x == SOFT || x == '\r' || x == '\n' || x == '\t') break;
+                ++j;
+            }
+            cur.append(text, i, j - i);
+            i = j - 1;
         }
     }
     if (!cur.empty()) out.push_back(cur);
