@@ -19,6 +19,7 @@ PeerProcess::PeerProcess(const std::vector<std::string>& argv, bool from_stderr,
     pid_ = ::fork();
     if (pid_ == 0) {
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);    // never outlives a test that crashed
+        ::setpgid(0, 0);                        // its own children go with it at stop()
         ::dup2(fds[1], from_stderr ? 2 : 1);
         ::close(fds[0]);
         ::close(fds[1]);
@@ -58,6 +59,9 @@ PeerProcess::~PeerProcess() { stop(); }
 
 void PeerProcess::stop() {
     if (pid_ <= 0) return;
+    // The whole group: a child that socat forked for a connection would
+    // otherwise hold the test's output open until it ends by itself.
+    ::kill(-pid_, SIGTERM);
     ::kill(pid_, SIGTERM);
     ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
