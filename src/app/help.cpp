@@ -4,7 +4,7 @@
 
 #include "app/globals.h"
 #include "app/retry.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "data/tables.h"
 #include "platform/io/files.h"
 #include "platform/term/keys.h"

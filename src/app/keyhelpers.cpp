@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/globals.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "platform/io/files.h"
 #include "platform/term/keys.h"
 #include "platform/ui/picture.h"

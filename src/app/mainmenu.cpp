@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/globals.h"
-#include "app/plavik.h"
-#include "app/shared.h"
+#include "app/startup.h"
+#include "app/message_line.h"
 #include "comm/mdmedit.h"
 #include "comm/unzip.h"
 #include "browse/browse.h"
@@ -13,7 +13,7 @@
 #include "import/newjob.h"
 #include "platform/platform.h"
 #include "print/print.h"
-#include "subset/filt.h"
+#include "subset/subset_menu.h"
 
 namespace plavik {
 

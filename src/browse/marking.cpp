@@ -1,9 +1,9 @@
 // Marking and printing from inside the browser's waits (F3, F2, F4): each
 // keeps the record, row 23 and the cursor, so the interrupted wait goes on.
 #include "app/globals.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "browse/browse.h"
-#include "browse/detail_layout.h"
+#include "print/detail_layout.h"
 #include "browse/selection.h"
 #include "print/print.h"
 

@@ -2,7 +2,7 @@
 #include "browse/selection.h"
 
 #include "app/globals.h"
-#include "browse/job_fields.h"
+#include "data/jobs_table.h"
 
 namespace plavik {
 

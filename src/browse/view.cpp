@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "app/globals.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "browse/browse.h"
-#include "browse/detail_layout.h"
-#include "browse/job_fields.h"
+#include "print/detail_layout.h"
+#include "data/jobs_table.h"
 #include "browse/selection.h"
 
 namespace plavik {

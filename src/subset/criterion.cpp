@@ -2,7 +2,7 @@
 #include "subset/criterion.h"
 
 #include "app/globals.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 
 namespace plavik {
 

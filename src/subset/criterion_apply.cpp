@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/globals.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "subset/criterion.h"
 
 namespace plavik {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "app/globals.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "subset/criterion.h"
 #include "subset/editor_layout.h"
-#include "subset/filt.h"
+#include "subset/subset_menu.h"
 
 namespace plavik {
 

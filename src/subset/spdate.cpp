@@ -3,10 +3,10 @@
 #include <string>
 
 #include "app/globals.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "platform/platform.h"
 #include "subset/criterion.h"
-#include "subset/filt.h"
+#include "subset/subset_menu.h"
 
 namespace plavik {
 

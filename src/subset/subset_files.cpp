@@ -7,9 +7,9 @@
 
 #include "app/globals.h"
 #include "app/keyhelpers.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "subset/criterion.h"
-#include "subset/subset_file.h"
+#include "subset/subset_format.h"
 
 namespace plavik {
 

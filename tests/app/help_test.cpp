@@ -7,7 +7,7 @@
 
 #include "app/globals.h"
 #include "app/help.h"
-#include "app/plavik.h"
+#include "app/startup.h"
 #include "app_fixture.h"
 #include "platform/core/text.h"
 #include "platform/screen/color.h"

@@ -7,8 +7,8 @@
 
 #include "app/globals.h"
 #include "app/keyhelpers.h"
-#include "app/plavik.h"
-#include "app/shared.h"
+#include "app/startup.h"
+#include "app/message_line.h"
 #include "app_fixture.h"
 #include "platform/screen/color.h"
 #include "platform/core/errors.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "app/globals.h"
-#include "app/plavik.h"
-#include "subset/subset_file.h"
+#include "app/startup.h"
+#include "subset/subset_format.h"
 #include "app_fixture.h"
 #include "platform/screen/color.h"
 #include "platform/core/errors.h"

@@ -4,7 +4,7 @@
 // and the main menu's "View Database".
 #include <gtest/gtest.h>
 
-#include "app/plavik.h"
+#include "app/startup.h"
 #include "browse/browse.h"
 #include "jobs_fixture.h"
 

@@ -14,7 +14,7 @@
 #include "data/tables.h"
 #include "import/newjob.h"
 #include "import/registry.h"
-#include "subset/subset_file.h"
+#include "subset/subset_format.h"
 #include "platform/core/errors.h"
 #include "platform/io/files.h"
 #include "platform/core/runtime.h"

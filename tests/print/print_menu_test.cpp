@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <regex>
 
-#include "app/plavik.h"
+#include "app/startup.h"
 #include "browse/jobs_fixture.h"
 #include "print/print.h"
 

@@ -11,7 +11,7 @@
 
 #include "platform/ui/key_script.h"
 #include "subset/same_list.h"
-#include "subset/subset_file.h"
+#include "subset/subset_format.h"
 #include "subset/subset_fixture.h"
 #include "support/small_disk.h"
 

@@ -6,7 +6,7 @@
 
 #include "app/app_fixture.h"
 #include "app/globals.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "subset/criterion.h"
 
 namespace plavik::test {

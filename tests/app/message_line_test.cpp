@@ -3,7 +3,7 @@
 
 #include "app/globals.h"
 #include "app/keyhelpers.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "app_fixture.h"
 #include "platform/screen/color.h"
 #include "platform/ui/picture.h"

@@ -1,5 +1,5 @@
 // The subset file's bytes, its text dump and the names it may be saved under.
-#include "subset/subset_file.h"
+#include "subset/subset_format.h"
 
 #include <gtest/gtest.h>
 

@@ -11,9 +11,9 @@
 #include "platform/ui/key_script.h"
 #include "platform/platform.h"
 #include "subset/criterion.h"
-#include "subset/filt.h"
+#include "subset/subset_menu.h"
 #include "subset/same_list.h"
-#include "app/plavik.h"
+#include "app/startup.h"
 
 namespace plavik::test {
 namespace {

@@ -1,6 +1,6 @@
 // The banner, the message line, the yes/no question, the entry wrapper, the
 // beep and two text helpers.
-#include "app/shared.h"
+#include "app/message_line.h"
 
 #include "app/globals.h"
 #include "platform/ui/picture.h"

@@ -1,9 +1,9 @@
 // The detail layout: where each label and value of a job stands.
-#include "browse/detail_layout.h"
+#include "print/detail_layout.h"
 
 #include "app/globals.h"
-#include "app/shared.h"
-#include "browse/job_fields.h"
+#include "app/message_line.h"
+#include "data/jobs_table.h"
 
 namespace plavik {
 

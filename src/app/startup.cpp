@@ -1,5 +1,5 @@
 // The main procedure: start-up, then the main menu until Quit.
-#include "app/plavik.h"
+#include "app/startup.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include "app/help.h"
 #include "app/keyhelpers.h"
 #include "app/retry.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "data/tables.h"
 #include "import/newjob.h"
 #include "platform/io/files.h"

@@ -1,5 +1,5 @@
 // Field positions of the jobs table, and whole numbers as text.
-#include "browse/job_fields.h"
+#include "data/jobs_table.h"
 
 #include <array>
 #include <charconv>

@@ -1,7 +1,7 @@
 // The SUBSET MENU and the criterion entry screen: a list of the condition
 // kinds, each asking for its operator and value and, where needed, for the
 // connector, then added to the criterion; Quit tests and applies it.
-#include "subset/filt.h"
+#include "subset/subset_menu.h"
 
 #include <algorithm>
 #include <string>
@@ -9,7 +9,7 @@
 
 #include "app/globals.h"
 #include "app/keyhelpers.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "platform/platform.h"
 #include "subset/criterion.h"
 #include "subset/editor.h"
