@@ -106,7 +106,7 @@ void MAINMENU() {
     for (;;) {
         r.set.message_row = 16;
         r.set.message_center = true;
-        r.screen.set_color(g.M_NORM);
+        r.screen.set_color(M_NORM);
         r.screen.clear();
         COPYRIGHT();
         r.screen.box(3, 18, 15, 50, rt::Frame::Double);

@@ -32,7 +32,7 @@ bool LINE23(const std::string& text, const std::string& color) {
     s.set_color(color);
     s.clear_region(MSG_ROW, 0, MSG_ROW, rt::COLS - 1);
     s.say(MSG_ROW, 0, text);
-    s.set_color(G().M_NORM);
+    s.set_color(M_NORM);
     return true;
 }
 
@@ -40,7 +40,7 @@ void MSG(const std::string& text) {
     const Line23Guard line23;
     DUMMY();
     const std::string prompt = "Hit any key to continue...";
-    LINE23(text.empty() ? prompt : text + ".  " + prompt, G().M_INV);
+    LINE23(text.empty() ? prompt : text + ".  " + prompt, M_INV);
     rt::R().screen.show_cursor(true);
     rt::inkey_wait(0);
 }
@@ -50,10 +50,10 @@ bool GETYN(const std::string& question) {
     rt::Screen& s = r.screen;
     bool answer = true;
     const Line23Guard line23;
-    s.set_color(G().M_INV);
+    s.set_color(M_INV);
     s.clear_region(MSG_ROW, 0, MSG_ROW, rt::COLS - 1);
     s.say(MSG_ROW, 0, question + " (Y/N)?");
-    s.set_color(G().M_FLASH2);
+    s.set_color(M_FLASH2);
     rt::get(MSG_ROW, int(question.size()) + 9, answer, "Y");
     r.set.scoreboard = false;
     DUMMY();

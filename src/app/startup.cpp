@@ -37,7 +37,7 @@ const char* const INTRO_2 =
 
 std::string intro_text() {
     const Globals& g = G();
-    std::string src = std::string(INTRO_1) + g.CR + g.LF + g.CR + g.LF + INTRO_2;
+    std::string src = std::string(INTRO_1) + CR + LF + CR + LF + INTRO_2;
     std::string out;
     for (char c : src) {
         if (c == '@') out += g.FNAME;
@@ -170,7 +170,7 @@ void PLAVIK(const std::vector<std::string>& args) {
     }
 
     g.M_FILT = "";
-    r.screen.set_color(g.M_NORM);
+    r.screen.set_color(M_NORM);
     r.screen.clear();
     COPYRIGHT();
     g.M_HELP = 1;

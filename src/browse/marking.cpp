@@ -32,14 +32,13 @@ private:
 };
 
 void mark_selection(bool on) {
-    Globals& g = G();
     rt::Table& jobs = jobs_table();
     const long here = jobs.recno();
     KeptMessageLine kept;
     // Each message is painted at once: on a long table the user sees what
     // is going on while the jobs are counted and marked.
     auto say = [&](const std::string& text) {
-        LINE23(text, g.M_FLASH2);
+        LINE23(text, M_FLASH2);
         rt::refresh();
     };
     if (on) {
@@ -64,7 +63,7 @@ void UNMARK() { mark_selection(false); }
 
 void TEST() {
     KeptMessageLine kept;
-    LINE23("Printing...", G().M_FLASH2);
+    LINE23("Printing...", M_FLASH2);
     rt::refresh();
     VIEW_ONE(rt::prow() + 2, 'F');
     rt::print_flush();

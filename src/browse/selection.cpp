@@ -21,7 +21,7 @@ void recount_marked(rt::Table& jobs) {
 
 void show_marked(rt::Table& jobs) {
     rt::Screen& s = rt::R().screen;
-    s.say(0, 34, job_get(jobs, JobField::MARKED).logical() ? "Y" : "N", rt::parse_colors(G().M_INV).standard);
+    s.say(0, 34, job_get(jobs, JobField::MARKED).logical() ? "Y" : "N", rt::parse_colors(M_INV).standard);
 }
 
 }  // namespace plavik

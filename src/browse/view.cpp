@@ -41,11 +41,10 @@ private:
 
 void draw_options() {
     rt::Screen& s = rt::R().screen;
-    const Globals& g = G();
-    s.set_color(g.M_NORM);
+    s.set_color(M_NORM);
     s.clear_region(11, 48, 17, 64);
     s.box(11, 48, 17, 64, rt::Frame::Double);
-    s.say(11, 50, "\x10", rt::parse_colors(g.M_FLASH).standard);
+    s.say(11, 50, "\x10", rt::parse_colors(M_FLASH).standard);
     s.say(11, 51, "OPTIONS");
     rt::prompt(12, 51, "Next");
     s.say(12, 66, "F1-Help");

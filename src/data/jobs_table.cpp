@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "app/globals.h"
+
 namespace plavik {
 
 namespace {
@@ -22,7 +24,7 @@ struct Positions {
 };
 
 const Positions& positions(rt::Table& jobs) {
-    static Positions p;
+    Positions& p = run_local<Positions>();
     if (p.table != &jobs || p.path != jobs.path()) {
         for (size_t i = 0; i < COUNT; ++i) {
             p.index[i] = jobs.field_index(NAMES[i]);

@@ -79,7 +79,7 @@ void print_run(Choice which, char format) {
         if (which == ALL) jobs.set_filter("");
         if (which == MARKED) jobs.set_filter("MARKED");
         for (jobs.go_top(); !jobs.eof(); jobs.skip()) {
-            LINE23(printing_message(jobs), G().M_FLASH2);
+            LINE23(printing_message(jobs), M_FLASH2);
             if (stop_key()) break;
             VIEW_ONE(rt::prow() + 2, format);
         }
@@ -92,7 +92,7 @@ void print_current(char format) {
     rt::Table& jobs = jobs_table();
     {
         AfterRun after(jobs, false);
-        LINE23(printing_message(jobs), G().M_FLASH2);
+        LINE23(printing_message(jobs), M_FLASH2);
         if (!stop_key()) {
             VIEW_ONE(rt::prow() + 2, format);
             rt::print_flush();
@@ -105,7 +105,7 @@ void print_current(char format) {
 
 void PRINT() {
     rt::Screen& s = rt::R().screen;
-    s.set_color(G().M_NORM);
+    s.set_color(M_NORM);
     s.clear();
     int M_ANS = 0;
     for (;;) {

@@ -56,7 +56,7 @@ SubFile current_criterion() {
 // cannot be written is told of, and the save stands.
 bool save_criterion(const std::string& file) {
     const SubFile f = current_criterion();
-    LINE23("Saving...", G().M_FLASH2);
+    LINE23("Saving...", M_FLASH2);
     if (!rt::file_write_whole(file, encode_subfile(f))) return false;
     std::string dump;
     for (const std::string& line : subfile_dump(f)) dump += "\r\n" + line;
@@ -75,7 +75,7 @@ bool LOADSUB(const std::string& name) {
         MSG("Cannot read " + shown + " - criterion not loaded");
         return true;
     }
-    LINE23("Loading " + shown + "...", g.M_FLASH2);
+    LINE23("Loading " + shown + "...", M_FLASH2);
     const SubRead r = decode_subfile(bytes);
     if (!r.file) {
         MSG(shown + " damaged (" + r.error + ") - not loaded");
@@ -88,15 +88,15 @@ bool LOADSUB(const std::string& name) {
     crit_clear();
     for (const CritItem& it : r.file->items) crit_append(it);
 
-    s.set_color(g.M_NORM);
+    s.set_color(M_NORM);
     s.clear_region(14, 0, 23, rt::COLS - 1);
-    s.set_color(g.M_INV);
+    s.set_color(M_INV);
     s.clear_region(14, 0, 14, rt::COLS - 1);
     s.say(14, 0, "You have loaded the following selection criterion:");
-    s.set_color(g.M_NORM);
+    s.set_color(M_NORM);
     const std::vector<std::string> lines = display_lines();
     for (size_t k = 0; k < lines.size() && 15 + int(k) < 23; ++k) s.say(15 + int(k), 0, lines[k]);
-    LINE23("Choosing only the selected jobs from the database...", g.M_FLASH2);
+    LINE23("Choosing only the selected jobs from the database...", M_FLASH2);
 
     if (!g.M_FILT.empty() && !criterion_valid()) {
         crit_restore();
@@ -114,9 +114,8 @@ void subset_load_choice() {
 }
 
 void subset_save_choice() {
-    Globals& g = G();
     rt::Screen& s = rt::R().screen;
-    s.set_color(g.M_NORM);
+    s.set_color(M_NORM);
     s.clear();
     std::vector<std::string> lines = display_lines();
     // A sentence taller than the dialog leaves shows its last lines.

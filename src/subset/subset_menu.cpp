@@ -209,8 +209,8 @@ EntryEnd entry_screen() {
         draw_entry_menu();
         e.M_ANS = rt::menu_to(e.M_ANS);
         e.M_ANS2 = 0;
-        if (g.M_CURRENT >= g.M_AMAX && e.M_ANS != kind::QUIT) {
-            MSG("Too many conditions set (" + N2C(rt::Value(g.M_AMAX)) + ") to add any more");
+        if (g.M_CURRENT >= M_AMAX && e.M_ANS != kind::QUIT) {
+            MSG("Too many conditions set (" + N2C(rt::Value(M_AMAX)) + ") to add any more");
             continue;
         }
         bool paren = false;
@@ -230,7 +230,7 @@ EntryEnd entry_screen() {
             r.set.scoreboard = true;
             s.clear();
             show_boxed_sentence();
-            LINE23("Pls wait while I set-up your selection criterion...", g.M_FLASH2);
+            LINE23("Pls wait while I set-up your selection criterion...", M_FLASH2);
             apply_criterion();
             leave_entry();
             rt::keyboard(rt::key_named("Down"));
@@ -252,7 +252,7 @@ EntryEnd entry_screen() {
 
 void draw_subset_menu() {
     rt::Screen& s = rt::R().screen;
-    s.set_color(G().M_NORM);
+    s.set_color(M_NORM);
     s.clear();
     COPYRIGHT();
     s.box(6, 18, 18, 65, rt::Frame::Double);

@@ -12,7 +12,7 @@
 #include "platform/platform.h"
 #include "subset/criterion.h"
 #include "subset/subset_menu.h"
-#include "subset/same_list.h"
+#include "subset/criterion_helpers.h"
 #include "app/startup.h"
 
 namespace plavik::test {
@@ -259,7 +259,7 @@ TEST_F(Filt, QuitOnAnInvalidListIsRefused) {
 TEST_F(Filt, AbortRestoresTheListExactly) {
     preset({MARKED, CritItem{kind::LPAREN, 0, Value(0), 1}, CritItem{kind::GRADE1, 2, Value(4), 0}});
     crit_backup();
-    const Globals before = G();
+    const Criterion before = criterion();
     // Clear it, add two items, abort with yes.
     run({"C", "<Enter>", "S", "<Enter>", "(", "<Enter>", "<Esc>", "<F12>", "<Enter>"});
     EXPECT_FALSE(filt());
