@@ -7,14 +7,15 @@
 #include "app/globals.h"
 #include "app/help.h"
 #include "app/keyhelpers.h"
-#include "app/retry.h"
 #include "app/message_line.h"
+#include "app/retry.h"
+#include "data/jobs_table.h"
 #include "data/tables.h"
 #include "import/newjob.h"
-#include "platform/io/files.h"
-#include "platform/term/keys.h"
 #include "platform/core/runtime.h"
+#include "platform/io/files.h"
 #include "platform/platform.h"
+#include "platform/term/keys.h"
 #include "subset/subset_files.h"
 
 namespace plavik {
@@ -121,11 +122,6 @@ void open_jobs_at_startup() {
     rt::Table& t = *r.areas.current();
     if (!G().M_FILT.empty()) t.set_filter(G().M_FILT);
     t.go_top();
-}
-
-long count_marked(rt::Table& t) {
-    const int f = t.field_index("MARKED");
-    return f < 0 ? 0 : t.count_true(f);
 }
 
 // The date stamps of the two files. The jobs table has just been opened

@@ -1,8 +1,8 @@
 // The detail screen of the current job, with its remarks window.
 #include "app/globals.h"
 #include "browse/browse.h"
-#include "print/detail_layout.h"
 #include "data/jobs_table.h"
+#include "print/detail_layout.h"
 
 namespace plavik {
 

@@ -3,8 +3,9 @@
 #include "app/globals.h"
 #include "app/message_line.h"
 #include "browse/browse.h"
-#include "print/detail_layout.h"
 #include "browse/selection.h"
+#include "data/jobs_table.h"
+#include "print/detail_layout.h"
 #include "print/print.h"
 
 namespace plavik {

@@ -1,11 +1,27 @@
-// The fields of a job read by their position in the jobs table, found once
-// per table rather than by name on every read; and whole numbers as text.
+// The jobs table, the one way in for every subsystem: the open table, its
+// opening (or creation) for the import, the fields of a job read by their
+// position (found once per table rather than by name on every read), the
+// marked jobs counted, and the criterion's filter put back; and whole
+// numbers as text.
 #pragma once
 #include <string>
 
 #include "platform/platform.h"
 
 namespace plavik {
+
+// The jobs table in its work area (TableError when it is not open).
+rt::Table& jobs_table();
+// The jobs work area selected, the table opened there when it is not open
+// yet, and created first when PLAVIK.DBF is missing.
+rt::Table& open_jobs_table();
+
+// The jobs whose MARKED is true, over the whole table whatever its filter.
+long count_marked(rt::Table& jobs);
+// M_MARKED counted again; leaves the table unfiltered.
+void recount_marked(rt::Table& jobs);
+// No filter when M_FILT is empty; otherwise M_FILT again, on its first job.
+void restore_filter(rt::Table& jobs);
 
 enum class JobField {
     MARKED, TITLE, AREA, MGMT, GRADE1, GRADE2, ANNOUNCENO, NO_JOBS, DATE1, DATE2,

@@ -51,12 +51,6 @@ std::string order_text(const rt::Value& order) {
 
 }  // namespace
 
-rt::Table& jobs_table() {
-    rt::Table* t = rt::R().areas.area(1);
-    if (!t) throw rt::TableError("The jobs table is not open");
-    return *t;
-}
-
 std::vector<DetailItem> detail_layout(rt::Table& jobs) {
     Builder b(jobs);
     b.label(0, 0, "MGMT:");

@@ -1,4 +1,5 @@
 // One job printed in the layout asked for.
+#include "data/jobs_table.h"
 #include "print/detail_layout.h"
 #include "print/print.h"
 #include "print/report_formats.h"

@@ -1,9 +1,8 @@
 // The print menu: which jobs, which layout, and the runs that print them.
 #include "app/globals.h"
 #include "app/message_line.h"
-#include "print/detail_layout.h"
 #include "data/jobs_table.h"
-#include "browse/selection.h"
+#include "print/detail_layout.h"
 #include "print/print.h"
 
 namespace plavik {
