@@ -13,6 +13,7 @@
 #include "import/newjob.h"
 #include "platform/platform.h"
 #include "print/print.h"
+#include "subset/criterion.h"
 #include "subset/subset_menu.h"
 
 namespace plavik {
@@ -75,7 +76,7 @@ void draw_selection() {
     s.say(18, 0, std::string(rt::COLS, '\xb0'));
     const std::string text = g.M_SENTENCE.empty()
                                  ? "No job selection criterion has been set."
-                                 : "Find all the jobs where " + g.M_SENTENCE + ".";
+                                 : display_sentence();
     const std::vector<std::string> lines = rt::wrap_text(text, rt::COLS);
     for (size_t i = 0; i < lines.size() && i < 5; ++i) s.say(19 + int(i), 0, lines[i]);
 }

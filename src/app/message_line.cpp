@@ -9,18 +9,6 @@
 
 namespace plavik {
 
-namespace {
-
-constexpr int MSG_ROW = 23;
-
-// The message line as it was, with the cursor and the colours, put back when
-// the prompt is done.
-struct Line23Guard : rt::ScreenGuard {
-    Line23Guard() : rt::ScreenGuard(MSG_ROW, 0, MSG_ROW, rt::COLS - 1) {}
-};
-
-}  // namespace
-
 void COPYRIGHT() {
     rt::Screen& s = rt::R().screen;
     s.say(0, 0, "PLAVIK  -  Job Opportunity Registry Database                  Version 0.1");
@@ -37,7 +25,7 @@ bool LINE23(const std::string& text, const std::string& color) {
 }
 
 void MSG(const std::string& text) {
-    const Line23Guard line23;
+    const MessageLineGuard line23;
     DUMMY();
     const std::string prompt = "Hit any key to continue...";
     LINE23(text.empty() ? prompt : text + ".  " + prompt, M_INV);
@@ -49,7 +37,7 @@ bool GETYN(const std::string& question) {
     rt::Runtime& r = rt::R();
     rt::Screen& s = r.screen;
     bool answer = true;
-    const Line23Guard line23;
+    const MessageLineGuard line23;
     s.set_color(M_INV);
     s.clear_region(MSG_ROW, 0, MSG_ROW, rt::COLS - 1);
     s.say(MSG_ROW, 0, question + " (Y/N)?");

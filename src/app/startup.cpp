@@ -202,7 +202,7 @@ void PLAVIK(const std::vector<std::string>& args) {
     g.M_MARKED = count_marked(jobs);
     jobs.go_top();
 
-    r.set.message_row = 23;
+    r.set.message_row = MSG_ROW;
 
     if (g.M_MAXREC == 0) {
         r.set.scoreboard = false;

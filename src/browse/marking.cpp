@@ -12,30 +12,10 @@ namespace plavik {
 
 namespace {
 
-constexpr int MSG_ROW = 23;
-
-// Row 23 and the cursor, put back when the hot key's work is done.
-class KeptMessageLine {
-public:
-    KeptMessageLine()
-        : row_(rt::R().screen.save(MSG_ROW, 0, MSG_ROW, rt::COLS - 1)),
-          crow_(rt::R().screen.row()), ccol_(rt::R().screen.col()) {}
-    ~KeptMessageLine() {
-        rt::R().screen.restore(row_);
-        rt::R().screen.set_cursor(crow_, ccol_);
-    }
-    KeptMessageLine(const KeptMessageLine&) = delete;
-    KeptMessageLine& operator=(const KeptMessageLine&) = delete;
-
-private:
-    rt::Region row_;
-    int crow_, ccol_;
-};
-
 void mark_selection(bool on) {
     rt::Table& jobs = jobs_table();
     const long here = jobs.recno();
-    KeptMessageLine kept;
+    MessageLineGuard kept;
     // Each message is painted at once: on a long table the user sees what
     // is going on while the jobs are counted and marked.
     auto say = [&](const std::string& text) {
@@ -63,10 +43,10 @@ void MARK() { mark_selection(true); }
 void UNMARK() { mark_selection(false); }
 
 void TEST() {
-    KeptMessageLine kept;
+    MessageLineGuard kept;
     LINE23("Printing...", M_FLASH2);
     rt::refresh();
-    VIEW_ONE(rt::prow() + 2, 'F');
+    PRINT_ONE(rt::prow() + 2, 'F');
     rt::print_flush();
 }
 

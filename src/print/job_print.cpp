@@ -6,7 +6,7 @@
 
 namespace plavik {
 
-void VIEW_ONE(int top, char format) {
+void PRINT_ONE(int top, char format) {
     rt::Table& jobs = jobs_table();
     if (format == 'C') print_call_sheet(jobs, top);
     else print_full(jobs, top);

@@ -80,7 +80,7 @@ void print_run(Choice which, char format) {
         for (jobs.go_top(); !jobs.eof(); jobs.skip()) {
             LINE23(printing_message(jobs), M_FLASH2);
             if (stop_key()) break;
-            VIEW_ONE(rt::prow() + 2, format);
+            PRINT_ONE(rt::prow() + 2, format);
         }
         rt::print_flush();
     }
@@ -93,7 +93,7 @@ void print_current(char format) {
         AfterRun after(jobs, false);
         LINE23(printing_message(jobs), M_FLASH2);
         if (!stop_key()) {
-            VIEW_ONE(rt::prow() + 2, format);
+            PRINT_ONE(rt::prow() + 2, format);
             rt::print_flush();
         }
     }

@@ -132,6 +132,8 @@ std::string crit_date_field(const rt::Date& d) {
     return two(d.month()) + "/" + two(d.day()) + "/" + std::to_string(d.year());
 }
 
+std::string display_sentence() { return "Find all the jobs where " + G().M_SENTENCE + "."; }
+
 std::string OPTS(int i, const std::string& w1, const std::string& s1, const std::string& w2,
                  const std::string& s2, const std::string& w3, const std::string& s3) {
     Globals& g = G();

@@ -68,7 +68,7 @@ void FILT_OUT() {
     rt::Screen& s = rt::R().screen;
     s.clear_region(0, 0, 3, rt::COLS - 1);
     const std::vector<std::string> lines =
-        rt::wrap_text("Find all the jobs where " + G().M_SENTENCE + ".", rt::COLS);
+        rt::wrap_text(display_sentence(), rt::COLS);
     const size_t n = lines.size();
     const size_t first = n > 4 ? n - 4 : 0;
     for (size_t k = first; k < n; ++k) s.say(int(k - first), 0, lines[k]);

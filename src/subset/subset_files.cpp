@@ -37,7 +37,7 @@ bool read_whole(const std::string& name, std::string& out) {
 }
 
 std::vector<std::string> display_lines() {
-    return rt::wrap_text("Find all the jobs where " + G().M_SENTENCE + ".", SENTENCE_WIDTH);
+    return rt::wrap_text(display_sentence(), SENTENCE_WIDTH);
 }
 
 SubFile current_criterion() {

@@ -182,7 +182,7 @@ void leave_entry() {
 void show_boxed_sentence() {
     rt::Screen& s = rt::R().screen;
     std::vector<std::string> lines =
-        rt::wrap_text("Find all the jobs where " + G().M_SENTENCE + ".", SENTENCE_WIDTH);
+        rt::wrap_text(display_sentence(), SENTENCE_WIDTH);
     // A sentence taller than the screen shows its last lines.
     if (lines.size() > size_t(MAX_BOX_LINES)) lines.erase(lines.begin(), lines.end() - MAX_BOX_LINES);
     const int j = int(lines.size());
