@@ -10,7 +10,7 @@
 #include "app/message_line.h"
 #include "subset/criterion.h"
 #include "subset/editor_layout.h"
-#include "subset/subset_menu.h"
+#include "subset/criterion_entry.h"
 
 namespace plavik {
 

@@ -6,7 +6,7 @@
 #include "app/message_line.h"
 #include "platform/platform.h"
 #include "subset/criterion.h"
-#include "subset/subset_menu.h"
+#include "subset/criterion_entry.h"
 
 namespace plavik {
 
