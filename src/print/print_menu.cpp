@@ -12,7 +12,6 @@ namespace {
 enum Choice { ALL = 1, MARKED, SELECTED, CURRENT, QUIT };
 
 constexpr int FORMAT_ROW = 20;
-constexpr int MSG_ROW = 23;
 
 void draw_menu() {
     rt::Screen& s = rt::R().screen;

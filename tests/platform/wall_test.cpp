@@ -56,25 +56,32 @@ struct Breach {
     std::string text;
 };
 
-std::vector<Breach> breaches(const fs::path& src) {
-    std::vector<Breach> out;
-    const fs::path platform = src / "platform";
+// Calls f(file, line number, line, include) for every #include of the
+// sources under src (file relative to src).
+template <class F>
+void each_include(const fs::path& src, F&& f) {
     for (const auto& e : fs::recursive_directory_iterator(src)) {
         if (!e.is_regular_file()) continue;
         const std::string ext = e.path().extension().string();
         if (ext != ".cpp" && ext != ".h") continue;
         const std::string rel = fs::relative(e.path(), src).string();
-        const bool inside = rel.rfind("platform/", 0) == 0;
         std::ifstream in(e.path());
         std::string line;
         int n = 0;
         while (std::getline(in, line)) {
             ++n;
             const Include inc = parse_include(line);
-            if (inc.name.empty()) continue;
-            if (inside ? !allowed_inside(inc) : !allowed_outside(inc)) out.push_back({rel, n, line});
+            if (!inc.name.empty()) f(rel, n, line, inc);
         }
     }
+}
+
+std::vector<Breach> breaches(const fs::path& src) {
+    std::vector<Breach> out;
+    each_include(src, [&](const std::string& rel, int n, const std::string& line, const Include& inc) {
+        const bool inside = rel.rfind("platform/", 0) == 0;
+        if (inside ? !allowed_inside(inc) : !allowed_outside(inc)) out.push_back({rel, n, line});
+    });
     return out;
 }
 
@@ -134,27 +141,14 @@ struct LayerReport {
 
 LayerReport layers(const fs::path& src) {
     LayerReport out;
-    for (const auto& e : fs::recursive_directory_iterator(src)) {
-        if (!e.is_regular_file()) continue;
-        const std::string ext = e.path().extension().string();
-        if (ext != ".cpp" && ext != ".h") continue;
-        const std::string rel = fs::relative(e.path(), src).string();
-        const Layer from = layer_of(rel);
-        if (from.level == Level::Outside) continue;
-        std::ifstream in(e.path());
-        std::string line;
-        int n = 0;
-        while (std::getline(in, line)) {
-            ++n;
-            const Include inc = parse_include(line);
-            if (inc.name.empty() || inc.angle) continue;
-            const Layer to = layer_of(inc.name);
-            const std::string why = layer_breach(from, to);
-            if (!why.empty()) out.breaches.push_back({rel, n, line + "  (" + why + ")"});
-            if (from.level == Level::Subsystem && to.level == Level::Subsystem && from.name != to.name)
-                out.uses[from.name].insert(to.name);
-        }
-    }
+    each_include(src, [&](const std::string& rel, int n, const std::string& line, const Include& inc) {
+        if (inc.angle) return;
+        const Layer from = layer_of(rel), to = layer_of(inc.name);
+        const std::string why = layer_breach(from, to);
+        if (!why.empty()) out.breaches.push_back({rel, n, line + "  (" + why + ")"});
+        if (from.level == Level::Subsystem && to.level == Level::Subsystem && from.name != to.name)
+            out.uses[from.name].insert(to.name);
+    });
     return out;
 }
 
