@@ -73,7 +73,7 @@ void previous_job(rt::Table& jobs) {
 // The first job of the selection whose ORDER is n; the end of the table
 // when none is.
 void find_order(rt::Table& jobs, long n) {
-    const int order = jobs.field_index("ORDER");
+    const int order = job_index(jobs, JobField::ORDER);
     for (jobs.go_top(); !jobs.eof(); jobs.skip())
         if (long(jobs.get(order).number()) == n) return;
 }
@@ -99,7 +99,7 @@ void goto_job(rt::Table& jobs) {
 void toggle_mark(rt::Table& jobs) {
     if (jobs.eof()) return;
     const bool on = !job_get(jobs, JobField::MARKED).logical();
-    jobs.set("MARKED", rt::Value(on));
+    job_set(jobs, JobField::MARKED, rt::Value(on));
     jobs.flush();
     G().M_MARKED += on ? 1 : -1;
     show_marked(jobs);

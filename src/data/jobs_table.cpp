@@ -74,7 +74,11 @@ void restore_filter(rt::Table& jobs) {
     jobs.go_top();
 }
 
-rt::Value job_get(rt::Table& jobs, JobField f) { return jobs.get(positions(jobs).index[size_t(f)]); }
+int job_index(rt::Table& jobs, JobField f) { return positions(jobs).index[size_t(f)]; }
+
+rt::Value job_get(rt::Table& jobs, JobField f) { return jobs.get(job_index(jobs, f)); }
+
+void job_set(rt::Table& jobs, JobField f, const rt::Value& v) { jobs.set(job_index(jobs, f), v); }
 
 std::string whole_number(double n, int width) {
     char buf[32];

@@ -30,6 +30,10 @@ enum class JobField {
 
 // The field's value on the current record (a blank value on the phantom one).
 rt::Value job_get(rt::Table& jobs, JobField f);
+// The field set on the current record.
+void job_set(rt::Table& jobs, JobField f, const rt::Value& v);
+// The field's position in the table.
+int job_index(rt::Table& jobs, JobField f);
 // ADDR1..ADDR5 by number.
 inline JobField address_field(int n) { return JobField(int(JobField::ADDR1) + n - 1); }
 
