@@ -1,9 +1,9 @@
 // Marking and printing from inside the browser's waits (F3, F2, F4): each
-// keeps the record, row 23 and the cursor, so the interrupted wait goes on.
+// keeps the record, row 23 and the cursor, so the interrupted wait goes on;
+// and the current job's mark shown.
 #include "app/globals.h"
 #include "app/message_line.h"
 #include "browse/browse.h"
-#include "browse/selection.h"
 #include "data/jobs_table.h"
 #include "print/detail_layout.h"
 #include "print/print.h"
@@ -38,6 +38,11 @@ void mark_selection(bool on) {
 }
 
 }  // namespace
+
+void show_marked(rt::Table& jobs) {
+    rt::Screen& s = rt::R().screen;
+    s.say(0, 34, job_get(jobs, JobField::MARKED).logical() ? "Y" : "N", rt::parse_colors(M_INV).standard);
+}
 
 void MARK() { mark_selection(true); }
 void UNMARK() { mark_selection(false); }

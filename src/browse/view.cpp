@@ -5,7 +5,6 @@
 #include "app/globals.h"
 #include "app/message_line.h"
 #include "browse/browse.h"
-#include "browse/selection.h"
 #include "data/jobs_table.h"
 #include "print/detail_layout.h"
 
