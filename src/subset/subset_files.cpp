@@ -17,24 +17,7 @@ namespace {
 
 constexpr int SENTENCE_WIDTH = 78;
 constexpr int MAX_SAVE_LINES = 17;          // the overwrite question stays above the message line
-constexpr long MAX_FILE = 4L * 1024 * 1024;  // far beyond the largest criterion a file can hold
-
-// The whole file, at most MAX_FILE bytes of it; false when it cannot be opened or read.
-bool read_whole(const std::string& name, std::string& out) {
-    const int h = rt::file_open(name, rt::FO_READ);
-    if (h < 0) return false;
-    out.clear();
-    char buf[8192];
-    bool ok = true;
-    while (long(out.size()) < MAX_FILE) {
-        const long n = rt::file_read(h, buf, sizeof buf);
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        out.append(buf, size_t(n));
-    }
-    rt::file_close(h);
-    return ok;
-}
+constexpr size_t MAX_FILE = 4 * 1024 * 1024;  // far beyond the largest criterion a file can hold
 
 std::vector<std::string> display_lines() {
     return rt::wrap_text(display_sentence(), SENTENCE_WIDTH);
@@ -71,7 +54,7 @@ bool LOADSUB(const std::string& name) {
     rt::Screen& s = rt::R().screen;
     const std::string shown = rt::rtrim(name);
     std::string bytes;
-    if (!read_whole(name, bytes)) {
+    if (!rt::file_read_whole(name, bytes, MAX_FILE)) {
         MSG("Cannot read " + shown + " - criterion not loaded");
         return true;
     }
