@@ -3,6 +3,10 @@
 
 namespace plavik {
 
+namespace {
+unsigned runs = 0;
+}
+
 Globals& G() {
     static Globals g;
     return g;
@@ -11,8 +15,9 @@ Globals& G() {
 void reset_globals() {
     Globals& g = G();
     g = Globals{};
-    g.WORD4[1] = 0;
-    g.M_PARENS = 0;
+    ++runs;
 }
+
+unsigned run_number() { return runs; }
 
 }  // namespace plavik

@@ -4,7 +4,7 @@
 
 #include "app/globals.h"
 #include "app/retry.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "data/tables.h"
 #include "platform/io/files.h"
 #include "platform/term/keys.h"
@@ -14,6 +14,12 @@
 namespace plavik {
 
 namespace {
+
+// The viewer's own state: open (F1 within it does nothing).
+struct HelpState {
+    bool M_INPOP = false;
+};
+HelpState& help_state() { return run_local<HelpState>(); }
 
 const char* const HINT = "use cursor keys to scroll, hit <esc> to return, <ctl-w> to save";
 
@@ -34,35 +40,37 @@ void open_help_table() {
 struct Leave {
     int area;
     ~Leave() {
-        G().M_INPOP = false;
+        help_state().M_INPOP = false;
         rt::R().areas.select(area);
     }
 };
 
 }  // namespace
 
+bool help_open() { return help_state().M_INPOP; }
+
 void HELP() {
     Globals& g = G();
-    if (g.M_INPOP) return;
-    g.M_INPOP = true;
+    if (help_state().M_INPOP) return;
+    help_state().M_INPOP = true;
 
     rt::Runtime& r = rt::R();
     rt::WorkAreas& a = r.areas;
     if (a.alias(HELP_AREA) != "PLVHLP") {
         if (!g.help_damage.empty()) {
-            g.M_INPOP = false;
+            help_state().M_INPOP = false;
             MSG("Sorry, no help -- PLVHLP.DBF is damaged");
             return;
         }
         if (g.M_DEBUG <= 0) {
-            g.M_INPOP = false;
+            help_state().M_INPOP = false;
             MSG("Sorry, no help -- I can't find help file PLAVIK.HLP");
             return;
         }
         try {
             open_help_table();
         } catch (...) {
-            g.M_INPOP = false;
+            help_state().M_INPOP = false;
             throw;
         }
     }
@@ -79,11 +87,11 @@ void HELP() {
     });
     t.go(topic);
 
-    s.set_color(g.M_INV);
+    s.set_color(M_INV);
     s.clear_region(3, 3, 17, 67);
     s.box(3, 3, 17, 67, rt::Frame::Single);
     s.say(16, 4, HINT);
-    s.set_color(g.M_NORM);
+    s.set_color(M_NORM);
 
     s.show_cursor(true);
     const std::string text = t.get("TEXT").text();

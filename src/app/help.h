@@ -4,5 +4,7 @@
 namespace plavik {
 
 void HELP();
+// True while the viewer is on the screen.
+bool help_open();
 
 }  // namespace plavik

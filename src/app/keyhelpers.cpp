@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/globals.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "platform/io/files.h"
 #include "platform/term/keys.h"
 #include "platform/ui/picture.h"
@@ -54,7 +54,7 @@ bool CURSORKEY(std::optional<bool> mode) {
     using namespace rt::K;
     if (!mode) {
         for (int k : {UP, DOWN, LEFT, RIGHT}) rt::clear_key(k);
-        LINE23("", G().M_NORM);
+        LINE23("", M_NORM);
     } else if (*mode) {
         rt::clear_key(UP);
         rt::clear_key(DOWN);
@@ -62,7 +62,7 @@ bool CURSORKEY(std::optional<bool> mode) {
         rt::set_key(RIGHT, DUMMY);
         LINE23("Type A--N or move cursor with \x18\x19 and select with \x11\xc4\xd9, "
                "<ESC> aborts, Q when done",
-               G().M_INV);
+               M_INV);
     } else {
         rt::set_key(UP, DUMMY);
         rt::set_key(DOWN, DUMMY);
@@ -70,16 +70,16 @@ bool CURSORKEY(std::optional<bool> mode) {
         rt::clear_key(RIGHT);
         LINE23("Move cursor with \x1b " + std::string(1, char(26)) +
                    " , select an option with \x11\xc4\xd9, <ESC> to abort",
-               G().M_INV);
+               M_INV);
     }
     return true;
 }
 
 bool ARROW(int row, int col) {
     rt::Screen& s = rt::R().screen;
-    s.set_color(G().M_FLASH);
+    s.set_color(M_FLASH);
     s.say(row, col, "\xc4\xc4\x10 ");
-    s.set_color(G().M_NORM);
+    s.set_color(M_NORM);
     return true;
 }
 
@@ -89,7 +89,7 @@ std::string DEC2HEX(long n) {
     // Key words are signed 16-bit numbers: a negative one (scan code 128 and
     // up) is shown as its 16-bit two's complement, -31744 as 8400.
     const unsigned long v = static_cast<unsigned long>(n) & 0xFFFFu;
-    const std::string& hex = G().M_HEX;
+    const std::string_view hex = M_HEX;
     std::string out(4, '0');
     for (int i = 0; i < 4; ++i) out[size_t(i)] = hex[(v >> (12 - 4 * i)) & 0xFu];
     return out;
@@ -99,7 +99,7 @@ void TESTKEY() {
     rt::Screen& s = rt::R().screen;
     const rt::ScreenGuard screen;
     // F9 may interrupt a screen in any colour; the tester is drawn in normal ones.
-    s.set_color(G().M_NORM);
+    s.set_color(M_NORM);
     s.clear();
     s.show_cursor(true);
     rt::set_typeahead(0);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/plavik.h"
+#include "app/startup.h"
 #include "platform/term/terminal.h"
 #include "platform/core/errors.h"
 #include "platform/core/runtime.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/globals.h"
-#include "app/plavik.h"
-#include "app/shared.h"
+#include "app/startup.h"
+#include "app/message_line.h"
 #include "comm/mdmedit.h"
 #include "comm/unzip.h"
 #include "browse/browse.h"
@@ -13,7 +13,8 @@
 #include "import/newjob.h"
 #include "platform/platform.h"
 #include "print/print.h"
-#include "subset/filt.h"
+#include "subset/criterion.h"
+#include "subset/subset_menu.h"
 
 namespace plavik {
 
@@ -75,7 +76,7 @@ void draw_selection() {
     s.say(18, 0, std::string(rt::COLS, '\xb0'));
     const std::string text = g.M_SENTENCE.empty()
                                  ? "No job selection criterion has been set."
-                                 : "Find all the jobs where " + g.M_SENTENCE + ".";
+                                 : display_sentence();
     const std::vector<std::string> lines = rt::wrap_text(text, rt::COLS);
     for (size_t i = 0; i < lines.size() && i < 5; ++i) s.say(19 + int(i), 0, lines[i]);
 }
@@ -106,7 +107,7 @@ void MAINMENU() {
     for (;;) {
         r.set.message_row = 16;
         r.set.message_center = true;
-        r.screen.set_color(g.M_NORM);
+        r.screen.set_color(M_NORM);
         r.screen.clear();
         COPYRIGHT();
         r.screen.box(3, 18, 15, 50, rt::Frame::Double);

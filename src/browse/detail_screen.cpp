@@ -1,8 +1,8 @@
 // The detail screen of the current job, with its remarks window.
 #include "app/globals.h"
 #include "browse/browse.h"
-#include "browse/detail_layout.h"
-#include "browse/job_fields.h"
+#include "data/jobs_table.h"
+#include "print/detail_layout.h"
 
 namespace plavik {
 
@@ -20,12 +20,11 @@ const char* const NOTE[] = {"NOTE: There are too many", "lines in the REMARKS to
 
 void remarks_window(const std::string& remarks) {
     rt::Screen& s = rt::R().screen;
-    const Globals& g = G();
     if (rt::mlcount(remarks, REMARKS_WIDTH) <= WINDOW_LINES) {
         rt::memoedit(remarks, WINDOW_TOP, REMARKS_COL, WINDOW_BOTTOM, WINDOW_RIGHT, rt::MemoMode::Display);
         return;
     }
-    s.say(NOTE_TOP, NOTE_COL - 1, "\x10", rt::parse_colors(g.M_FLASH).standard);
+    s.say(NOTE_TOP, NOTE_COL - 1, "\x10", rt::parse_colors(M_FLASH).standard);
     for (int i = 0; i < 5; ++i) s.say(NOTE_TOP + i, NOTE_COL, NOTE[i]);
     rt::memoedit(remarks, WINDOW_TOP, REMARKS_COL, WINDOW_BOTTOM, WINDOW_RIGHT, rt::MemoMode::Browse);
     s.clear_region(NOTE_TOP, NOTE_COL - 1, NOTE_TOP + 4, rt::COLS - 1);
@@ -37,9 +36,9 @@ void VIEW_ONE() {
     rt::Screen& s = rt::R().screen;
     const Globals& g = G();
     rt::Table& jobs = jobs_table();
-    const rt::Attr norm = rt::parse_colors(g.M_NORM).standard;
-    const rt::Attr inv = rt::parse_colors(g.M_INV).standard;
-    s.set_color(g.M_NORM);
+    const rt::Attr norm = rt::parse_colors(M_NORM).standard;
+    const rt::Attr inv = rt::parse_colors(M_INV).standard;
+    s.set_color(M_NORM);
     s.clear();
     for (const DetailItem& it : detail_layout(jobs)) s.say(it.row, it.col, it.text, it.value ? inv : norm);
     s.say(FILTER_ROW, 0, "FILTER:" + g.M_FILT.substr(0, FILTER_SHOWN), inv);

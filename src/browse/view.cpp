@@ -3,11 +3,10 @@
 #include <algorithm>
 
 #include "app/globals.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "browse/browse.h"
-#include "browse/detail_layout.h"
-#include "browse/job_fields.h"
-#include "browse/selection.h"
+#include "data/jobs_table.h"
+#include "print/detail_layout.h"
 
 namespace plavik {
 
@@ -41,11 +40,10 @@ private:
 
 void draw_options() {
     rt::Screen& s = rt::R().screen;
-    const Globals& g = G();
-    s.set_color(g.M_NORM);
+    s.set_color(M_NORM);
     s.clear_region(11, 48, 17, 64);
     s.box(11, 48, 17, 64, rt::Frame::Double);
-    s.say(11, 50, "\x10", rt::parse_colors(g.M_FLASH).standard);
+    s.say(11, 50, "\x10", rt::parse_colors(M_FLASH).standard);
     s.say(11, 51, "OPTIONS");
     rt::prompt(12, 51, "Next");
     s.say(12, 66, "F1-Help");
@@ -74,7 +72,7 @@ void previous_job(rt::Table& jobs) {
 // The first job of the selection whose ORDER is n; the end of the table
 // when none is.
 void find_order(rt::Table& jobs, long n) {
-    const int order = jobs.field_index("ORDER");
+    const int order = job_index(jobs, JobField::ORDER);
     for (jobs.go_top(); !jobs.eof(); jobs.skip())
         if (long(jobs.get(order).number()) == n) return;
 }
@@ -100,7 +98,7 @@ void goto_job(rt::Table& jobs) {
 void toggle_mark(rt::Table& jobs) {
     if (jobs.eof()) return;
     const bool on = !job_get(jobs, JobField::MARKED).logical();
-    jobs.set("MARKED", rt::Value(on));
+    job_set(jobs, JobField::MARKED, rt::Value(on));
     jobs.flush();
     G().M_MARKED += on ? 1 : -1;
     show_marked(jobs);

@@ -20,7 +20,7 @@ constexpr int DRAIN_POLLS = 2000;
 
 int HANGUP() {
     const int port = M().set.PORT;
-    LINE23("Hanging up phone...", G().M_INV);
+    LINE23("Hanging up phone...", M_INV);
     SMESCAPE(port);
     pause_delay();
     SMSWHOOK(port, "0");

@@ -15,7 +15,7 @@ double HEX2DEC(const std::string& text) {
     double value = 0;
     for (char c : rt::rtrim(text)) {
         if (c >= 'a' && c <= 'f') c = char(c - 'a' + 'A');
-        const size_t digit = G().M_HEX.find(c);
+        const size_t digit = M_HEX.find(c);
         if (c == '\0' || digit == std::string::npos) break;
         value = value * 16 + double(digit);
     }

@@ -93,7 +93,7 @@ void edit_port() {
 
 void edit_baud() {
     static const std::array<int, 7> cols{21, 26, 32, 38, 44, 51, 58};
-    const auto& speeds = G().A_BAUD;
+    const auto& speeds = A_BAUD;
     const long baud = long(num("BAUD"));
     std::vector<std::pair<int, std::string>> items;
     int start = 1;
@@ -108,7 +108,7 @@ void edit_baud() {
 void edit_parity() {
     static const std::array<int, 5> cols{21, 27, 32, 38, 45};
     std::vector<std::pair<int, std::string>> items;
-    for (int i = 1; i <= 5; ++i) items.push_back({cols[size_t(i - 1)], G().A_PARITY[size_t(i)]});
+    for (int i = 1; i <= 5; ++i) items.push_back({cols[size_t(i - 1)], A_PARITY[size_t(i)]});
     const int n = submenu(3, items, int(num("PARITY")) + 1);
     if (n > 0) store("PARITY", rt::Value(double(n - 1)));
 }
@@ -164,15 +164,14 @@ void act(int option) {
 
 bool MDM_VIEW(int t) {
     rt::Screen& s = rt::R().screen;
-    const Globals& g = G();
-    s.set_color(g.M_NORM);
+    s.set_color(M_NORM);
     s.clear_region(t, VALUE_COL, t + 13, rt::COLS - 1);
     const int port = int(num("PORT"));
     const int parity = int(num("PARITY"));
     auto show = [&](int row, int col, const std::string& v) {
-        s.set_color(g.M_INV);
+        s.set_color(M_INV);
         s.say(row, col, v);
-        s.set_color(g.M_NORM);
+        s.set_color(M_NORM);
     };
     auto value = [&](int row, const std::string& v) { show(row, VALUE_COL, v); };
     value(t, "COM" + std::to_string(port + 1));
@@ -184,7 +183,7 @@ bool MDM_VIEW(int t) {
     }
     value(t + 1, rt::transform(settings().get("BAUD"), "99999"));
     // A parity the table holds outside 0..4 shows no name.
-    value(t + 2, parity >= 0 && parity <= 4 ? g.A_PARITY[size_t(parity + 1)] : "");
+    value(t + 2, parity >= 0 && parity <= 4 ? A_PARITY[size_t(parity + 1)] : "");
     value(t + 3, rt::transform(settings().get("STOP"), "9"));
     value(t + 4, rt::transform(settings().get("WORD"), "9"));
     value(t + 5, num("DUPLEX") == 0 ? "HALF" : "FULL");
@@ -205,10 +204,10 @@ void MDMEDIT() {
     const rt::ScreenGuard screen;
     const int area = r.areas.selected();
     r.areas.select(SETTINGS_AREA);
-    s.set_color(G().M_NORM);
+    s.set_color(M_NORM);
     s.clear();
     r.set.insert = true;
-    LINE23("Move cursor with \x18\x19 and select with \x11\xc4\xd9, <ESC> to abort, Q when done", G().M_INV);
+    LINE23("Move cursor with \x18\x19 and select with \x11\xc4\xd9, <ESC> to abort, Q when done", M_INV);
     static const char* const PROMPTS[] = {"PORT", "BAUD", "PARITY", "STOP", "WORD", "DUPLEX", "ANSI",
                                           "BBS_NAME", "DIALNO", "MODEM_INIT", "DELAY", "SEC2SIT4CD",
                                           "RTS/CTS", "XON/XOFF", "QUIT TO MAIN MENU"};

@@ -54,7 +54,7 @@ bool blank(const std::string& s) { return rt::rtrim(s).empty(); }
 std::string num(long n) { return N2C(rt::Value(double(n))); }
 
 // The message line in M_INV.
-void message(const std::string& text) { LINE23(text, G().M_INV); }
+void message(const std::string& text) { LINE23(text, M_INV); }
 
 // Writes at (row, col) with the cursor hidden, then puts it back as it was.
 void write_aside(int row, int col, const std::string& text, const std::string& color) {
@@ -64,7 +64,7 @@ void write_aside(int row, int col, const std::string& text, const std::string& c
     s.show_cursor(false);
     s.set_color(color);
     s.say(row, col, text);
-    s.set_color(G().M_NORM);
+    s.set_color(M_NORM);
     s.set_cursor(r, c);
     s.show_cursor(shown);
 }
@@ -75,7 +75,7 @@ void log_entry(const std::string& t) {
     std::string n = num(M().M_COUNT);
     if (n.size() < 5) n.insert(0, 5 - n.size(), ' ');
     // The log has 30 columns: a longer entry is cut at the screen's edge.
-    write_aside(LOG_TOP, LOG_LEFT, n + ") " + rt::clock_time() + t, G().M_NORM);
+    write_aside(LOG_TOP, LOG_LEFT, n + ") " + rt::clock_time() + t, M_NORM);
 }
 
 std::string why_not_assigned(int code) {
@@ -202,7 +202,7 @@ bool dial() {
             left = m.M_TIME - SWGTIME();
             if (left != shown) {
                 shown = left;
-                write_aside(23, 78, rt::transform(rt::Value(double(std::max(left, 0L))), "99"), G().M_INV);
+                write_aside(23, 78, rt::transform(rt::Value(double(std::max(left, 0L))), "99"), M_INV);
             }
             if (!RXEMPTY(port)) {
                 if (read_result(0) == RX_STOP_BYTE && !m.M_TEMP.empty()) {
@@ -254,7 +254,7 @@ bool connection() {
         if (status == RX_STOP_BYTE && has_connect(m.M_TEMP)) {
             s.say(0, std::max(0, rt::COLS - int(m.M_TEMP.size())), m.M_TEMP);
             g.M_BAUD = connect_speed(m.M_TEMP);
-            const bool known = std::find(g.A_BAUD.begin() + 1, g.A_BAUD.end(), g.M_BAUD) != g.A_BAUD.end();
+            const bool known = std::find(A_BAUD.begin() + 1, A_BAUD.end(), g.M_BAUD) != A_BAUD.end();
             if (known && g.M_BAUD != m.set.BAUD && !set_line(g.M_BAUD)) {
                 MSG("Unable to reset baud to " + num(g.M_BAUD));
                 CLOSEOUT(true);

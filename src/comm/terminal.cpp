@@ -29,11 +29,10 @@ constexpr int ALT_F4 = rt::K::ALT_F1 - 3;
 constexpr int ALT_E = 274, ALT_X = 301, ALT_B = 304, ALT_H = 291;
 
 void help_box() {
-    Globals& g = G();
     rt::Screen& s = rt::R().screen;
     {
         const rt::ScreenGuard saved;
-        s.set_color(g.M_INV);
+        s.set_color(M_INV);
         s.clear_region(10, 0, 20, 70);
         s.box(10, 0, 20, 70, rt::Frame::Single);
         static const char* const LINES[] = {
@@ -46,7 +45,7 @@ void help_box() {
             "<ALT-F4>- Drop to DOS",
         };
         for (int i = 0; i < 7; ++i) s.say(11 + i, 6, LINES[i]);
-        s.set_color(g.M_NORM);
+        s.set_color(M_NORM);
         MSG("");
     }
     s.show_cursor(true);

@@ -85,7 +85,7 @@ void DOWNLOAD() {
     rt::get(3, 0, name, "@!");
     MYREAD();
     if (rt::lastkey() == rt::K::ESC) return;
-    LINE23("Downloading " + rt::rtrim(name) + ".  Hit <CTL-X> to abort...", g.M_FLASH2);
+    LINE23("Downloading " + rt::rtrim(name) + ".  Hit <CTL-X> to abort...", M_FLASH2);
     rt::R().screen.show_cursor(true);
     const int result = ks::RXXMODEM(port(), name);
     if (result == 0 && name.find(".ZIP") != std::string::npos) g.M_DOWNLOAD = name;
@@ -107,7 +107,7 @@ void UPLOAD() {
     const long bps = g.M_BAUD > 0 ? g.M_BAUD : long(setting("BAUD").number());
     const long seconds = ks::TXTIME(name, bps, 128);
     if (seconds >= 0) rt::R().screen.say(4, 0, upload_estimate(seconds));
-    LINE23("Uploading " + rt::rtrim(name) + ".  Hit <CTL-X> to abort...", g.M_FLASH2);
+    LINE23("Uploading " + rt::rtrim(name) + ".  Hit <CTL-X> to abort...", M_FLASH2);
     rt::R().screen.show_cursor(true);
     XXERR(ks::TXXMODEM(port(), name));
 }

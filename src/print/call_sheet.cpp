@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "browse/detail_layout.h"
-#include "browse/job_fields.h"
+#include "data/jobs_table.h"
+#include "print/detail_layout.h"
 #include "print/report_formats.h"
 
 namespace plavik {

@@ -1,6 +1,6 @@
 // The full format: the detail screen on paper, under a dashed separator.
-#include "browse/detail_layout.h"
-#include "browse/job_fields.h"
+#include "data/jobs_table.h"
+#include "print/detail_layout.h"
 #include "print/report_formats.h"
 
 namespace plavik {

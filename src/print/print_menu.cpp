@@ -1,9 +1,8 @@
 // The print menu: which jobs, which layout, and the runs that print them.
 #include "app/globals.h"
-#include "app/shared.h"
-#include "browse/detail_layout.h"
-#include "browse/job_fields.h"
-#include "browse/selection.h"
+#include "app/message_line.h"
+#include "data/jobs_table.h"
+#include "print/detail_layout.h"
 #include "print/print.h"
 
 namespace plavik {
@@ -13,7 +12,6 @@ namespace {
 enum Choice { ALL = 1, MARKED, SELECTED, CURRENT, QUIT };
 
 constexpr int FORMAT_ROW = 20;
-constexpr int MSG_ROW = 23;
 
 void draw_menu() {
     rt::Screen& s = rt::R().screen;
@@ -79,9 +77,9 @@ void print_run(Choice which, char format) {
         if (which == ALL) jobs.set_filter("");
         if (which == MARKED) jobs.set_filter("MARKED");
         for (jobs.go_top(); !jobs.eof(); jobs.skip()) {
-            LINE23(printing_message(jobs), G().M_FLASH2);
+            LINE23(printing_message(jobs), M_FLASH2);
             if (stop_key()) break;
-            VIEW_ONE(rt::prow() + 2, format);
+            PRINT_ONE(rt::prow() + 2, format);
         }
         rt::print_flush();
     }
@@ -92,9 +90,9 @@ void print_current(char format) {
     rt::Table& jobs = jobs_table();
     {
         AfterRun after(jobs, false);
-        LINE23(printing_message(jobs), G().M_FLASH2);
+        LINE23(printing_message(jobs), M_FLASH2);
         if (!stop_key()) {
-            VIEW_ONE(rt::prow() + 2, format);
+            PRINT_ONE(rt::prow() + 2, format);
             rt::print_flush();
         }
     }
@@ -105,7 +103,7 @@ void print_current(char format) {
 
 void PRINT() {
     rt::Screen& s = rt::R().screen;
-    s.set_color(G().M_NORM);
+    s.set_color(M_NORM);
     s.clear();
     int M_ANS = 0;
     for (;;) {

@@ -2,7 +2,7 @@
 #include "subset/criterion.h"
 
 #include "app/globals.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 
 namespace plavik {
 
@@ -132,6 +132,8 @@ std::string crit_date_field(const rt::Date& d) {
     return two(d.month()) + "/" + two(d.day()) + "/" + std::to_string(d.year());
 }
 
+std::string display_sentence() { return "Find all the jobs where " + G().M_SENTENCE + "."; }
+
 std::string OPTS(int i, const std::string& w1, const std::string& s1, const std::string& w2,
                  const std::string& s2, const std::string& w3, const std::string& s3) {
     Globals& g = G();
@@ -149,8 +151,8 @@ std::string DOIT(int i) {
     g.POS1[size_t(i)] = int(g.M_SENTENCE.size()) + 1;
     const int c = g.WORD4[size_t(i)];
     if (c >= 1 && c <= 4) {
-        r.phrase = " " + g.OP1[size_t(c)] + " " + r.phrase;
-        r.piece = g.OP2[size_t(c)] + r.piece;
+        r.phrase = std::string(" ") + OP1[size_t(c)] + " " + r.phrase;
+        r.piece = std::string(OP2[size_t(c)]) + r.piece;
     }
     g.M_FILT += r.piece;
     g.POS2[size_t(i)] = int(r.phrase.size());
@@ -174,7 +176,7 @@ bool crit_add(const CritItem& item) {
 
 bool crit_append(const CritItem& item) {
     Globals& g = G();
-    if (g.M_HIGHEST >= g.M_AMAX) return false;
+    if (g.M_HIGHEST >= M_AMAX) return false;
     g.M_HIGHEST = g.M_CURRENT = g.M_HIGHEST + 1;
     store(g.M_HIGHEST, item);
     g.M_SENTENCE += DOIT(g.M_HIGHEST);
@@ -205,7 +207,7 @@ bool crit_delete(int p) {
 
 bool crit_insert(int p, int k) {
     Globals& g = G();
-    if (g.M_HIGHEST >= g.M_AMAX || p < 1 || p > g.M_HIGHEST + 1) return false;
+    if (g.M_HIGHEST >= M_AMAX || p < 1 || p > g.M_HIGHEST + 1) return false;
     for (int i = g.M_HIGHEST; i >= p; --i) move_items(i + 1, i);
     store(p, CritItem{k, 0, rt::Value(0), 0});
     g.POS1[size_t(p)] = g.POS2[size_t(p)] = 0;
@@ -234,35 +236,8 @@ void crit_clear() {
     g.M_PARENS = 0;
 }
 
-void crit_backup() {
-    Globals& g = G();
-    g.ZORD1 = g.WORD1;
-    g.ZORD2 = g.WORD2;
-    g.ZORD3 = g.WORD3;
-    g.ZORD4 = g.WORD4;
-    g.ZOS1 = g.POS1;
-    g.ZOS2 = g.POS2;
-    g.Z_SENTENCE = g.M_SENTENCE;
-    g.Z_FILT = g.M_FILT;
-    g.Z_CURRENT = g.M_CURRENT;
-    g.Z_HIGHEST = g.M_HIGHEST;
-}
+void crit_backup() { G().saved_criterion = criterion(); }
 
-void crit_restore() {
-    Globals& g = G();
-    g.WORD1 = g.ZORD1;
-    g.WORD2 = g.ZORD2;
-    g.WORD3 = g.ZORD3;
-    g.WORD4 = g.ZORD4;
-    g.POS1 = g.ZOS1;
-    g.POS2 = g.ZOS2;
-    g.M_SENTENCE = g.Z_SENTENCE;
-    g.M_FILT = g.Z_FILT;
-    g.M_CURRENT = g.Z_CURRENT;
-    g.M_HIGHEST = g.Z_HIGHEST;
-    // The balance of the saved items is the balance that held when they were saved.
-    g.M_PARENS = 0;
-    for (int i = 1; i <= g.M_HIGHEST; ++i) g.M_PARENS += parens_of(g.WORD1[size_t(i)]);
-}
+void crit_restore() { criterion() = G().saved_criterion; }
 
 }  // namespace plavik

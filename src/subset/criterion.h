@@ -104,7 +104,10 @@ void apply_criterion();
 // Silent form of the same steps (no message); returns M_SELECTED.
 long apply_criterion_quiet();
 
-// The tail of "Find all the jobs where " + M_SENTENCE + "." on rows 0 to 3.
+// How every screen shows the criterion: "Find all the jobs where " +
+// M_SENTENCE + ".".
+std::string display_sentence();
+// The tail of the display sentence on rows 0 to 3.
 void FILT_OUT();
 
 }  // namespace plavik

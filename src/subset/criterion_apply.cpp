@@ -3,14 +3,15 @@
 #include <algorithm>
 
 #include "app/globals.h"
-#include "app/shared.h"
+#include "app/message_line.h"
+#include "data/jobs_table.h"
+#include "data/tables.h"
 #include "subset/criterion.h"
 
 namespace plavik {
 
 namespace {
 
-constexpr int JOBS_AREA = 1;
 constexpr long ORDER_MAX = 9999;   // the four digits of ORDER
 
 // The fields of the current record of a table, for the type check.
@@ -28,12 +29,6 @@ private:
     const rt::Table& t_;
 };
 
-rt::Table& jobs() {
-    rt::Table* t = rt::R().areas.area(JOBS_AREA);
-    if (!t) throw rt::TableError("The jobs table is not open");
-    return *t;
-}
-
 }  // namespace
 
 bool crit_valid(const std::string& filt, const rt::ExprScope& scope) {
@@ -49,7 +44,7 @@ bool criterion_valid() {
 
 long apply_criterion_quiet() {
     Globals& g = G();
-    rt::Table& t = jobs();
+    rt::Table& t = jobs_table();
     t.set_filter(g.M_FILT);
     const int order = t.field_index("ORDER");
     long n = 0;
@@ -73,7 +68,7 @@ void FILT_OUT() {
     rt::Screen& s = rt::R().screen;
     s.clear_region(0, 0, 3, rt::COLS - 1);
     const std::vector<std::string> lines =
-        rt::wrap_text("Find all the jobs where " + G().M_SENTENCE + ".", rt::COLS);
+        rt::wrap_text(display_sentence(), rt::COLS);
     const size_t n = lines.size();
     const size_t first = n > 4 ? n - 4 : 0;
     for (size_t k = first; k < n; ++k) s.say(int(k - first), 0, lines[k]);

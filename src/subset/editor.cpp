@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "app/globals.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "subset/criterion.h"
 #include "subset/editor_layout.h"
-#include "subset/filt.h"
+#include "subset/criterion_entry.h"
 
 namespace plavik {
 
@@ -21,37 +21,23 @@ constexpr int BOX_TOP = 1;
 constexpr int FIRST_ROW = 2;    // line `top` of the sentence is drawn here
 constexpr int HELP_ROW = 22;
 
-// The open editor's layout and the first line its box shows.
-struct View {
-    EditorLayout layout;
-    int top = 1;
-};
-View& view() {
-    static View v;
-    return v;
-}
-
 std::string padded(const std::string& line) {
     return line.size() >= size_t(EDIT_WIDTH) ? line : line + std::string(size_t(EDIT_WIDTH) - line.size(), ' ');
 }
 
-// The layout in the public arrays the routines share.
-void publish(const EditorLayout& l) {
-    Globals& g = G();
-    g.FRAGMENT.assign(1, "");
-    g.SIZE.assign(1, 0);
-    for (const std::string& line : l.lines) {
-        g.FRAGMENT.push_back(padded(line));
-        g.SIZE.push_back(int(line.size()));
-    }
-    for (size_t i = 0; i < l.items.size() && i < size_t(AMAX); ++i) {
-        const ItemPlace& it = l.items[i];
-        g.ROW1[i + 1] = it.row1;
-        g.COL1[i + 1] = it.col1;
-        g.ROW2[i + 1] = it.row2;
-        g.COL2[i + 1] = it.col2;
-        g.LOGIC[i + 1] = it.logic;
-    }
+// The open editor's layout, its lines padded to the box (FRAGMENT, from 1),
+// and the first line its box shows.
+struct View {
+    EditorLayout layout;
+    std::vector<std::string> FRAGMENT;
+    int top = 1;
+};
+View& view() { return run_local<View>(); }
+
+// The lines of the layout as the box shows them.
+void fill_fragments(View& v) {
+    v.FRAGMENT.assign(1, "");
+    for (const std::string& line : v.layout.lines) v.FRAGMENT.push_back(padded(line));
 }
 
 // The sentence lines in the box, from line `top`; marks on the top border
@@ -60,9 +46,9 @@ void draw_lines() {
     rt::Screen& s = rt::R().screen;
     const View& v = view();
     const int n = v.layout.line_count();
-    s.set_color(G().M_NORM);
+    s.set_color(M_NORM);
     const int shown = std::min(n, EDIT_LINES);
-    for (int k = 0; k < shown; ++k) s.say(FIRST_ROW + k, 1, G().FRAGMENT[size_t(v.top + k)]);
+    for (int k = 0; k < shown; ++k) s.say(FIRST_ROW + k, 1, v.FRAGMENT[size_t(v.top + k)]);
     if (n > EDIT_LINES) {
         s.say(BOX_TOP, 64, v.top > 1 ? "More\x18" : "\xc4\xc4\xc4\xc4\xc4");
         s.say(BOX_TOP, 71, v.top + EDIT_LINES - 1 < n ? "More\x19" : "\xc4\xc4\xc4\xc4\xc4");
@@ -72,7 +58,7 @@ void draw_lines() {
 void draw_header() {
     Globals& g = G();
     rt::Screen& s = rt::R().screen;
-    s.set_color(g.M_INV);
+    s.set_color(M_INV);
     s.clear_region(0, 0, 0, rt::COLS - 1);
     s.say(0, 0, "Job criterion editor");
     if (g.M_PARENS != 0)
@@ -82,14 +68,13 @@ void draw_header() {
 }
 
 void draw_key_help() {
-    Globals& g = G();
     rt::Screen& s = rt::R().screen;
-    s.set_color(g.M_INV);
+    s.set_color(M_INV);
     s.clear_region(HELP_ROW, 0, HELP_ROW + 1, rt::COLS - 1);
     s.say(HELP_ROW, 0, std::string("Move cursor with \x1b") + char(26) +
                            ", <DEL> deletes, <INS> inserts before, <ESC> when done");
     s.say(HELP_ROW + 1, 0, "'(' for left paren, ')' for right paren, '+' inserts AND/OR, '-' clears AND/OR");
-    s.set_color(g.M_NORM);
+    s.set_color(M_NORM);
 }
 
 // An empty slot has no words to show or highlight; the editor never keeps
@@ -162,13 +147,13 @@ void FORMAT() {
     View& v = view();
     v.layout = layout_sentence(g.M_SENTENCE, pos1, pos2);
     v.top = std::clamp(v.top, 1, std::max(1, v.layout.line_count() - EDIT_LINES + 1));
-    publish(v.layout);
+    fill_fragments(v);
 
     rt::Screen& s = rt::R().screen;
-    s.set_color(g.M_NORM);
+    s.set_color(M_NORM);
     s.clear();
     draw_header();
-    s.set_color(g.M_NORM);
+    s.set_color(M_NORM);
     const int n = std::min(v.layout.line_count(), EDIT_LINES);
     s.box(BOX_TOP, 0, std::max(n + 2, 3), rt::COLS - 1, rt::Frame::Single);
     draw_lines();
@@ -189,17 +174,17 @@ bool SEE(int p, const std::string& colour) {
     for (const Span& sp : v.layout.spans[size_t(p) - 1]) {
         const int row = FIRST_ROW + sp.line - v.top;
         if (row < FIRST_ROW || row >= FIRST_ROW + EDIT_LINES) continue;
-        const std::string& line = g.FRAGMENT[size_t(sp.line)];
+        const std::string& line = v.FRAGMENT[size_t(sp.line)];
         s.say(row, sp.from, line.substr(size_t(sp.from) - 1, size_t(sp.to - sp.from + 1)));
     }
-    s.set_color(g.M_NORM);
+    s.set_color(M_NORM);
     return true;
 }
 
 bool INSERT(int p, int k) {
     Globals& g = G();
-    if (g.M_HIGHEST >= g.M_AMAX) {
-        MSG("Too many conditions set (" + N2C(rt::Value(g.M_AMAX)) + ") to add any more");
+    if (g.M_HIGHEST >= M_AMAX) {
+        MSG("Too many conditions set (" + N2C(rt::Value(M_AMAX)) + ") to add any more");
         return false;
     }
     if (!crit_insert(p, k)) return false;
@@ -222,15 +207,15 @@ void EDIT() {
     view().top = 1;
     int p = 1;
     FORMAT();
-    SEE(p, g.M_FLASH2);
+    SEE(p, M_FLASH2);
     const auto move_to = [&](int to) {
-        SEE(p, g.M_NORM);
+        SEE(p, M_NORM);
         p = to;
-        SEE(p, g.M_FLASH2);
+        SEE(p, M_FLASH2);
     };
     const auto redraw = [&] {
         FORMAT();
-        SEE(p, g.M_FLASH2);
+        SEE(p, M_FLASH2);
     };
 
     for (;;) {
@@ -294,7 +279,7 @@ void EDIT() {
                 redraw();
                 break;
             case rt::K::ESC:
-                SEE(p, g.M_NORM);
+                SEE(p, M_NORM);
                 restore_state(saved);
                 return;
             default: beep(); break;

@@ -7,7 +7,7 @@ namespace plavik {
 // The editor: the highlight moves from item to item through the wrapped
 // sentence; Del, Ins, ( ) + - change the list; Esc closes it.
 void EDIT();
-// Lays out M_SENTENCE (FRAGMENT, SIZE, ROW1, COL1, ROW2, COL2, LOGIC) and
+// Lays out M_SENTENCE in lines and items and
 // draws the whole editor screen.
 void FORMAT();
 // Draws item p's part of the sentence in the colour; nothing for a p

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "app/globals.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "platform/platform.h"
 #include "subset/criterion.h"
-#include "subset/filt.h"
+#include "subset/criterion_entry.h"
 
 namespace plavik {
 
@@ -43,7 +43,7 @@ void SPDATE() {
     s.say(16, 19, " ...");
     s.say(17, 19, "39 for 39 days after today");
     s.say(19, 19, "Please enter -39 to 39 or <ESC> to abort?");
-    s.set_color(G().M_INV);
+    s.set_color(M_INV);
     s.say(INPUT_ROW, INPUT_COL, "   ");
     s.set_cursor(INPUT_ROW, INPUT_COL);
 
@@ -86,7 +86,7 @@ void SPDATE() {
             DUMMY();
         }
     }
-    s.set_color(G().M_NORM);
+    s.set_color(M_NORM);
     s.restore(saved);
     s.set_cursor(crow, ccol);
 }

@@ -7,9 +7,9 @@
 
 #include "app/globals.h"
 #include "app/keyhelpers.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "subset/criterion.h"
-#include "subset/subset_file.h"
+#include "subset/subset_format.h"
 
 namespace plavik {
 
@@ -17,27 +17,10 @@ namespace {
 
 constexpr int SENTENCE_WIDTH = 78;
 constexpr int MAX_SAVE_LINES = 17;          // the overwrite question stays above the message line
-constexpr long MAX_FILE = 4L * 1024 * 1024;  // far beyond the largest criterion a file can hold
-
-// The whole file, at most MAX_FILE bytes of it; false when it cannot be opened or read.
-bool read_whole(const std::string& name, std::string& out) {
-    const int h = rt::file_open(name, rt::FO_READ);
-    if (h < 0) return false;
-    out.clear();
-    char buf[8192];
-    bool ok = true;
-    while (long(out.size()) < MAX_FILE) {
-        const long n = rt::file_read(h, buf, sizeof buf);
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        out.append(buf, size_t(n));
-    }
-    rt::file_close(h);
-    return ok;
-}
+constexpr size_t MAX_FILE = 4 * 1024 * 1024;  // far beyond the largest criterion a file can hold
 
 std::vector<std::string> display_lines() {
-    return rt::wrap_text("Find all the jobs where " + G().M_SENTENCE + ".", SENTENCE_WIDTH);
+    return rt::wrap_text(display_sentence(), SENTENCE_WIDTH);
 }
 
 SubFile current_criterion() {
@@ -56,7 +39,7 @@ SubFile current_criterion() {
 // cannot be written is told of, and the save stands.
 bool save_criterion(const std::string& file) {
     const SubFile f = current_criterion();
-    LINE23("Saving...", G().M_FLASH2);
+    LINE23("Saving...", M_FLASH2);
     if (!rt::file_write_whole(file, encode_subfile(f))) return false;
     std::string dump;
     for (const std::string& line : subfile_dump(f)) dump += "\r\n" + line;
@@ -71,11 +54,11 @@ bool LOADSUB(const std::string& name) {
     rt::Screen& s = rt::R().screen;
     const std::string shown = rt::rtrim(name);
     std::string bytes;
-    if (!read_whole(name, bytes)) {
+    if (!rt::file_read_whole(name, bytes, MAX_FILE)) {
         MSG("Cannot read " + shown + " - criterion not loaded");
         return true;
     }
-    LINE23("Loading " + shown + "...", g.M_FLASH2);
+    LINE23("Loading " + shown + "...", M_FLASH2);
     const SubRead r = decode_subfile(bytes);
     if (!r.file) {
         MSG(shown + " damaged (" + r.error + ") - not loaded");
@@ -88,15 +71,15 @@ bool LOADSUB(const std::string& name) {
     crit_clear();
     for (const CritItem& it : r.file->items) crit_append(it);
 
-    s.set_color(g.M_NORM);
+    s.set_color(M_NORM);
     s.clear_region(14, 0, 23, rt::COLS - 1);
-    s.set_color(g.M_INV);
+    s.set_color(M_INV);
     s.clear_region(14, 0, 14, rt::COLS - 1);
     s.say(14, 0, "You have loaded the following selection criterion:");
-    s.set_color(g.M_NORM);
+    s.set_color(M_NORM);
     const std::vector<std::string> lines = display_lines();
     for (size_t k = 0; k < lines.size() && 15 + int(k) < 23; ++k) s.say(15 + int(k), 0, lines[k]);
-    LINE23("Choosing only the selected jobs from the database...", g.M_FLASH2);
+    LINE23("Choosing only the selected jobs from the database...", M_FLASH2);
 
     if (!g.M_FILT.empty() && !criterion_valid()) {
         crit_restore();
@@ -114,9 +97,8 @@ void subset_load_choice() {
 }
 
 void subset_save_choice() {
-    Globals& g = G();
     rt::Screen& s = rt::R().screen;
-    s.set_color(g.M_NORM);
+    s.set_color(M_NORM);
     s.clear();
     std::vector<std::string> lines = display_lines();
     // A sentence taller than the dialog leaves shows its last lines.

@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "app/globals.h"
-#include "app/plavik.h"
+#include "app/startup.h"
 #include "app_fixture.h"
 #include "platform/core/text.h"
 #include "import/newjob.h"

@@ -7,7 +7,7 @@
 
 #include "app/globals.h"
 #include "app/help.h"
-#include "app/plavik.h"
+#include "app/startup.h"
 #include "app_fixture.h"
 #include "platform/core/text.h"
 #include "platform/screen/color.h"
@@ -68,7 +68,7 @@ TEST_F(Help, F1OnTheMainMenuShowsTopicOneAndRestores) {
     EXPECT_EQ(open.attrs[4][4], rt::parse_pair("W/N"));   // the text inside in normal colours
     EXPECT_EQ(snaps[2], snaps[1]) << snaps[2].text();
     EXPECT_EQ(snaps[3], snaps[0]) << snaps[3].text();
-    EXPECT_FALSE(G().M_INPOP);
+    EXPECT_FALSE(help_open());
     EXPECT_EQ(G().M_HELP, 1);
 }
 
@@ -88,7 +88,7 @@ TEST_F(Help, TheWorkAreaAndTheRegionComeBack) {
     EXPECT_EQ(snaps[0].rows[4].substr(4, 12), "Help topic 3") << snaps[0].text();
     EXPECT_EQ(take_snapshot(), before);
     EXPECT_EQ(rt::R().areas.selected(), 3);
-    EXPECT_FALSE(G().M_INPOP);
+    EXPECT_FALSE(help_open());
 }
 
 TEST_F(Help, WithoutTheHelpTableOnlyAMessage) {
@@ -97,7 +97,7 @@ TEST_F(Help, WithoutTheHelpTableOnlyAMessage) {
     HELP();
     EXPECT_FALSE(rt::file_exists("plvhlp.dbf"));
     EXPECT_EQ(rt::R().areas.alias(2), "");
-    EXPECT_FALSE(G().M_INPOP);
+    EXPECT_FALSE(help_open());
 
     EXPECT_TRUE(until_script_ends([] { HELP(); }));
     EXPECT_EQ(rt::rtrim(row(23)),

@@ -7,8 +7,8 @@
 
 #include "app/globals.h"
 #include "app/keyhelpers.h"
-#include "app/plavik.h"
-#include "app/shared.h"
+#include "app/startup.h"
+#include "app/message_line.h"
 #include "app_fixture.h"
 #include "platform/screen/color.h"
 #include "platform/core/errors.h"
@@ -68,7 +68,7 @@ TEST_F(KeyHelpers, KeyTesterEndsOnEscAfterItsWordLine) {
 // interrupted screen gets its own colours back.
 TEST_F(KeyHelpers, KeyTesterDrawsInNormalColoursWhateverWasSet) {
     const rt::Attr normal = rt::parse_pair("W/N");
-    rt::R().screen.set_color(G().M_FLASH2);
+    rt::R().screen.set_color(M_FLASH2);
     const rt::Colors before = rt::R().screen.colors();
     keys().type("a");
     EXPECT_TRUE(until_script_ends([] { TESTKEY(); }));

@@ -13,7 +13,7 @@
 
 #include "app/globals.h"
 #include "app/help.h"
-#include "app/plavik.h"
+#include "app/startup.h"
 #include "app_fixture.h"
 #include "platform/core/errors.h"
 #include "platform/platform.h"

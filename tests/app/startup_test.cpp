@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "app/globals.h"
-#include "app/plavik.h"
-#include "subset/subset_file.h"
+#include "app/startup.h"
+#include "subset/subset_format.h"
 #include "app_fixture.h"
 #include "platform/screen/color.h"
 #include "platform/core/errors.h"
@@ -161,15 +161,17 @@ TEST_F(Startup, WithJobsTheFullMenuShowsCountsAndDates) {
 
 TEST_F(Startup, TheMessageRowFollowsTheBarCentred) {
     jobs_with_stamps(1, 0);
-    struct Case { int downs; std::string msg; };
+    // lead: the blanks before the message, (80 - its length) / 2 counted
+    // by hand (30, 55, 44, 41 and 79 characters).
+    struct Case { int downs; std::string msg; int lead; };
     const std::vector<Case> cases = {
-        {0, "Scroll thru the available jobs"},
-        {1, "Creates, save and/or load a subset of the jobs database"},
-        {2, "Print call-lists, labels, and database dumps"},
-        {3, "Import the REG.TXT file into the database"},
-        {4, "Download the Registry from a Bulletin Board - requires a HAYES-compatible MODEM"},
-        {5, ""},
-        {7, ""},
+        {0, "Scroll thru the available jobs", 25},
+        {1, "Creates, save and/or load a subset of the jobs database", 12},
+        {2, "Print call-lists, labels, and database dumps", 18},
+        {3, "Import the REG.TXT file into the database", 19},
+        {4, "Download the Registry from a Bulletin Board - requires a HAYES-compatible MODEM", 0},
+        {5, "", 0},
+        {7, "", 0},
     };
     keys().type("x");
     keys().press("F12");
@@ -183,8 +185,7 @@ TEST_F(Startup, TheMessageRowFollowsTheBarCentred) {
         const std::string r16 = snaps[size_t(c.downs)].rows[16];
         EXPECT_EQ(rt::trim(r16), c.msg) << c.downs;
         if (!c.msg.empty()) {
-            const int lead = int(r16.find_first_not_of(' '));
-            EXPECT_LE(std::abs(lead - (80 - int(c.msg.size())) / 2), 1) << r16;
+            EXPECT_EQ(int(r16.find_first_not_of(' ')), c.lead) << r16;
         }
     }
 }
@@ -193,13 +194,19 @@ TEST_F(Startup, SelectionAreaShowsAtMostFiveLines) {
     std::string sentence;
     for (int i = 0; i < 60; ++i) sentence += "the title contains WORD" + std::to_string(i) + " or ";
     sentence += "the job has been marked";
-    const std::string display = "Find all the jobs where " + sentence + ".";
-    const std::vector<std::string> lines = rt::wrap_text(display, 80);
-    ASSERT_GT(lines.size(), 5u);
+    // The display sentence wraps at the words to 80 columns; its sixth line
+    // onwards does not show.
+    const std::vector<std::string> lines = {
+        "Find all the jobs where the title contains WORD0 or the title contains WORD1 or",
+        "the title contains WORD2 or the title contains WORD3 or the title contains WORD4",
+        "or the title contains WORD5 or the title contains WORD6 or the title contains",
+        "WORD7 or the title contains WORD8 or the title contains WORD9 or the title",
+        "contains WORD10 or the title contains WORD11 or the title contains WORD12 or the",
+    };
     G().M_SENTENCE = sentence;
     EXPECT_TRUE(until_script_ends([] { MAINMENU(); }));
     EXPECT_EQ(row(18), std::string(80, '\xb0'));
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(rt::rtrim(row(19 + i)), rt::rtrim(lines[size_t(i)])) << i;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(rt::rtrim(row(19 + i)), lines[size_t(i)]) << i;
     EXPECT_EQ(rt::rtrim(row(24)), "");
 }
 

@@ -169,10 +169,10 @@ protected:
                       "print(''.join('Y' if r['MARKED'] else 'N' for r in t), end='')\n");
     }
 
-    static rt::Attr norm() { return rt::parse_colors(G().M_NORM).standard; }
-    static rt::Attr inv() { return rt::parse_colors(G().M_INV).standard; }
-    static rt::Attr flash() { return rt::parse_colors(G().M_FLASH).standard; }
-    static rt::Attr flash2() { return rt::parse_colors(G().M_FLASH2).standard; }
+    static rt::Attr norm() { return rt::parse_colors(M_NORM).standard; }
+    static rt::Attr inv() { return rt::parse_colors(M_INV).standard; }
+    static rt::Attr flash() { return rt::parse_colors(M_FLASH).standard; }
+    static rt::Attr flash2() { return rt::parse_colors(M_FLASH2).standard; }
 
     PaintRecorder* recorder_ = nullptr;
 };

@@ -4,7 +4,7 @@
 // and the main menu's "View Database".
 #include <gtest/gtest.h>
 
-#include "app/plavik.h"
+#include "app/startup.h"
 #include "browse/browse.h"
 #include "jobs_fixture.h"
 
@@ -45,7 +45,7 @@ TEST_F(View, OptionsBoxOverTheDetailScreen) {
         EXPECT_EQ(rt::rtrim(r.substr(66)), lines[size_t(i)].second) << s.text();
     }
     EXPECT_EQ(s.row(17).substr(48, 17), "\xc8" + std::string(15, '\xcd') + "\xbc");
-    EXPECT_EQ(s.attrs[12][51], rt::parse_colors(G().M_NORM).enhanced) << "the bar on Next";
+    EXPECT_EQ(s.attrs[12][51], rt::parse_colors(M_NORM).enhanced) << "the bar on Next";
     EXPECT_EQ(s.attrs[13][51], norm());
     EXPECT_EQ(s.row(0).substr(0, 5), "MGMT:") << "the detail screen under it";
     EXPECT_EQ(s.row(13).substr(2, 6), "ADDR1:");
@@ -78,7 +78,7 @@ TEST_F(View, NextAndPreviousStayInTheSelectionAndToneAtItsEnds) {
         EXPECT_EQ(t.ticks, 1);
     }
     // The bar stays on the option chosen last.
-    EXPECT_EQ(snaps.back().attrs[13][51], rt::parse_colors(G().M_NORM).enhanced);
+    EXPECT_EQ(snaps.back().attrs[13][51], rt::parse_colors(M_NORM).enhanced);
     EXPECT_EQ(jobs_table().recno(), 2) << "left on the job last shown";
 }
 
@@ -91,7 +91,7 @@ TEST_F(View, EscKeepsTheBrowserAndOnlyQuitLeaves) {
     EXPECT_TRUE(view()) << "Esc does not leave";
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_EQ(recno_shown(snaps[0]), 2);
-    EXPECT_EQ(snaps[0].attrs[12][51], rt::parse_colors(G().M_NORM).enhanced) << "the bar where it was";
+    EXPECT_EQ(snaps[0].attrs[12][51], rt::parse_colors(M_NORM).enhanced) << "the bar where it was";
 
     keys().type("Q");
     EXPECT_FALSE(view());
@@ -174,7 +174,7 @@ TEST_F(View, MarkAllAndUnmarkAllWorkOnTheSelectionOnly) {
     for (const ScreenSnapshot& s : snaps) {
         EXPECT_EQ(recno_shown(s), 4) << "the job that was current";
         EXPECT_EQ(rt::rtrim(s.row(23)), "FILTER:GRADE1 = 1") << "row 23 put back";
-        EXPECT_EQ(s.attrs[12][51], rt::parse_colors(G().M_NORM).enhanced) << "the menu goes on";
+        EXPECT_EQ(s.attrs[12][51], rt::parse_colors(M_NORM).enhanced) << "the menu goes on";
     }
     EXPECT_EQ(snaps[0].row(0).substr(34, 1), "Y");
     EXPECT_EQ(snaps[1].row(0).substr(34, 1), "N");
@@ -247,7 +247,7 @@ TEST_F(View, GotoFindsTheJobByItsNumberInTheSelection) {
     ASSERT_EQ(snaps.size(), 4u);
     const ScreenSnapshot& field = snaps[0];
     EXPECT_EQ(field.row(0).substr(0, 44), "Pls enter record?    3" + std::string(22, ' ')) << field.text();
-    EXPECT_EQ(field.attrs[0][18], rt::parse_colors(G().M_NORM).enhanced);
+    EXPECT_EQ(field.attrs[0][18], rt::parse_colors(M_NORM).enhanced);
     EXPECT_EQ(field.row(0).substr(44, 6), "ORDER:") << "only columns 0-43 are blanked";
     EXPECT_EQ(snaps[1].row(0).substr(60, 12), "Range: 1 - 4") << snaps[1].text();
     EXPECT_EQ(recno_shown(snaps[2]), 4);

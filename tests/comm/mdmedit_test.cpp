@@ -26,7 +26,7 @@ protected:
         r.set.wrap = true;
         r.set.message_row = 16;
     }
-    static rt::Attr inv() { return rt::parse_colors(G().M_INV).standard; }
+    static rt::Attr inv() { return rt::parse_colors(M_INV).standard; }
     static rt::Table& ini() { return *rt::R().areas.area(SETTINGS_AREA); }
     static void set(const char* field, const rt::Value& v) {
         ini().set(field, v);

@@ -112,7 +112,7 @@ TEST_F(Transfer, DownloadsWaoZipTypedInLowerCaseOverTelnetAndRaw) {
         EXPECT_EQ(G().M_DOWNLOAD, PADR("WAO.ZIP", 64));
         EXPECT_EQ(messages, std::vector<std::string>{"File sent ok.  Hit any key to continue..."});
         EXPECT_EQ(flashing, "Downloading WAO.ZIP.  Hit <CTL-X> to abort...");
-        EXPECT_EQ(flash_attr, rt::parse_colors(G().M_FLASH2).standard);
+        EXPECT_EQ(flash_attr, rt::parse_colors(M_FLASH2).standard);
         EXPECT_EQ(dump(), before);
         EXPECT_EQ(rt::R().screen.row(), 10);
         EXPECT_EQ(rt::R().screen.col(), 26);

@@ -111,7 +111,9 @@ TEST_F(TablesTest, FdateReadsTheStampThatSetdateWrote) {
         EXPECT_EQ(d.mdy(), c.mdy);
     }
     int h = rt::file_open("PLAVIK.DBT");
-    EXPECT_EQ(plavik::GETDATE(h), 46 * 512 + 12 * 32 + 23);
+    // 12/23/2026 as the date word: year 46 from 1980 in bits 9-15 (23552),
+    // month 12 in bits 5-8 (384), day 23 in bits 0-4.
+    EXPECT_EQ(plavik::GETDATE(h), 23959);
     rt::file_close(h);
 }
 

@@ -8,7 +8,7 @@
 #include "app/globals.h"
 #include "subset/criterion.h"
 #include "fuzz/support/fuzz_target.h"
-#include "subset/subset_file.h"
+#include "subset/subset_format.h"
 
 int fuzz_one(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -14,7 +14,7 @@
 #include "data/tables.h"
 #include "import/newjob.h"
 #include "import/registry.h"
-#include "subset/subset_file.h"
+#include "subset/subset_format.h"
 #include "platform/core/errors.h"
 #include "platform/io/files.h"
 #include "platform/core/runtime.h"
@@ -79,10 +79,7 @@ bool shows_code(const std::string& screen, const std::string& text) {
     return next < screen.size() && (screen[next] < '0' || screen[next] > '9');
 }
 
-std::string rtrim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
+using rt::rtrim;
 
 TEST_F(Import, SampleRegistry) {
     fs::copy_file(sample_registry_path(), fs::path(dir()) / "wao.txt");

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <regex>
 
-#include "app/plavik.h"
+#include "app/startup.h"
 #include "browse/jobs_fixture.h"
 #include "print/print.h"
 
@@ -62,7 +62,7 @@ TEST_F(PrintMenu, MenuScreenAndItsBar) {
         EXPECT_EQ(s.row(r).substr(17, text.size()), text);
         EXPECT_EQ(s.row(r).substr(52, 1), "\xba");
     }
-    const rt::Attr bar = rt::parse_colors(G().M_NORM).enhanced;
+    const rt::Attr bar = rt::parse_colors(M_NORM).enhanced;
     EXPECT_EQ(s.attrs[8][17], bar);
     EXPECT_EQ(snaps[1].attrs[12][17], bar) << "the bar on the last choice";
     EXPECT_EQ(snaps[1].attrs[8][17], norm());
@@ -84,7 +84,7 @@ TEST_F(PrintMenu, FormatQuestionTakesOnlyFOrCAndBlankPrintsNothing) {
     EXPECT_TRUE(print());
     ASSERT_EQ(snaps.size(), 5u);
     EXPECT_EQ(snaps[0].row(20).substr(0, 33), "Full or Callsheet format (F/C)?  ") << snaps[0].text();
-    EXPECT_EQ(snaps[0].attrs[20][32], rt::parse_colors(G().M_NORM).enhanced);
+    EXPECT_EQ(snaps[0].attrs[20][32], rt::parse_colors(M_NORM).enhanced);
     EXPECT_EQ(snaps[0].crow, 20);
     EXPECT_EQ(snaps[0].ccol, 32);
     EXPECT_EQ(snaps[1].row(20).substr(0, 34), "Full or Callsheet format (F/C)?   ") << "refused, still asking";
@@ -92,7 +92,7 @@ TEST_F(PrintMenu, FormatQuestionTakesOnlyFOrCAndBlankPrintsNothing) {
     EXPECT_EQ(snaps[2].row(20).substr(0, 34), "Full or Callsheet format (F/C)? C ") << "capitals";
     for (int i : {3, 4}) {
         EXPECT_EQ(rt::rtrim(snaps[size_t(i)].row(20)), "") << "row 20 blanked\n" << snaps[size_t(i)].text();
-        EXPECT_EQ(snaps[size_t(i)].attrs[8][17], rt::parse_colors(G().M_NORM).enhanced);
+        EXPECT_EQ(snaps[size_t(i)].attrs[8][17], rt::parse_colors(M_NORM).enhanced);
     }
     EXPECT_FALSE(rt::file_exists("printer.out"));
     ASSERT_EQ(hb_->tones().size(), 4u) << "one beep for each refused key";

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/keyhelpers.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "browse/browse.h"
 #include "browse/jobs_fixture.h"
 #include "print/print.h"

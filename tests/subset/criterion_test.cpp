@@ -9,7 +9,7 @@
 #include "app/globals.h"
 #include "data/tables.h"
 #include "subset/criterion.h"
-#include "subset/same_list.h"
+#include "subset/criterion_helpers.h"
 
 namespace plavik::test {
 namespace {
@@ -18,16 +18,7 @@ using rt::Date;
 using rt::Value;
 
 const std::string BLANKS17(17, ' ');
-std::string word17(const std::string& w) { return (w + BLANKS17).substr(0, std::max<size_t>(17, w.size())); }
-
-CritItem item(int k, int op, Value v, int conn = 0) { return CritItem{k, op, std::move(v), conn}; }
-CritItem paren(int k, int conn = 0) { return CritItem{k, 0, Value(0), conn}; }
 Date rel(int n) { return crit_relative_date(n); }
-
-void build(const std::vector<CritItem>& items) {
-    crit_clear();
-    for (const CritItem& it : items) ASSERT_TRUE(crit_append(it));
-}
 
 // What a rebuild gives must be what the operations left.
 void expect_rebuilt() {
@@ -47,8 +38,8 @@ void expect_rebuilt() {
 
 TEST(Criterion, TheWorkedExample) {
     reset_globals();
-    build({item(kind::GRADE1, 1, Value(9)), paren(kind::LPAREN, 1), item(kind::MARKED, 2, Value("")),
-           item(kind::DATE1, 3, Value(rel(-5)), 2), paren(kind::RPAREN)});
+    build({cond(kind::GRADE1, 1, Value(9)), paren(kind::LPAREN, 1), cond(kind::MARKED, 2, Value("")),
+           cond(kind::DATE1, 3, Value(rel(-5)), 2), paren(kind::RPAREN)});
     EXPECT_EQ(G().M_SENTENCE,
               "the lowest grade is greater than 9 AND (the job has not been marked OR the job opening is "
               "after 5 days before today)");
@@ -71,70 +62,70 @@ TEST(Criterion, TheWorkedExample) {
 TEST(Criterion, PhraseAndPieceOfEveryKindAndOperator) {
     struct Case { CritItem it; std::string phrase, piece; };
     const std::vector<Case> cases = {
-        {item(kind::MARKED, 1, Value("")), "the job has been marked", "marked"},
-        {item(kind::MARKED, 2, Value("")), "the job has not been marked", ".not.marked"},
-        {item(kind::MGMT, 1, Value("")), "the job is a management position", "mgmt"},
-        {item(kind::MGMT, 2, Value("")), "the job is not a management position", ".not.mgmt"},
-        {item(kind::GRADE1, 1, Value(9)), "the lowest grade is greater than 9", "grade1>9"},
-        {item(kind::GRADE1, 2, Value(12)), "the lowest grade is less than 12", "grade1<12"},
-        {item(kind::GRADE1, 3, Value(0)), "the lowest grade is equal to 0", "grade1=0"},
-        {item(kind::GRADE2, 1, Value(15)), "the highest grade is greater than 15", "grade2>15"},
-        {item(kind::GRADE2, 2, Value(7)), "the highest grade is less than 7", "grade2<7"},
-        {item(kind::GRADE2, 3, Value(99)), "the highest grade is equal to 99", "grade2=99"},
-        {item(kind::NO_JOBS, 1, Value(1)), "the number of available jobs is greater than 1", "no_jobs>1"},
-        {item(kind::NO_JOBS, 2, Value(5)), "the number of available jobs is less than 5", "no_jobs<5"},
-        {item(kind::NO_JOBS, 3, Value(99)), "the number of available jobs is equal to 99", "no_jobs=99"},
-        {item(kind::DATE1, 1, Value(rel(0))), "the job opening is before today", "date1<date()"},
-        {item(kind::DATE1, 2, Value(rel(-1))), "the job opening is on 1 days before today", "date1=date()-1"},
-        {item(kind::DATE1, 3, Value(rel(1))), "the job opening is after 1 days from today", "date1>date()+1"},
-        {item(kind::DATE2, 1, Value(rel(39))), "the job closing is before 39 days from today", "date2<date()+39"},
-        {item(kind::DATE2, 2, Value(rel(-39))), "the job closing is on 39 days before today", "date2=date()-39"},
-        {item(kind::DATE2, 3, Value(Date::from_ymd(1993, 6, 15))), "the job closing is after 06/15/93",
+        {cond(kind::MARKED, 1, Value("")), "the job has been marked", "marked"},
+        {cond(kind::MARKED, 2, Value("")), "the job has not been marked", ".not.marked"},
+        {cond(kind::MGMT, 1, Value("")), "the job is a management position", "mgmt"},
+        {cond(kind::MGMT, 2, Value("")), "the job is not a management position", ".not.mgmt"},
+        {cond(kind::GRADE1, 1, Value(9)), "the lowest grade is greater than 9", "grade1>9"},
+        {cond(kind::GRADE1, 2, Value(12)), "the lowest grade is less than 12", "grade1<12"},
+        {cond(kind::GRADE1, 3, Value(0)), "the lowest grade is equal to 0", "grade1=0"},
+        {cond(kind::GRADE2, 1, Value(15)), "the highest grade is greater than 15", "grade2>15"},
+        {cond(kind::GRADE2, 2, Value(7)), "the highest grade is less than 7", "grade2<7"},
+        {cond(kind::GRADE2, 3, Value(99)), "the highest grade is equal to 99", "grade2=99"},
+        {cond(kind::NO_JOBS, 1, Value(1)), "the number of available jobs is greater than 1", "no_jobs>1"},
+        {cond(kind::NO_JOBS, 2, Value(5)), "the number of available jobs is less than 5", "no_jobs<5"},
+        {cond(kind::NO_JOBS, 3, Value(99)), "the number of available jobs is equal to 99", "no_jobs=99"},
+        {cond(kind::DATE1, 1, Value(rel(0))), "the job opening is before today", "date1<date()"},
+        {cond(kind::DATE1, 2, Value(rel(-1))), "the job opening is on 1 days before today", "date1=date()-1"},
+        {cond(kind::DATE1, 3, Value(rel(1))), "the job opening is after 1 days from today", "date1>date()+1"},
+        {cond(kind::DATE2, 1, Value(rel(39))), "the job closing is before 39 days from today", "date2<date()+39"},
+        {cond(kind::DATE2, 2, Value(rel(-39))), "the job closing is on 39 days before today", "date2=date()-39"},
+        {cond(kind::DATE2, 3, Value(Date::from_ymd(1993, 6, 15))), "the job closing is after 06/15/93",
          "date2>ctod(\"06/15/93\")"},
         // 12/31/89 is a relative date: 49 days from today.
-        {item(kind::DATE2, 1, Value(Date::from_ymd(1989, 12, 31))), "the job closing is before 49 days from today",
+        {cond(kind::DATE2, 1, Value(Date::from_ymd(1989, 12, 31))), "the job closing is before 49 days from today",
          "date2<date()+49"},
-        {item(kind::DATE1, 3, Value(Date::from_ymd(1990, 1, 1))), "the job opening is after 01/01/90",
+        {cond(kind::DATE1, 3, Value(Date::from_ymd(1990, 1, 1))), "the job opening is after 01/01/90",
          "date1>ctod(\"01/01/90\")"},
-        {item(kind::DATE1, 2, Value(Date::from_ymd(1999, 12, 31))), "the job opening is on 12/31/99",
+        {cond(kind::DATE1, 2, Value(Date::from_ymd(1999, 12, 31))), "the job opening is on 12/31/99",
          "date1=ctod(\"12/31/99\")"},
         // From 2000 on the year is written in full.
-        {item(kind::DATE1, 2, Value(Date::from_ymd(2027, 3, 4))), "the job opening is on 03/04/2027",
+        {cond(kind::DATE1, 2, Value(Date::from_ymd(2027, 3, 4))), "the job opening is on 03/04/2027",
          "date1=ctod(\"03/04/2027\")"},
-        {item(kind::DATE2, 3, Value(Date::from_ymd(2000, 1, 1))), "the job closing is after 01/01/2000",
+        {cond(kind::DATE2, 3, Value(Date::from_ymd(2000, 1, 1))), "the job closing is after 01/01/2000",
          "date2>ctod(\"01/01/2000\")"},
-        {item(kind::TITLE, 1, Value(word17("ENGINEER"))), "the Job title contains the word \"ENGINEER\"",
+        {cond(kind::TITLE, 1, Value(word17("ENGINEER"))), "the Job title contains the word \"ENGINEER\"",
          "'ENGINEER'$title"},
-        {item(kind::TITLE, 2, Value(word17("CLERK"))), "the Job title does not contain the word \"CLERK\"",
+        {cond(kind::TITLE, 2, Value(word17("CLERK"))), "the Job title does not contain the word \"CLERK\"",
          ".not.'CLERK'$title"},
-        {item(kind::AREA, 1, Value(word17("DENVER"))), "the geographical areas contains the word \"DENVER\"",
+        {cond(kind::AREA, 1, Value(word17("DENVER"))), "the geographical areas contains the word \"DENVER\"",
          "'DENVER'$area"},
-        {item(kind::AREA, 2, Value(word17("DC"))), "the geographical areas does not contain the word \"DC\"",
+        {cond(kind::AREA, 2, Value(word17("DC"))), "the geographical areas does not contain the word \"DC\"",
          ".not.'DC'$area"},
-        {item(kind::AGENCY, 1, Value(word17("NAVY"))), "the addresses contains the word \"NAVY\"",
+        {cond(kind::AGENCY, 1, Value(word17("NAVY"))), "the addresses contains the word \"NAVY\"",
          "'NAVY'$addr1+addr2+addr3+addr4+addr5"},
-        {item(kind::AGENCY, 2, Value(word17("ARMY"))), "the addresses does not contain the word \"ARMY\"",
+        {cond(kind::AGENCY, 2, Value(word17("ARMY"))), "the addresses does not contain the word \"ARMY\"",
          ".not.'ARMY'$addr1+addr2+addr3+addr4+addr5"},
-        {item(kind::ANNOUNCE, 1, Value(word17("DE-93"))), "the announcement number contains the word \"DE-93\"",
+        {cond(kind::ANNOUNCE, 1, Value(word17("DE-93"))), "the announcement number contains the word \"DE-93\"",
          "'DE-93'$announceno"},
-        {item(kind::ANNOUNCE, 2, Value(word17("NV"))), "the announcement number does not contain the word \"NV\"",
+        {cond(kind::ANNOUNCE, 2, Value(word17("NV"))), "the announcement number does not contain the word \"NV\"",
          ".not.'NV'$announceno"},
-        {item(kind::CONTACT, 1, Value(word17("SMITH"))), "the contact name field contains the word \"SMITH\"",
+        {cond(kind::CONTACT, 1, Value(word17("SMITH"))), "the contact name field contains the word \"SMITH\"",
          "'SMITH'$contact"},
-        {item(kind::CONTACT, 2, Value(word17("JONES"))),
+        {cond(kind::CONTACT, 2, Value(word17("JONES"))),
          "the contact name field does not contain the word \"JONES\"", ".not.'JONES'$contact"},
-        {item(kind::PHONE, 1, Value(word17("(202)"))), "the phone number contains the characters \"(202)\"",
+        {cond(kind::PHONE, 1, Value(word17("(202)"))), "the phone number contains the characters \"(202)\"",
          "'(202)'$phone"},
-        {item(kind::PHONE, 2, Value(word17("555"))), "the phone number does not contain the characters \"555\"",
+        {cond(kind::PHONE, 2, Value(word17("555"))), "the phone number does not contain the characters \"555\"",
          ".not.'555'$phone"},
-        {item(kind::REMARKS, 1, Value(word17("TRAVEL"))), "the remarks field contains the word \"TRAVEL\"",
+        {cond(kind::REMARKS, 1, Value(word17("TRAVEL"))), "the remarks field contains the word \"TRAVEL\"",
          "'TRAVEL'$remarks"},
-        {item(kind::REMARKS, 2, Value(word17("TEMP"))), "the remarks field does not contain the word \"TEMP\"",
+        {cond(kind::REMARKS, 2, Value(word17("TEMP"))), "the remarks field does not contain the word \"TEMP\"",
          ".not.'TEMP'$remarks"},
         // Leading blanks stay, trailing ones go; a blank value is an empty word.
-        {item(kind::TITLE, 1, Value(word17("  LEAD"))), "the Job title contains the word \"  LEAD\"",
+        {cond(kind::TITLE, 1, Value(word17("  LEAD"))), "the Job title contains the word \"  LEAD\"",
          "'  LEAD'$title"},
-        {item(kind::TITLE, 1, Value(BLANKS17)), "the Job title contains the word \"\"", "''$title"},
+        {cond(kind::TITLE, 1, Value(BLANKS17)), "the Job title contains the word \"\"", "''$title"},
         {paren(kind::LPAREN), "(", "("},
         {paren(kind::RPAREN), ")", ")"},
         {paren(kind::EMPTY), "", ""},
@@ -149,15 +140,15 @@ TEST(Criterion, PhraseAndPieceOfEveryKindAndOperator) {
     }
     // The connectors, on a condition and on a parenthesis.
     struct Conn { CritItem it; std::string sentence, filt; };
-    const CritItem first = item(kind::MARKED, 1, Value(""));
+    const CritItem first = cond(kind::MARKED, 1, Value(""));
     const std::vector<Conn> conns = {
-        {item(kind::MGMT, 1, Value(""), 1), "the job has been marked AND the job is a management position",
+        {cond(kind::MGMT, 1, Value(""), 1), "the job has been marked AND the job is a management position",
          "marked.AND.mgmt"},
-        {item(kind::MGMT, 1, Value(""), 2), "the job has been marked OR the job is a management position",
+        {cond(kind::MGMT, 1, Value(""), 2), "the job has been marked OR the job is a management position",
          "marked.OR.mgmt"},
-        {item(kind::MGMT, 1, Value(""), 3), "the job has been marked AND NOT the job is a management position",
+        {cond(kind::MGMT, 1, Value(""), 3), "the job has been marked AND NOT the job is a management position",
          "marked.AND..NOT.mgmt"},
-        {item(kind::MGMT, 2, Value(""), 4), "the job has been marked OR NOT the job is not a management position",
+        {cond(kind::MGMT, 2, Value(""), 4), "the job has been marked OR NOT the job is not a management position",
          "marked.OR..NOT..not.mgmt"},
         {paren(kind::LPAREN, 3), "the job has been marked AND NOT (", "marked.AND..NOT.("},
     };
@@ -173,7 +164,7 @@ TEST(Criterion, PhraseAndPieceOfEveryKindAndOperator) {
 
 TEST(Criterion, ANumberThatIsNoNumberLeavesThePieceWithoutIt) {
     reset_globals();
-    build({item(kind::GRADE1, 1, Value("x"))});
+    build({cond(kind::GRADE1, 1, Value("x"))});
     EXPECT_EQ(G().M_SENTENCE, "the lowest grade is greater than ");
     EXPECT_EQ(G().M_FILT, "grade1>");
 }
@@ -196,7 +187,7 @@ TEST(Criterion, AppendingKeepsTheParenthesisBalance) {
     ASSERT_TRUE(crit_append(paren(kind::LPAREN)));
     EXPECT_EQ(G().M_PARENS, 1);
     ASSERT_TRUE(crit_append(paren(kind::LPAREN)));
-    ASSERT_TRUE(crit_append(item(kind::MARKED, 1, Value(""))));
+    ASSERT_TRUE(crit_append(cond(kind::MARKED, 1, Value(""))));
     ASSERT_TRUE(crit_append(paren(kind::RPAREN)));
     EXPECT_EQ(G().M_PARENS, 1);
     expect_rebuilt();
@@ -204,10 +195,10 @@ TEST(Criterion, AppendingKeepsTheParenthesisBalance) {
 
 TEST(Criterion, TheListHoldsFiftyItems) {
     reset_globals();
-    for (int i = 1; i <= 50; ++i) ASSERT_TRUE(crit_append(item(kind::MARKED, 1, Value(""), i > 1 ? 2 : 0)));
+    for (int i = 1; i <= 50; ++i) ASSERT_TRUE(crit_append(cond(kind::MARKED, 1, Value(""), i > 1 ? 2 : 0)));
     const std::string filt = G().M_FILT;
-    EXPECT_FALSE(crit_append(item(kind::MGMT, 1, Value(""), 1)));
-    EXPECT_FALSE(crit_add(item(kind::MGMT, 1, Value(""), 1)));
+    EXPECT_FALSE(crit_append(cond(kind::MGMT, 1, Value(""), 1)));
+    EXPECT_FALSE(crit_add(cond(kind::MGMT, 1, Value(""), 1)));
     EXPECT_FALSE(crit_insert(3, kind::LPAREN));
     EXPECT_EQ(G().M_HIGHEST, 50);
     EXPECT_EQ(G().M_FILT, filt);
@@ -215,8 +206,8 @@ TEST(Criterion, TheListHoldsFiftyItems) {
 
 TEST(Criterion, DeleteInsertFillAndConnectors) {
     reset_globals();
-    const CritItem a = item(kind::MARKED, 1, Value("")), b = item(kind::MGMT, 1, Value(""), 1),
-                   c = item(kind::GRADE1, 1, Value(5), 2);
+    const CritItem a = cond(kind::MARKED, 1, Value("")), b = cond(kind::MGMT, 1, Value(""), 1),
+                   c = cond(kind::GRADE1, 1, Value(5), 2);
     build({a, b, c});
     // A "(" before B takes B's AND.
     ASSERT_TRUE(crit_insert(2, kind::LPAREN));
@@ -242,7 +233,7 @@ TEST(Criterion, DeleteInsertFillAndConnectors) {
     ASSERT_TRUE(crit_insert(2, kind::EMPTY));
     G().M_CURRENT = 1;   // as the editor leaves it for a pending insertion
     EXPECT_EQ(G().M_FILT, "marked.AND.mgmt");
-    ASSERT_TRUE(crit_add(item(kind::GRADE2, 2, Value(11), 2)));
+    ASSERT_TRUE(crit_add(cond(kind::GRADE2, 2, Value(11), 2)));
     EXPECT_EQ(G().M_FILT, "marked.OR.grade2<11.AND.mgmt");
     EXPECT_EQ(G().M_CURRENT, 3);
     EXPECT_EQ(G().M_HIGHEST, 3);
@@ -255,11 +246,11 @@ TEST(Criterion, DeleteInsertFillAndConnectors) {
 
 TEST(Criterion, RestoreBringsBackExactlyWhatWasSaved) {
     reset_globals();
-    build({paren(kind::LPAREN), item(kind::TITLE, 1, Value(word17("PILOT"))), item(kind::DATE1, 3, Value(rel(3)), 1)});
+    build({paren(kind::LPAREN), cond(kind::TITLE, 1, Value(word17("PILOT"))), cond(kind::DATE1, 3, Value(rel(3)), 1)});
     crit_backup();
-    const Globals before = G();
+    const Criterion before = criterion();
     crit_clear();
-    build({item(kind::MARKED, 2, Value("")), paren(kind::RPAREN, 0)});
+    build({cond(kind::MARKED, 2, Value("")), paren(kind::RPAREN, 0)});
     crit_delete(1);
     crit_restore();
     expect_same_list(before);
@@ -325,12 +316,12 @@ protected:
 
 TEST_F(CriterionTable, ValidityFailsForEveryBrokenShape) {
     make({{"ENGINEER", true, 9}});
-    const CritItem m = item(kind::MARKED, 1, Value("")), s = item(kind::MGMT, 1, Value(""), 1),
-                   s0 = item(kind::MGMT, 1, Value(""));
+    const CritItem m = cond(kind::MARKED, 1, Value("")), s = cond(kind::MGMT, 1, Value(""), 1),
+                   s0 = cond(kind::MGMT, 1, Value(""));
     struct Case { std::vector<CritItem> items; bool valid; };
     const std::vector<Case> cases = {
         {{}, false},                                                            // empty list
-        {{item(kind::MARKED, 1, Value(""), 1)}, false},                         // connector on item 1
+        {{cond(kind::MARKED, 1, Value(""), 1)}, false},                         // connector on item 1
         {{m, s0}, false},                                                       // two without a connector
         {{paren(kind::LPAREN), s, paren(kind::RPAREN)}, false},                 // connector after "("
         {{paren(kind::LPAREN), m, paren(kind::RPAREN, 1)}, false},              // connector before ")"
@@ -342,7 +333,7 @@ TEST_F(CriterionTable, ValidityFailsForEveryBrokenShape) {
         {{m, s}, true},
         {{paren(kind::LPAREN), m, s, paren(kind::RPAREN)}, true},
         {{m, paren(kind::EMPTY), s}, true},                                     // a slot renders as nothing
-        {{m, paren(kind::LPAREN, 3), s0, item(kind::GRADE1, 2, Value(3), 2), paren(kind::RPAREN)}, true},
+        {{m, paren(kind::LPAREN, 3), s0, cond(kind::GRADE1, 2, Value(3), 2), paren(kind::RPAREN)}, true},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         reset_globals();
@@ -358,22 +349,22 @@ TEST_F(CriterionTable, OrBindsLooserThanAnd) {
           {"PILOT", false, 9},     // B and C
           {"PILOT", false, 1},     // C only
           {"CLERK", true, 9}});    // A and B
-    build({item(kind::MARKED, 1, Value("")), item(kind::GRADE1, 1, Value(5), 2),
-           item(kind::TITLE, 1, Value(word17("PILOT")), 1)});
+    build({cond(kind::MARKED, 1, Value("")), cond(kind::GRADE1, 1, Value(5), 2),
+           cond(kind::TITLE, 1, Value(word17("PILOT")), 1)});
     EXPECT_EQ(G().M_SENTENCE,
               "the job has been marked OR the lowest grade is greater than 5 AND the Job title contains the word "
               "\"PILOT\"");
     // A or (B and C): jobs 1, 3, 5; (A or B) and C would give 1 and 3.
     EXPECT_EQ(matches(), (std::vector<long>{1, 3, 5}));
     // AND NOT on a "(" negates the whole group.
-    build({item(kind::MARKED, 1, Value("")), paren(kind::LPAREN, 3), item(kind::GRADE1, 1, Value(5)),
-           item(kind::TITLE, 1, Value(word17("CLERK")), 1), paren(kind::RPAREN)});
+    build({cond(kind::MARKED, 1, Value("")), paren(kind::LPAREN, 3), cond(kind::GRADE1, 1, Value(5)),
+           cond(kind::TITLE, 1, Value(word17("CLERK")), 1), paren(kind::RPAREN)});
     EXPECT_EQ(matches(), (std::vector<long>{1}));
 }
 
 TEST_F(CriterionTable, ApplyNumbersTheMatchesAndReportsTheCount) {
     make({{"PILOT", true}, {"CLERK"}, {"PILOT", true}, {"NURSE", true}, {"PILOT"}});
-    build({item(kind::MARKED, 1, Value(""))});
+    build({cond(kind::MARKED, 1, Value(""))});
     // The message waits for a key: the script ends there.
     EXPECT_TRUE(until_script_ends([] { apply_criterion(); }));
     EXPECT_EQ(rt::rtrim(row(23)), "3 jobs match the selected criterion.  Hit any key to continue...");
@@ -388,7 +379,7 @@ TEST_F(CriterionTable, ApplyNumbersTheMatchesAndReportsTheCount) {
     EXPECT_EQ(jobs().filter(), "");
     EXPECT_EQ(orders(), (std::vector<int>{1, 2, 3, 4, 5}));
     // Nothing matches: a count of 0, the numbers stay.
-    build({item(kind::TITLE, 1, Value(word17("ASTRONAUT")))});
+    build({cond(kind::TITLE, 1, Value(word17("ASTRONAUT")))});
     keys().type("x");
     apply_criterion();
     EXPECT_EQ(G().M_SELECTED.value_or(-1), 0);
@@ -403,7 +394,7 @@ TEST_F(CriterionTable, PastFourDigitsOrderHoldsZeroAndTheCountStaysRight) {
         t.append_blank();
         t.set("MARKED", Value(i != 5));
     }
-    build({item(kind::MARKED, 1, Value(""))});
+    build({cond(kind::MARKED, 1, Value(""))});
     EXPECT_EQ(apply_criterion_quiet(), 10002);
     const std::vector<int> o = orders();
     EXPECT_EQ(o[4], 5);
@@ -430,7 +421,7 @@ TEST_F(CriterionTable, AnyValueIsOneLiteral) {
     for (size_t i = 0; i < words.size(); ++i) {
         for (int op : {1, 2}) {
             reset_globals();
-            build({item(kind::TITLE, op, Value(word17(words[i])))});
+            build({cond(kind::TITLE, op, Value(word17(words[i])))});
             EXPECT_EQ(G().M_SENTENCE.find("\"" + words[i] + "\""), G().M_SENTENCE.size() - words[i].size() - 2);
             const std::vector<long> got = matches();
             std::vector<long> want;
@@ -447,9 +438,9 @@ TEST_F(CriterionTable, AnEmptyWordIsContainedInNothing) {
     make({{"PILOT", false, 0, "SOME REMARKS", "NAVY", "NORFOLK"}, {"", false, 0, "", "", ""}});
     for (int k : {kind::TITLE, kind::AREA, kind::AGENCY, kind::ANNOUNCE, kind::CONTACT, kind::PHONE,
                   kind::REMARKS}) {
-        build({item(k, 1, Value(BLANKS17))});
+        build({cond(k, 1, Value(BLANKS17))});
         EXPECT_EQ(matches(), std::vector<long>{}) << k;
-        build({item(k, 2, Value(BLANKS17))});
+        build({cond(k, 2, Value(BLANKS17))});
         EXPECT_EQ(matches(), (std::vector<long>{1, 2})) << k;
     }
 }
@@ -458,11 +449,11 @@ TEST_F(CriterionTable, TheAgencyWordIsSoughtInTheFiveLinesAndTheRemarksInTheMemo
     make({{"A", false, 0, "TRAVEL REQUIRED", "DEPT OF THE NAVY", ""},
           {"B", false, 0, "", "", "NORFOLK VA"},
           {"C", false, 0, "NO TRAVEL", "", ""}});
-    build({item(kind::AGENCY, 1, Value(word17("NORFOLK")))});
+    build({cond(kind::AGENCY, 1, Value(word17("NORFOLK")))});
     EXPECT_EQ(matches(), std::vector<long>{2});
-    build({item(kind::AGENCY, 1, Value(word17("NAVY")))});
+    build({cond(kind::AGENCY, 1, Value(word17("NAVY")))});
     EXPECT_EQ(matches(), std::vector<long>{1});
-    build({item(kind::REMARKS, 1, Value(word17("TRAVEL")))});
+    build({cond(kind::REMARKS, 1, Value(word17("TRAVEL")))});
     EXPECT_EQ(matches(), (std::vector<long>{1, 3}));
 }
 
@@ -477,20 +468,20 @@ TEST_F(CriterionTable, AJobWithoutItsDateMatchesNoDateCondition) {
     jobs().go(2);
     jobs().set("DATE1", Value(Date()));
     jobs().commit();
-    const CritItem any = item(kind::TITLE, 2, Value(word17("ZZZ")));   // every job
+    const CritItem any = cond(kind::TITLE, 2, Value(word17("ZZZ")));   // every job
     struct Case { std::vector<CritItem> items; std::vector<long> match; };
     const std::vector<Case> cases = {
-        {{item(kind::DATE1, 1, Value(Date::from_ymd(1990, 1, 1)))}, {}},
-        {{item(kind::DATE1, 1, Value(Date::from_ymd(2030, 1, 1)))}, {1, 3}},
-        {{item(kind::DATE1, 2, Value(Date::from_ymd(2026, 12, 20)))}, {1, 3}},
-        {{item(kind::DATE1, 3, Value(Date::from_ymd(1990, 1, 1)))}, {1, 3}},
-        {{item(kind::DATE1, 1, Value(rel(0)))}, {1, 3}},
-        {{item(kind::DATE1, 3, Value(rel(-39)))}, {1, 3}},
-        {{item(kind::DATE2, 1, Value(Date::from_ymd(2000, 1, 1)))}, {1, 3}},
-        {{item(kind::DATE2, 3, Value(rel(-39)))}, {}},
+        {{cond(kind::DATE1, 1, Value(Date::from_ymd(1990, 1, 1)))}, {}},
+        {{cond(kind::DATE1, 1, Value(Date::from_ymd(2030, 1, 1)))}, {1, 3}},
+        {{cond(kind::DATE1, 2, Value(Date::from_ymd(2026, 12, 20)))}, {1, 3}},
+        {{cond(kind::DATE1, 3, Value(Date::from_ymd(1990, 1, 1)))}, {1, 3}},
+        {{cond(kind::DATE1, 1, Value(rel(0)))}, {1, 3}},
+        {{cond(kind::DATE1, 3, Value(rel(-39)))}, {1, 3}},
+        {{cond(kind::DATE2, 1, Value(Date::from_ymd(2000, 1, 1)))}, {1, 3}},
+        {{cond(kind::DATE2, 3, Value(rel(-39)))}, {}},
         // Under AND NOT and OR NOT the job without the date is the one that matches.
-        {{any, item(kind::DATE1, 1, Value(Date::from_ymd(2030, 1, 1)), 3)}, {2}},
-        {{item(kind::TITLE, 1, Value(word17("C"))), item(kind::DATE1, 3, Value(Date::from_ymd(1990, 1, 1)), 4)},
+        {{any, cond(kind::DATE1, 1, Value(Date::from_ymd(2030, 1, 1)), 3)}, {2}},
+        {{cond(kind::TITLE, 1, Value(word17("C"))), cond(kind::DATE1, 3, Value(Date::from_ymd(1990, 1, 1)), 4)},
          {2, 3}},
     };
     for (const Case& c : cases) {
@@ -509,7 +500,7 @@ TEST_F(CriterionTable, RelativeAndAbsoluteDates) {
         {3, Date::from_ymd(1999, 12, 31), true},   {1, Date::from_ymd(1993, 1, 1), false},
     };
     for (const Case& c : cases) {
-        build({item(kind::DATE1, c.op, Value(c.d))});
+        build({cond(kind::DATE1, c.op, Value(c.d))});
         EXPECT_EQ(matches().size(), c.match ? 1u : 0u) << G().M_FILT;
     }
 }

@@ -57,9 +57,17 @@ TEST(EditorLayout, LinesAreTheRunTimesWrap) {
     for (int i = 0; i < 12; ++i) phrases.push_back(title("WORD" + std::to_string(i), 1 + i % 4));
     const Built b = build(phrases);
     const EditorLayout l = lay(b);
-    std::vector<std::string> want = rt::wrap_text(b.sentence, EDIT_WIDTH);
-    for (std::string& s : want)
-        while (!s.empty() && s.back() == ' ') s.pop_back();
+    // Wrapped at the words to 78 columns, without trailing blanks.
+    const std::vector<std::string> want = {
+        "the Job title contains the word \"ENGINEER\" AND the Job title contains the word",
+        "\"WORD0\" OR the Job title contains the word \"WORD1\" AND NOT the Job title",
+        "contains the word \"WORD2\" OR NOT the Job title contains the word \"WORD3\" AND",
+        "the Job title contains the word \"WORD4\" OR the Job title contains the word",
+        "\"WORD5\" AND NOT the Job title contains the word \"WORD6\" OR NOT the Job title",
+        "contains the word \"WORD7\" AND the Job title contains the word \"WORD8\" OR the",
+        "Job title contains the word \"WORD9\" AND NOT the Job title contains the word",
+        "\"WORD10\" OR NOT the Job title contains the word \"WORD11\"",
+    };
     EXPECT_EQ(l.lines, want);
     ASSERT_GT(l.line_count(), 5);
     // Every item's highlight shows exactly its own words.

@@ -10,8 +10,8 @@
 #include <cerrno>
 
 #include "platform/ui/key_script.h"
-#include "subset/same_list.h"
-#include "subset/subset_file.h"
+#include "subset/criterion_helpers.h"
+#include "subset/subset_format.h"
 #include "subset/subset_fixture.h"
 #include "support/small_disk.h"
 
@@ -247,7 +247,7 @@ TEST_F(SubsetFiles, TheStoredExpressionIsIgnored) {
 
 TEST_F(SubsetFiles, IllegalSyntaxKeepsTheCriterionInForce) {
     in_force({title("NUMBER 2")});
-    const Globals before = G();
+    const Criterion before = criterion();
     const std::string filter = jobs().filter();
     write_file("BAD.SUB", encode_subfile(SubFile{"", {cond(kind::MARKED, 1, Value("")), cond(kind::MGMT, 1, Value(""))}}));
     EXPECT_TRUE(load("BAD.SUB"));
@@ -268,7 +268,7 @@ TEST_F(SubsetFiles, DamagedFilesKeepTheCriterionInForce) {
         {"LONG.SUB", "\0\0\x01\0\x08\0\x01\0C\0\x11\0" "ABC"s, "LONG.SUB damaged (ends too soon) - not loaded"},
     };
     in_force({title("NUMBER 2")});
-    const Globals before = G();
+    const Criterion before = criterion();
     const std::string filter = jobs().filter();
     for (const Case& c : cases) {
         write_file(c.name, c.bytes);

@@ -1,20 +1,16 @@
 // Helpers for the subset screens' tests: a jobs table open in work area 1,
-// criteria built item by item, and the highlighted cells of a row.
+// criteria built item by item (criterion_helpers.h), and the highlighted cells of a row.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "app/app_fixture.h"
 #include "app/globals.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "subset/criterion.h"
+#include "subset/criterion_helpers.h"
 
 namespace plavik::test {
-
-inline CritItem cond(int k, int op, rt::Value v, int conn = 0) { return CritItem{k, op, std::move(v), conn}; }
-inline CritItem paren(int k, int conn = 0) { return CritItem{k, 0, rt::Value(0), conn}; }
-inline std::string word17(const std::string& w) { return w.size() >= 17 ? w : w + std::string(17 - w.size(), ' '); }
-inline CritItem title(const std::string& w, int conn = 0) { return cond(kind::TITLE, 1, rt::Value(word17(w)), conn); }
 
 class SubsetTest : public AppTest {
 protected:
@@ -24,10 +20,6 @@ protected:
         rt::WorkAreas& a = rt::R().areas;
         a.select(1);
         a.use("PLAVIK.DBF", "PLAVIK");
-    }
-    static void build(const std::vector<CritItem>& items) {
-        crit_clear();
-        for (const CritItem& it : items) ASSERT_TRUE(crit_append(it));
     }
     // The row as '#' where the cell has the attribute and '.' elsewhere.
     std::string cells(int r, rt::Attr a) const {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -436,6 +437,24 @@ bool file_write_whole(const std::string& name, const std::string& bytes) {
     }
     last_error() = posix::create_file(path, bytes);
     return last_error() == 0;
+}
+
+bool file_read_whole(const std::string& name, std::string& out, size_t max) {
+    const int h = file_open(name, FO_READ);
+    if (h < 0) return false;
+    out.clear();
+    char buf[8192];
+    bool ok = true;
+    while (out.size() < max) {
+        const long n = file_read(h, buf, long(std::min(sizeof buf, max - out.size())));
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        out.append(buf, size_t(n));
+    }
+    const int error = ok ? 0 : file_error();
+    file_close(h);
+    last_error() = error;
+    return ok;
 }
 
 bool file_replace(const std::string& from, const std::string& to) {

@@ -68,6 +68,9 @@ bool file_replace(const std::string& from, const std::string& to);
 // may not be written is not replaced. False, with file_error() set, when
 // the file could not be written.
 bool file_write_whole(const std::string& name, const std::string& bytes);
+// The whole file into `out`, at most `max` bytes of it (the rest is not
+// read); false, with file_error() set, when it cannot be opened or read.
+bool file_read_whole(const std::string& name, std::string& out, size_t max);
 
 // The directory that holds the running program's executable, without a
 // trailing '/'; "" when the system does not tell.

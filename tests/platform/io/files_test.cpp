@@ -132,6 +132,21 @@ TEST_F(FilesTest, HandlesReadWriteSeekAndReportErrors) {
     EXPECT_FALSE(rt::file_close(h));
 }
 
+TEST_F(FilesTest, AWholeFileIsReadUpToItsLimit) {
+    const std::string big(20000, 'x');
+    put("whole.bin", big + "tail");
+    std::string out = "left over";
+    EXPECT_TRUE(rt::file_read_whole("WHOLE.BIN", out, 1 << 20));
+    EXPECT_EQ(out, big + "tail");
+    EXPECT_TRUE(rt::file_read_whole("whole.bin", out, 20002));
+    EXPECT_EQ(out, big + "ta");
+    put("empty.bin", "");
+    EXPECT_TRUE(rt::file_read_whole("empty.bin", out, 10));
+    EXPECT_EQ(out, "");
+    EXPECT_FALSE(rt::file_read_whole("missing.bin", out, 10));
+    EXPECT_EQ(rt::file_error(), ENOENT);
+}
+
 TEST_F(FilesTest, WildcardsMatchWithinTheNameWithoutRegardToCase) {
     struct Case { const char* pattern; const char* name; bool match; };
     const Case cases[] = {

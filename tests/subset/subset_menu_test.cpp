@@ -11,9 +11,9 @@
 #include "platform/ui/key_script.h"
 #include "platform/platform.h"
 #include "subset/criterion.h"
-#include "subset/filt.h"
-#include "subset/same_list.h"
-#include "app/plavik.h"
+#include "subset/subset_menu.h"
+#include "subset/criterion_helpers.h"
+#include "app/startup.h"
 
 namespace plavik::test {
 namespace {
@@ -259,7 +259,7 @@ TEST_F(Filt, QuitOnAnInvalidListIsRefused) {
 TEST_F(Filt, AbortRestoresTheListExactly) {
     preset({MARKED, CritItem{kind::LPAREN, 0, Value(0), 1}, CritItem{kind::GRADE1, 2, Value(4), 0}});
     crit_backup();
-    const Globals before = G();
+    const Criterion before = criterion();
     // Clear it, add two items, abort with yes.
     run({"C", "<Enter>", "S", "<Enter>", "(", "<Enter>", "<Esc>", "<F12>", "<Enter>"});
     EXPECT_FALSE(filt());
@@ -464,10 +464,15 @@ TEST_F(Filt, TheSentenceDisplayShowsItsLastFourLines) {
     for (int i = 1; i <= 12; ++i) crit_append(CritItem{kind::TITLE, 1, Value("ENGINEERING"), i > 1 ? 2 : 0});
     rt::R().screen.say(4, 0, "row four stays");
     FILT_OUT();
-    const std::vector<std::string> lines =
-        rt::wrap_text("Find all the jobs where " + G().M_SENTENCE + ".", 80);
-    ASSERT_GT(lines.size(), 4u);
-    for (int r = 0; r < 4; ++r) EXPECT_EQ(rt::rtrim(row(r)), rt::rtrim(lines[lines.size() - 4 + size_t(r)])) << r;
+    // The sentence takes eight lines of 80 columns wrapped at the words: the
+    // last four show.
+    const std::vector<std::string> last4 = {
+        "OR the Job title contains the word \"ENGINEERING\" OR the Job title contains the",
+        "word \"ENGINEERING\" OR the Job title contains the word \"ENGINEERING\" OR the Job",
+        "title contains the word \"ENGINEERING\" OR the Job title contains the word",
+        "\"ENGINEERING\" OR the Job title contains the word \"ENGINEERING\".",
+    };
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(rt::rtrim(row(r)), last4[size_t(r)]) << r;
     EXPECT_EQ(row(4).substr(0, 14), "row four stays");
     EXPECT_EQ(rt::rtrim(row(3)).back(), '.');
 }

@@ -3,7 +3,7 @@
 
 #include "app/globals.h"
 #include "app/keyhelpers.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "app_fixture.h"
 #include "platform/screen/color.h"
 #include "platform/ui/picture.h"
@@ -51,7 +51,7 @@ TEST(Hex, Dec2HexGivesFourUpperCaseDigits) {
 
 TEST_F(Shared, Line23WritesInTheColourAndSetsNormalAgain) {
     rt::R().screen.say(23, 0, std::string(80, 'x'));
-    EXPECT_TRUE(LINE23("Saving...", G().M_INV));
+    EXPECT_TRUE(LINE23("Saving...", M_INV));
     EXPECT_EQ(row(23), "Saving..." + std::string(71, ' '));
     EXPECT_EQ(attr(23, 0), rt::parse_pair("N/W"));
     EXPECT_EQ(attr(23, 79), rt::parse_pair("N/W"));   // the whole row blanked in the colour
@@ -95,7 +95,7 @@ TEST_F(Shared, GetynAsksWithTheFieldAfterTheQuestion) {
     EXPECT_EQ(rt::rtrim(row(23)), "Would you like to create the jobs database (Y/N)?  Y");
     EXPECT_EQ(at(23, 51, 1), "Y");
     EXPECT_EQ(attr(23, 0), rt::parse_pair("N/W"));
-    EXPECT_EQ(attr(23, 51), rt::parse_colors(G().M_FLASH2).enhanced);
+    EXPECT_EQ(attr(23, 51), rt::parse_colors(M_FLASH2).enhanced);
     EXPECT_FALSE(rt::R().screen.cursor_shown());   // the cursor stays hidden at the answer
     EXPECT_FALSE(rt::R().set.scoreboard);
     EXPECT_EQ(keys().tones().size(), 1u);

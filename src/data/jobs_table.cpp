@@ -1,9 +1,14 @@
-// Field positions of the jobs table, and whole numbers as text.
-#include "browse/job_fields.h"
+// The jobs table: opening, field positions, marked count, filter; and whole numbers as text.
+#include "data/jobs_table.h"
 
 #include <array>
 #include <charconv>
 #include <cmath>
+
+#include "app/globals.h"
+#include "app/retry.h"
+#include "data/tables.h"
+#include "platform/io/files.h"
 
 namespace plavik {
 
@@ -22,7 +27,7 @@ struct Positions {
 };
 
 const Positions& positions(rt::Table& jobs) {
-    static Positions p;
+    Positions& p = run_local<Positions>();
     if (p.table != &jobs || p.path != jobs.path()) {
         for (size_t i = 0; i < COUNT; ++i) {
             p.index[i] = jobs.field_index(NAMES[i]);
@@ -36,7 +41,44 @@ const Positions& positions(rt::Table& jobs) {
 
 }  // namespace
 
-rt::Value job_get(rt::Table& jobs, JobField f) { return jobs.get(positions(jobs).index[size_t(f)]); }
+rt::Table& jobs_table() {
+    rt::Table* t = rt::R().areas.area(JOBS_AREA);
+    if (!t) throw rt::TableError("The jobs table is not open");
+    return *t;
+}
+
+rt::Table& open_jobs_table() {
+    rt::WorkAreas& a = rt::R().areas;
+    a.select(JOBS_AREA);
+    if (!a.current()) {
+        if (!rt::file_exists("plavik.dbf")) with_retry([] { create_jobs(); });
+        open_jobs();
+    }
+    return *a.current();
+}
+
+long count_marked(rt::Table& jobs) {
+    const int f = jobs.field_index("MARKED");
+    return f < 0 ? 0 : jobs.count_true(f);
+}
+
+void recount_marked(rt::Table& jobs) {
+    jobs.set_filter("");
+    G().M_MARKED = count_marked(jobs);
+}
+
+void restore_filter(rt::Table& jobs) {
+    jobs.set_filter("");
+    if (G().M_FILT.empty()) return;
+    jobs.set_filter(G().M_FILT);
+    jobs.go_top();
+}
+
+int job_index(rt::Table& jobs, JobField f) { return positions(jobs).index[size_t(f)]; }
+
+rt::Value job_get(rt::Table& jobs, JobField f) { return jobs.get(job_index(jobs, f)); }
+
+void job_set(rt::Table& jobs, JobField f, const rt::Value& v) { jobs.set(job_index(jobs, f), v); }
 
 std::string whole_number(double n, int width) {
     char buf[32];

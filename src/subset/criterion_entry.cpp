@@ -1,7 +1,8 @@
-// The SUBSET MENU and the criterion entry screen: a list of the condition
-// kinds, each asking for its operator and value and, where needed, for the
-// connector, then added to the criterion; Quit tests and applies it.
-#include "subset/filt.h"
+// The criterion entry screen: a list of the condition kinds, each asking
+// for its operator and value and, where needed, for the connector, then
+// added to the criterion; Quit tests and applies it. And the connector
+// question it shares with the editor.
+#include "subset/criterion_entry.h"
 
 #include <algorithm>
 #include <string>
@@ -9,17 +10,17 @@
 
 #include "app/globals.h"
 #include "app/keyhelpers.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "platform/platform.h"
 #include "subset/criterion.h"
 #include "subset/editor.h"
-#include "subset/subset_files.h"
 
 namespace plavik {
 
 namespace {
 
-enum class Value { None, Number, Date, Word };
+// What a condition kind takes as its value.
+enum class ValueKind { None, Number, Date, Word };
 
 struct Choice {
     const char* word;
@@ -33,48 +34,48 @@ struct Condition {
     const char* prompt;
     const char* text;
     std::vector<Choice> choices;
-    Value value;
+    ValueKind value;
     int value_col;
 };
 
 const std::vector<Condition>& conditions() {
     static const std::vector<Condition> c = {
         {5, "M.  job <has, has not> been Marked", "job <has, has not> been marked",
-         {{"has", 9}, {"has not", 14}}, Value::None, 0},
+         {{"has", 9}, {"has not", 14}}, ValueKind::None, 0},
         {6, "S.  job <is, is not> a Supervisory position", "job <is, is not> a supervisory position",
-         {{"is", 9}, {"is not", 13}}, Value::None, 0},
+         {{"is", 9}, {"is not", 13}}, ValueKind::None, 0},
         {8, "L.  Lowest grade is <greater than, less than, equal to>",
          "lowest grade is <greater than, less than, equal to>",
-         {{"greater than", 21}, {"less than", 35}, {"equal to", 46}}, Value::Number, 57},
+         {{"greater than", 21}, {"less than", 35}, {"equal to", 46}}, ValueKind::Number, 57},
         {9, "H.  Highest grade is <greater than, less than, equal to>",
          "highest grade is <greater than, less than, equal to>",
-         {{"greater than", 22}, {"less than", 36}, {"equal to", 47}}, Value::Number, 58},
+         {{"greater than", 22}, {"less than", 36}, {"equal to", 47}}, ValueKind::Number, 58},
         {10, "J.  Job count is <greater than, less than, equal to>", "job count is <greater than, less than, equal to>",
-         {{"greater than", 18}, {"less than", 32}, {"equal to", 43}}, Value::Number, 53},
+         {{"greater than", 18}, {"less than", 32}, {"equal to", 43}}, ValueKind::Number, 53},
         {12, "O.  job Opening is <before, on, after>", "job opening is <before, on, after>",
-         {{"before", 20}, {"on", 28}, {"after", 32}}, Value::Date, 40},
+         {{"before", 20}, {"on", 28}, {"after", 32}}, ValueKind::Date, 40},
         {13, "C.  job Closing is <before, on, after>", "job closing is <before, on, after>",
-         {{"before", 20}, {"on", 28}, {"after", 32}}, Value::Date, 40},
+         {{"before", 20}, {"on", 28}, {"after", 32}}, ValueKind::Date, 40},
         {15, "T.  job Title <contains, does not contain> the word", "Job title <contains, does not contain> the word",
-         {{"contains", 15}, {"does not contain", 25}}, Value::Word, 53},
+         {{"contains", 15}, {"does not contain", 25}}, ValueKind::Word, 53},
         {16, "G.  Geographical areas <contains, does not contain> the word",
          "geographical areas <contains, does not contain> the word",
-         {{"contains", 24}, {"does not contain", 34}}, Value::Word, 62},
+         {{"contains", 24}, {"does not contain", 34}}, ValueKind::Word, 62},
         {17, "W.  What agency <contains, does not contain> the word",
          "What agency <contains, does not contain> the word",
-         {{"contains", 17}, {"does not contain", 27}}, Value::Word, 55},
+         {{"contains", 17}, {"does not contain", 27}}, ValueKind::Word, 55},
         {18, "A.  Announcement number <contains, does not contain> the word",
          "announcement number <contains, does not contain> the word",
-         {{"contains", 25}, {"does not contain", 35}}, Value::Word, 63},
+         {{"contains", 25}, {"does not contain", 35}}, ValueKind::Word, 63},
         {19, "N.  contact Name field <contains, does not contain> the word",
          "contact name field <contains, does not contain> the word",
-         {{"contains", 24}, {"does not contain", 34}}, Value::Word, 62},
+         {{"contains", 24}, {"does not contain", 34}}, ValueKind::Word, 62},
         {20, "P.  Phone number <contains, does not contain> the characters",
          "phone number <contains, does not contain> the characters",
-         {{"contains", 18}, {"does not contain", 28}}, Value::Word, 62},
+         {{"contains", 18}, {"does not contain", 28}}, ValueKind::Word, 62},
         {21, "R.  Remarks field <contains, does not contain> the word",
          "remarks field <contains, does not contain> the word",
-         {{"contains", 19}, {"does not contain", 29}}, Value::Word, 57},
+         {{"contains", 19}, {"does not contain", 29}}, ValueKind::Word, 57},
     };
     return c;
 }
@@ -106,17 +107,17 @@ void sub_prompt(Entry& e, int k) {
     if (e.M_ANS2 == 0) return;
 
     switch (c.value) {
-        case Value::None:
+        case ValueKind::None:
             e.M_ANS3 = rt::Value("");
             break;
-        case Value::Number: {
+        case ValueKind::Number: {
             double n = 0;
             rt::get(c.row, c.value_col, n, "99");
             if (MYREAD() == rt::K::ESC) e.M_ANS2 = 0;
             e.M_ANS3 = rt::Value(n);
             break;
         }
-        case Value::Date: {
+        case ValueKind::Date: {
             std::string text = crit_date_field(rt::today());
             rt::get(c.row, c.value_col, text, "99/99/9999").valid([&text] {
                 if (!rt::ctod(text).blank()) return true;
@@ -134,7 +135,7 @@ void sub_prompt(Entry& e, int k) {
             e.M_ANS3 = rt::Value(rt::ctod(text));
             break;
         }
-        case Value::Word: {
+        case ValueKind::Word: {
             std::string word(WORD_WIDTH, ' ');
             rt::get(c.row, c.value_col, word, "@!");
             if (MYREAD() == rt::K::ESC) e.M_ANS2 = 0;
@@ -182,7 +183,7 @@ void leave_entry() {
 void show_boxed_sentence() {
     rt::Screen& s = rt::R().screen;
     std::vector<std::string> lines =
-        rt::wrap_text("Find all the jobs where " + G().M_SENTENCE + ".", SENTENCE_WIDTH);
+        rt::wrap_text(display_sentence(), SENTENCE_WIDTH);
     // A sentence taller than the screen shows its last lines.
     if (lines.size() > size_t(MAX_BOX_LINES)) lines.erase(lines.begin(), lines.end() - MAX_BOX_LINES);
     const int j = int(lines.size());
@@ -190,9 +191,9 @@ void show_boxed_sentence() {
     for (int k = 0; k < j; ++k) s.say(2 + k, 1, lines[size_t(k)]);
 }
 
-enum class EntryEnd { Applied, Abandoned };
+}  // namespace
 
-EntryEnd entry_screen() {
+EntryEnd criterion_entry() {
     Globals& g = G();
     rt::Runtime& r = rt::R();
     rt::Screen& s = r.screen;
@@ -209,8 +210,8 @@ EntryEnd entry_screen() {
         draw_entry_menu();
         e.M_ANS = rt::menu_to(e.M_ANS);
         e.M_ANS2 = 0;
-        if (g.M_CURRENT >= g.M_AMAX && e.M_ANS != kind::QUIT) {
-            MSG("Too many conditions set (" + N2C(rt::Value(g.M_AMAX)) + ") to add any more");
+        if (g.M_CURRENT >= M_AMAX && e.M_ANS != kind::QUIT) {
+            MSG("Too many conditions set (" + N2C(rt::Value(M_AMAX)) + ") to add any more");
             continue;
         }
         bool paren = false;
@@ -230,7 +231,7 @@ EntryEnd entry_screen() {
             r.set.scoreboard = true;
             s.clear();
             show_boxed_sentence();
-            LINE23("Pls wait while I set-up your selection criterion...", g.M_FLASH2);
+            LINE23("Pls wait while I set-up your selection criterion...", M_FLASH2);
             apply_criterion();
             leave_entry();
             rt::keyboard(rt::key_named("Down"));
@@ -246,43 +247,6 @@ EntryEnd entry_screen() {
         if (g.M_INS) {
             g.M_INS = false;
             EDIT();
-        }
-    }
-}
-
-void draw_subset_menu() {
-    rt::Screen& s = rt::R().screen;
-    s.set_color(G().M_NORM);
-    s.clear();
-    COPYRIGHT();
-    s.box(6, 18, 18, 65, rt::Frame::Double);
-    s.say(6, 34, "\xb9 SUBSET MENU \xcc");
-    rt::prompt(8, 20, "Load a previously saved subset condition");
-    rt::prompt(10, 20, "Create a new subset condition");
-    rt::prompt(12, 20, "Save the current subset condition to a file");
-    rt::prompt(14, 20, "Delete a previously saved subset file");
-    rt::prompt(16, 20, "Quit to Main Menu");
-}
-
-}  // namespace
-
-void FILT() {
-    Globals& g = G();
-    int M_ANSM = 0;
-    for (;;) {
-        draw_subset_menu();
-        M_ANSM = rt::menu_to(M_ANSM);
-        switch (M_ANSM) {
-            case 1: subset_load_choice(); break;
-            case 2:
-                crit_backup();
-                if (!g.M_SENTENCE.empty() && GETYN("Clear out current selection")) crit_clear();
-                if (entry_screen() == EntryEnd::Abandoned) return;
-                break;
-            case 3: subset_save_choice(); break;
-            case 4: subset_delete_choice(); break;
-            case 5: return;
-            default: break;   // Esc: the menu again, the bar on its first prompt
         }
     }
 }

@@ -1,5 +1,5 @@
 // The main procedure: start-up, then the main menu until Quit.
-#include "app/plavik.h"
+#include "app/startup.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -7,14 +7,15 @@
 #include "app/globals.h"
 #include "app/help.h"
 #include "app/keyhelpers.h"
+#include "app/message_line.h"
 #include "app/retry.h"
-#include "app/shared.h"
+#include "data/jobs_table.h"
 #include "data/tables.h"
 #include "import/newjob.h"
-#include "platform/io/files.h"
-#include "platform/term/keys.h"
 #include "platform/core/runtime.h"
+#include "platform/io/files.h"
 #include "platform/platform.h"
+#include "platform/term/keys.h"
 #include "subset/subset_files.h"
 
 namespace plavik {
@@ -37,7 +38,7 @@ const char* const INTRO_2 =
 
 std::string intro_text() {
     const Globals& g = G();
-    std::string src = std::string(INTRO_1) + g.CR + g.LF + g.CR + g.LF + INTRO_2;
+    std::string src = std::string(INTRO_1) + CR + LF + CR + LF + INTRO_2;
     std::string out;
     for (char c : src) {
         if (c == '@') out += g.FNAME;
@@ -123,11 +124,6 @@ void open_jobs_at_startup() {
     t.go_top();
 }
 
-long count_marked(rt::Table& t) {
-    const int f = t.field_index("MARKED");
-    return f < 0 ? 0 : t.count_true(f);
-}
-
 // The date stamps of the two files. The jobs table has just been opened
 // and nothing written to it, so its files keep the stamps they have.
 void read_dates() {
@@ -193,7 +189,7 @@ void PLAVIK(const std::vector<std::string>& args) {
     }
 
     g.M_FILT = "";
-    r.screen.set_color(g.M_NORM);
+    r.screen.set_color(M_NORM);
     r.screen.clear();
     COPYRIGHT();
     g.M_HELP = 1;
@@ -229,7 +225,7 @@ void PLAVIK(const std::vector<std::string>& args) {
     g.M_MARKED = count_marked(jobs);
     jobs.go_top();
 
-    r.set.message_row = 23;
+    r.set.message_row = MSG_ROW;
 
     if (g.M_MAXREC == 0) {
         r.set.scoreboard = false;

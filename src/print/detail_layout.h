@@ -26,7 +26,4 @@ constexpr int REMARKS_ROW = 19;
 constexpr int REMARKS_COL = 8;
 constexpr int REMARKS_WIDTH = 72;
 
-// The jobs table (work area 1).
-rt::Table& jobs_table();
-
 }  // namespace plavik

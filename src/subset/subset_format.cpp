@@ -1,6 +1,6 @@
 // Subset files: reading and writing their bytes, the text dump, and the
 // names they may be saved under.
-#include "subset/subset_file.h"
+#include "subset/subset_format.h"
 
 #include <cctype>
 #include <cmath>

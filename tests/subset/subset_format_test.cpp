@@ -1,13 +1,17 @@
 // The subset file's bytes, its text dump and the names it may be saved under.
-#include "subset/subset_file.h"
+#include "subset/subset_format.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "subset/criterion_helpers.h"
+
 namespace plavik {
 namespace {
+
+using test::cond;
 
 using namespace std::string_literals;
 
@@ -16,10 +20,8 @@ std::string le16(int v) {
     return std::string{char(u & 0xff), char(u >> 8)};
 }
 
-CritItem item(int kind, int op, rt::Value v, int conn = 0) { return CritItem{kind, op, std::move(v), conn}; }
-
 TEST(SubsetFile, OneGradeConditionIsTwentyTwoBytes) {
-    const SubFile f{"grade1>9", {item(3, 1, rt::Value(9))}};
+    const SubFile f{"grade1>9", {cond(3, 1, rt::Value(9))}};
     const std::string want = "\x08\x00"s + "grade1>9" + "\x01\x00"s + "\x03\x00"s + "\x01\x00"s +
                              "N\x00"s + "\x09\x00"s + "\x00\x00"s;
     const std::string bytes = encode_subfile(f);
@@ -40,7 +42,7 @@ TEST(SubsetFile, EmptyListIsFourZeroBytes) {
 
 TEST(SubsetFile, TitleValueKeepsItsSeventeenBytes) {
     const std::string v = "ENGINEER         ";
-    const std::string bytes = encode_subfile(SubFile{"'ENGINEER'$title", {item(8, 1, rt::Value(v))}});
+    const std::string bytes = encode_subfile(SubFile{"'ENGINEER'$title", {cond(8, 1, rt::Value(v))}});
     // L, expression, N, kind, operator, tag, length 17, the padded text, connector.
     EXPECT_EQ(bytes.substr(2 + 16 + 2 + 4, 2 + 2 + 17 + 2), "C\x00"s + "\x11\x00"s + v + "\x00\x00"s);
 }
@@ -48,22 +50,22 @@ TEST(SubsetFile, TitleValueKeepsItsSeventeenBytes) {
 TEST(SubsetFile, EveryKindRoundTrips) {
     const std::string word = "A 'Q\"[$]\x80\xe9\xff     ";   // quotes, brackets, $ and high bytes
     const SubFile f{"anything at all", {
-        item(16, 0, rt::Value(0)),
-        item(1, 2, rt::Value("")),
-        item(2, 1, rt::Value(""), 1),
-        item(3, 3, rt::Value(99), 2),
-        item(4, 2, rt::Value(0), 3),
-        item(5, 1, rt::Value(12), 4),
-        item(6, 1, rt::Value(rt::Date::from_ymd(1935, 1, 1)), 1),     // 5 days before today
-        item(7, 3, rt::Value(rt::Date::from_ymd(1993, 4, 30)), 1),    // absolute, 1900s
-        item(6, 2, rt::Value(rt::Date::from_ymd(2026, 12, 23)), 1),   // absolute, 2000s
-        item(7, 2, rt::Value(rt::Date()), 1),                         // a date left blank
-        item(8, 1, rt::Value(word), 1), item(9, 2, rt::Value(word), 1),
-        item(10, 1, rt::Value(word), 1), item(11, 2, rt::Value(word), 1),
-        item(12, 1, rt::Value(word), 1), item(13, 2, rt::Value(word), 1),
-        item(14, 1, rt::Value(word), 1),
-        item(0, 0, rt::Value(0), 0),
-        item(17, 0, rt::Value(0)),
+        cond(16, 0, rt::Value(0)),
+        cond(1, 2, rt::Value("")),
+        cond(2, 1, rt::Value(""), 1),
+        cond(3, 3, rt::Value(99), 2),
+        cond(4, 2, rt::Value(0), 3),
+        cond(5, 1, rt::Value(12), 4),
+        cond(6, 1, rt::Value(rt::Date::from_ymd(1935, 1, 1)), 1),     // 5 days before today
+        cond(7, 3, rt::Value(rt::Date::from_ymd(1993, 4, 30)), 1),    // absolute, 1900s
+        cond(6, 2, rt::Value(rt::Date::from_ymd(2026, 12, 23)), 1),   // absolute, 2000s
+        cond(7, 2, rt::Value(rt::Date()), 1),                         // a date left blank
+        cond(8, 1, rt::Value(word), 1), cond(9, 2, rt::Value(word), 1),
+        cond(10, 1, rt::Value(word), 1), cond(11, 2, rt::Value(word), 1),
+        cond(12, 1, rt::Value(word), 1), cond(13, 2, rt::Value(word), 1),
+        cond(14, 1, rt::Value(word), 1),
+        cond(0, 0, rt::Value(0), 0),
+        cond(17, 0, rt::Value(0)),
     }};
     const SubRead back = decode_subfile(encode_subfile(f));
     ASSERT_TRUE(back.file) << back.error;
@@ -105,12 +107,12 @@ TEST(SubsetFile, TagIsFoundInEitherByteInTheOrderCLDN) {
 }
 
 TEST(SubsetFile, ExtraBytesAfterTheLastItemAreIgnored) {
-    const std::string bytes = encode_subfile(SubFile{"", {item(1, 1, rt::Value(""))}}) + "junk";
+    const std::string bytes = encode_subfile(SubFile{"", {cond(1, 1, rt::Value(""))}}) + "junk";
     EXPECT_TRUE(decode_subfile(bytes).file);
 }
 
 TEST(SubsetFile, DamagedShapesAreRefused) {
-    const std::string good = encode_subfile(SubFile{"grade1>9", {item(3, 1, rt::Value(9))}});
+    const std::string good = encode_subfile(SubFile{"grade1>9", {cond(3, 1, rt::Value(9))}});
     const auto one = [](int kind, int op, const std::string& tagval, int conn) {
         return "\0\0"s + le16(1) + le16(kind) + le16(op) + tagval + le16(conn);
     };
@@ -154,10 +156,10 @@ TEST(SubsetFile, DamagedShapesAreRefused) {
 
 TEST(SubsetFile, DumpLines) {
     const SubFile f{"grade1>9.AND.'ENGINEER'$title", {
-        item(3, 1, rt::Value(9)),
-        item(8, 1, rt::Value("ENGINEER         "), 1),
-        item(7, 3, rt::Value(rt::Date::from_ymd(1935, 1, 1)), 2),
-        item(6, 2, rt::Value(rt::Date::from_ymd(2026, 12, 23)), 1),
+        cond(3, 1, rt::Value(9)),
+        cond(8, 1, rt::Value("ENGINEER         "), 1),
+        cond(7, 3, rt::Value(rt::Date::from_ymd(1935, 1, 1)), 2),
+        cond(6, 2, rt::Value(rt::Date::from_ymd(2026, 12, 23)), 1),
     }};
     const std::vector<std::string> want = {
         "m_filt=grade1>9.AND.'ENGINEER'$title",
@@ -168,7 +170,7 @@ TEST(SubsetFile, DumpLines) {
         "m_type= D", "word1[4]=          6", "word2[4]=          2", "word3[4]= 12/23/2026", "word4[4]=          1",
     };
     EXPECT_EQ(subfile_dump(f), want);
-    EXPECT_EQ(subfile_dump(SubFile{"", {item(1, 1, rt::Value(true))}})[5], "word3[1]= .T.");
+    EXPECT_EQ(subfile_dump(SubFile{"", {cond(1, 1, rt::Value(true))}})[5], "word3[1]= .T.");
 }
 
 TEST(SubsetFile, SaveNames) {

@@ -1,6 +1,6 @@
 // The banner, the message line, the yes/no question, the entry wrapper, the
 // beep and two text helpers.
-#include "app/shared.h"
+#include "app/message_line.h"
 
 #include "app/globals.h"
 #include "platform/ui/picture.h"
@@ -8,18 +8,6 @@
 #include "platform/platform.h"
 
 namespace plavik {
-
-namespace {
-
-constexpr int MSG_ROW = 23;
-
-// The message line as it was, with the cursor and the colours, put back when
-// the prompt is done.
-struct Line23Guard : rt::ScreenGuard {
-    Line23Guard() : rt::ScreenGuard(MSG_ROW, 0, MSG_ROW, rt::COLS - 1) {}
-};
-
-}  // namespace
 
 void COPYRIGHT() {
     rt::Screen& s = rt::R().screen;
@@ -32,15 +20,15 @@ bool LINE23(const std::string& text, const std::string& color) {
     s.set_color(color);
     s.clear_region(MSG_ROW, 0, MSG_ROW, rt::COLS - 1);
     s.say(MSG_ROW, 0, text);
-    s.set_color(G().M_NORM);
+    s.set_color(M_NORM);
     return true;
 }
 
 void MSG(const std::string& text) {
-    const Line23Guard line23;
+    const MessageLineGuard line23;
     DUMMY();
     const std::string prompt = "Hit any key to continue...";
-    LINE23(text.empty() ? prompt : text + ".  " + prompt, G().M_INV);
+    LINE23(text.empty() ? prompt : text + ".  " + prompt, M_INV);
     rt::R().screen.show_cursor(true);
     rt::inkey_wait(0);
 }
@@ -49,11 +37,11 @@ bool GETYN(const std::string& question) {
     rt::Runtime& r = rt::R();
     rt::Screen& s = r.screen;
     bool answer = true;
-    const Line23Guard line23;
-    s.set_color(G().M_INV);
+    const MessageLineGuard line23;
+    s.set_color(M_INV);
     s.clear_region(MSG_ROW, 0, MSG_ROW, rt::COLS - 1);
     s.say(MSG_ROW, 0, question + " (Y/N)?");
-    s.set_color(G().M_FLASH2);
+    s.set_color(M_FLASH2);
     rt::get(MSG_ROW, int(question.size()) + 9, answer, "Y");
     r.set.scoreboard = false;
     DUMMY();

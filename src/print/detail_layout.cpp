@@ -1,9 +1,9 @@
 // The detail layout: where each label and value of a job stands.
-#include "browse/detail_layout.h"
+#include "print/detail_layout.h"
 
 #include "app/globals.h"
-#include "app/shared.h"
-#include "browse/job_fields.h"
+#include "app/message_line.h"
+#include "data/jobs_table.h"
 
 namespace plavik {
 
@@ -62,12 +62,6 @@ std::string order_text(const rt::Value& order) {
 }
 
 }  // namespace
-
-rt::Table& jobs_table() {
-    rt::Table* t = rt::R().areas.area(1);
-    if (!t) throw rt::TableError("The jobs table is not open");
-    return *t;
-}
 
 const std::vector<DetailItem>& detail_layout(rt::Table& jobs) {
     static std::vector<DetailItem> items;

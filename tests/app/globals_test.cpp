@@ -1,0 +1,38 @@
+// The global state's start values for a new run, and the state a screen
+// keeps for itself within one run.
+#include <gtest/gtest.h>
+
+#include "app/globals.h"
+
+namespace plavik::test {
+namespace {
+
+struct Kept {
+    int top = 1;
+    std::string text;
+};
+
+TEST(Globals, AScreensOwnStateLastsOneRun) {
+    reset_globals();
+    run_local<Kept>().top = 7;
+    run_local<Kept>().text = "kept";
+    EXPECT_EQ(run_local<Kept>().top, 7);
+    EXPECT_EQ(run_local<Kept>().text, "kept");
+    reset_globals();
+    EXPECT_EQ(run_local<Kept>().top, 1);
+    EXPECT_EQ(run_local<Kept>().text, "");
+}
+
+TEST(Globals, ANewRunStartsWithNoCriterionAndNoCopy) {
+    criterion().M_HIGHEST = 3;
+    criterion().WORD1[2] = 16;
+    G().M_FILT = "marked";
+    G().saved_criterion = criterion();
+    reset_globals();
+    EXPECT_TRUE(criterion() == Criterion{});
+    EXPECT_TRUE(G().saved_criterion == Criterion{});
+    EXPECT_EQ(G().M_FILT, "");
+}
+
+}  // namespace
+}  // namespace plavik::test
