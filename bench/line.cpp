@@ -25,6 +25,7 @@
 
 #include "platform/serial/kit.h"
 #include "report.h"
+#include "support/peer_process.h"
 
 extern char** environ;
 
@@ -36,62 +37,16 @@ constexpr int RX_BUFFER = 65536;
 
 double secs_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-// A peer started with its standard output (or errors) on a pipe; the first
-// line holding `marker` is its answer.
-struct Peer {
-    pid_t pid = -1;
-    int out = -1;
-    std::string line;
-    Peer(const std::vector<std::string>& argv, bool from_stderr, const std::string& marker) {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, fds[1], from_stderr ? 2 : 1);
-        posix_spawn_file_actions_addclose(&fa, fds[0]);
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        if (posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ) != 0) pid = -1;
-        posix_spawn_file_actions_destroy(&fa);
-        ::close(fds[1]);
-        out = fds[0];
-        std::string buf;
-        char c;
-        while (pid > 0 && ::read(out, &c, 1) == 1) {
-            if (c != '\n') {
-                buf += c;
-                continue;
-            }
-            if (buf.find(marker) != std::string::npos) {
-                line = buf;
-                break;
-            }
-            buf.clear();
-        }
-    }
-    ~Peer() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-        if (out >= 0) ::close(out);
-    }
-};
-
 [[noreturn]] void fail(const std::string& why) { throw std::runtime_error(why); }
-
-std::string here() { return std::filesystem::canonical("/proc/self/exe").parent_path().string(); }
 
 // The internet modem: dial the board, take every byte out of the receive
 // buffer, check it against the file.
 double plavik_run(const std::string& file, const std::string& data) {
-    Peer board({here() + "/telnet_board", "--send", file}, false, "");
-    if (board.line.empty()) fail("telnet_board did not start");
+    const auto board = plavik::test::start_telnet_board({"--send", file});
     using namespace rt::serial;
     if (OPENCOMM(0, RX_BUFFER, 4096) != OK || SETBAUD(0, 56000, 0, 1, 8) != OK) fail("the port did not open");
     const auto t0 = Clock::now();
-    SMDIAL(0, "127.0.0.1:" + board.line);
+    SMDIAL(0, "127.0.0.1:" + board->line());
     for (;;) {
         const std::string s = RXSTRING(0, 80, 13, 10, 0, 0, 0);
         if (RXSTRINGER() != RX_STOP_BYTE) fail("no CONNECT");
@@ -121,8 +76,7 @@ double plavik_run(const std::string& file, const std::string& data) {
 const char* const TELNET[] = {"telnet", "-8", "-E", "-L"};
 
 double telnet_run(const std::string& file, const std::string& out) {
-    Peer board({here() + "/telnet_board", "--send", file}, false, "");
-    if (board.line.empty()) fail("telnet_board did not start");
+    const auto board = plavik::test::start_telnet_board({"--send", file});
     int in[2];
     if (::pipe(in) != 0) fail("no pipe");
     posix_spawn_file_actions_t fa;
@@ -133,7 +87,7 @@ double telnet_run(const std::string& file, const std::string& out) {
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> argv(std::begin(TELNET), std::end(TELNET));
     argv.push_back("127.0.0.1");
-    argv.push_back(board.line);
+    argv.push_back(board->line());
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);

@@ -22,10 +22,6 @@
 #include <thread>
 #include <vector>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-
 #include <vterm.h>
 
 #include "comm/modem_run.h"
@@ -34,6 +30,7 @@
 #include "platform/serial/kit.h"
 #include "platform/term/terminal.h"
 #include "report.h"
+#include "support/peer_process.h"
 
 namespace fs = std::filesystem;
 using namespace rt::serial;
@@ -68,34 +65,11 @@ std::string stream_of_boards(const fs::path& dir) {
     return s;
 }
 
-int free_port() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
-
 // A raw TCP board on a local port that sends the file to one caller and
 // hangs up; what the caller sends (the answers to cursor reports) it reads
 // and drops, so that its hang-up loses none of its own bytes.
-pid_t board(int port, const std::string& file) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const std::string listen = "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr";
-        const std::string open = "OPEN:" + file + ",rdonly!!OPEN:/dev/null,wronly";
-        execlp("socat", "socat", open.c_str(), listen.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    // A probe would take the board's one call: wait until the port listens.
-    const std::string probe = "ss -ltn 2>/dev/null | grep -q '127.0.0.1:" + std::to_string(port) + " '";
-    for (int i = 0; i < 500 && std::system(probe.c_str()) != 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return pid;
+std::unique_ptr<plavik::test::PeerProcess> board(const std::string& file, int& port) {
+    return plavik::test::start_socat("OPEN:" + file + ",rdonly!!OPEN:/dev/null,wronly", port, false);
 }
 
 // Ours: dial, then the terminal until the board hangs up. Seconds, and the
@@ -167,8 +141,8 @@ std::vector<rt::Cell> expected_screen(std::string data) {
 }
 
 double ours(Pty& pty, const std::string& file, size_t& painted, std::vector<rt::Cell>& drawn) {
-    const int port = free_port();
-    const pid_t b = board(port, file);
+    int port = 0;
+    const auto b = board(file, port);
     const size_t before = pty.bytes;
     // The key that answers "Carrier Dropped" comes once the board has hung up.
     const int hook = rt::add_idle_hook([] {
@@ -196,14 +170,13 @@ double ours(Pty& pty, const std::string& file, size_t& painted, std::vector<rt::
     rt::R().queue.clear();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     painted = pty.bytes - before;
-    waitpid(b, nullptr, 0);
     return secs;
 }
 
 // libvterm: the same bytes from the same board; the damage it counted.
 double theirs(const std::string& file, long& damage) {
-    const int port = free_port();
-    const pid_t b = board(port, file);
+    int port = 0;
+    const auto b = board(file, port);
     const std::string cmd = (fs::canonical("/proc/self/exe").parent_path() / "peer_vterm").string() + " " +
                             std::to_string(port);
     FILE* p = popen(cmd.c_str(), "r");
@@ -213,7 +186,6 @@ double theirs(const std::string& file, long& damage) {
         if (std::fscanf(p, "%lf %zu %ld", &secs, &n, &damage) != 3) secs = -1;
         pclose(p);
     }
-    waitpid(b, nullptr, 0);
     if (n != SIZE || secs <= 0) {
         std::fprintf(stderr, "peer_vterm read %zu bytes\n", n);
         std::exit(1);

@@ -73,7 +73,7 @@ TEST_F(ModemTest, DialsUntilTheCarrierComesWithTheLogOfEveryAttempt) {
 // it, and dials again at once rather than waiting out SEC2SIT4CD.
 TEST_F(ModemTest, TheInternetModemsBusyIsLoggedAndRedialledAtOnce) {
     ::setenv("PLAVIK_COM1", "modem:internet", 1);
-    set("DIALNO", "127.0.0.1:" + std::to_string(closed_port()));
+    set("DIALNO", "127.0.0.1:" + std::to_string(free_port()));
     set("SEC2SIT4CD", 20);
     using clock = std::chrono::steady_clock;
     const clock::time_point start = clock::now();

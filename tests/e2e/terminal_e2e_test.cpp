@@ -35,7 +35,7 @@ std::unique_ptr<TmuxSession> dialling(const std::string& dir, const std::string&
 TEST(TerminalE2E, DialsTheLocalBoardWorksOnItAndHangsUp) {
     ASSERT_TRUE(tmux_available()) << "tmux is missing: tools/deps.sh installs it";
     const std::string dir = make_temp_dir("e2e-dial");
-    const int port = closed_port();   // free for the board
+    const int port = free_port();   // free for the board
     PeerProcess board({"/usr/bin/python3", std::string(PLAVIK_SOURCE_DIR) + "/tools/board", "--port",
                        std::to_string(port), "--dir", dir},
                       false, "listening");

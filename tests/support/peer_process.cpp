@@ -82,7 +82,7 @@ std::unique_ptr<PeerProcess> start_telnet_board(const std::vector<std::string>& 
     return std::make_unique<PeerProcess>(argv);
 }
 
-int closed_port() {
+int free_port() {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
@@ -94,10 +94,10 @@ int closed_port() {
     return ntohs(sa.sin_port);
 }
 
-std::unique_ptr<PeerProcess> start_socat(const std::string& address, int& port) {
-    auto p = std::make_unique<PeerProcess>(
-        std::vector<std::string>{"socat", "-d", "-d", "TCP4-LISTEN:0,bind=127.0.0.1,reuseaddr,fork", address},
-        true, "listening on");
+std::unique_ptr<PeerProcess> start_socat(const std::string& address, int& port, bool every_caller) {
+    const std::string listen = std::string("TCP4-LISTEN:0,bind=127.0.0.1,reuseaddr") + (every_caller ? ",fork" : "");
+    auto p = std::make_unique<PeerProcess>(std::vector<std::string>{"socat", "-d", "-d", listen, address}, true,
+                                           "listening on");
     port = std::stoi(p->line().substr(p->line().rfind(':') + 1));
     return p;
 }

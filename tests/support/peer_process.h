@@ -1,6 +1,7 @@
-// Peers that tests start and stop: the pty test modem, the telnet board,
-// socat. Each runs as a child process; its first answer line (a terminal
-// path, a port number) tells the test where to find it.
+// Peers that the tests and the benchmarks start and stop: the pty test
+// modem, the telnet board, tools/board, socat. Each runs as a child process;
+// its first answer line (a terminal path, a port number) tells the caller
+// where to find it.
 #pragma once
 #include <sys/types.h>
 
@@ -37,10 +38,12 @@ std::string peer_program(const std::string& name);
 std::unique_ptr<PeerProcess> start_test_modem(long speed = 2400);
 // The telnet board with its options; line() is its port.
 std::unique_ptr<PeerProcess> start_telnet_board(const std::vector<std::string>& options = {});
-// A local port that nobody listens on: a call to it is refused.
-int closed_port();
-// socat listening on a local port for every caller, connected to `address`
-// (a socat address such as "PIPE" for an echo board); returns its port in port.
-std::unique_ptr<PeerProcess> start_socat(const std::string& address, int& port);
+// A local port that nobody listens on: free for a server to take, and a
+// call to it is refused.
+int free_port();
+// socat listening on a local port, connected to `address` (a socat address
+// such as "PIPE" for an echo board) for every caller, or for the first
+// caller only when every_caller is false; returns its port in port.
+std::unique_ptr<PeerProcess> start_socat(const std::string& address, int& port, bool every_caller = true);
 
 }  // namespace plavik::test
