@@ -4,7 +4,6 @@
 #pragma once
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "report.h"
+#include "support/pty_process.h"
 
 namespace bench {
 
@@ -57,22 +57,14 @@ public:
         ws.ws_row = 25;
         ws.ws_col = 80;
         started_ = now_ms();
-        pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+        plavik::test::PtySetup setup;
+        setup.size = &ws;
+        setup.dir = dir.string();
+        setup.env = {"TERM=xterm-256color", "LC_ALL=C.UTF-8", "LINES", "COLUMNS"};
+        pid_ = plavik::test::start_on_pty(argv, setup, master_);
         if (pid_ < 0) {
             std::perror("forkpty");
             std::exit(1);
-        }
-        if (pid_ == 0) {
-            if (chdir(dir.c_str()) != 0) _exit(126);
-            setenv("TERM", "xterm-256color", 1);
-            setenv("LC_ALL", "C.UTF-8", 1);
-            unsetenv("LINES");
-            unsetenv("COLUMNS");
-            std::vector<char*> args;
-            for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            execv(args[0], args.data());
-            _exit(127);
         }
     }
     ~PtyRun() {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -17,6 +16,7 @@
 
 #include "platform/table/table.h"
 #include "support/headless.h"
+#include "support/pty_process.h"
 
 namespace plavik::test {
 namespace {
@@ -39,14 +39,12 @@ protected:
         winsize ws{};
         ws.ws_row = 25;
         ws.ws_col = 80;
-        pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+        PtySetup setup;
+        setup.size = &ws;
+        setup.dir = dir_;
+        setup.env = {"TERM=xterm-256color"};
+        pid_ = start_on_pty({bin}, setup, master_);
         ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            if (chdir(dir_.c_str()) != 0) _exit(126);
-            setenv("TERM", "xterm-256color", 1);
-            execl(bin, bin, static_cast<char*>(nullptr));
-            _exit(127);
-        }
         ASSERT_TRUE(read_until("Would you like to create the jobs database")) << out_;
     }
     // Reads the program's output until it shows text (or 10 s pass).

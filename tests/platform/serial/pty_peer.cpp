@@ -1,9 +1,5 @@
 #include "pty_peer.h"
 
-#include <sys/ioctl.h>
-
-#include <fcntl.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -11,35 +7,21 @@
 
 #include <cstdlib>
 
+#include "support/pty_process.h"
+
 namespace plavik::test {
 
 bool PtyPeer::start(const std::vector<std::string>& argv, const std::string& dir) {
-    int slave = -1;
     termios raw{};
     cfmakeraw(&raw);
     cfsetspeed(&raw, B115200);
-    if (openpty(&master, &slave, nullptr, &raw, nullptr) != 0) return false;
-    fcntl(master, F_SETFD, FD_CLOEXEC);
-    pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        setsid();
-        ioctl(slave, TIOCSCTTY, 0);
-        dup2(slave, 0);
-        dup2(slave, 1);
-        const char* log = getenv("PTY_PEER_LOG");
-        const int null = open(log ? log : "/dev/null", O_WRONLY | O_CREAT | O_APPEND, 0644);
-        dup2(null, 2);
-        if (slave > 2) close(slave);
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        std::vector<char*> a;
-        for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-        a.push_back(nullptr);
-        execvp(a[0], a.data());
-        _exit(127);
-    }
-    close(slave);
-    return true;
+    PtySetup setup;
+    setup.modes = &raw;
+    setup.dir = dir;
+    const char* log = getenv("PTY_PEER_LOG");
+    setup.errors = log ? log : "/dev/null";
+    pid = start_on_pty(argv, setup, master);
+    return pid > 0;
 }
 
 int PtyPeer::wait() {

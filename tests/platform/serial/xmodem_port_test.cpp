@@ -3,19 +3,20 @@
 // terminal that COM1 names. The file's own text is data, never a result word.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/serial/kit.h"
 #include "support/headless.h"
+#include "support/peer_process.h"
 
 namespace plavik::test {
 namespace {
@@ -26,10 +27,7 @@ class KitXmodem : public Headless {
 protected:
     void TearDown() override {
         ks::CLOSECOMM(0);
-        if (relay_ > 0) {
-            kill(relay_, SIGTERM);
-            waitpid(relay_, nullptr, 0);
-        }
+        relay_.reset();
         unsetenv("PLAVIK_COM1");
         Headless::TearDown();
     }
@@ -38,13 +36,10 @@ protected:
     void start_peer(const std::string& script) {
         write_file("peer.sh", "#!/bin/sh\n" + script);
         std::filesystem::permissions("peer.sh", std::filesystem::perms::owner_all);
-        relay_ = fork();
-        ASSERT_GE(relay_, 0);
-        if (relay_ == 0) {
-            execlp("socat", "socat", "EXEC:./peer.sh,pty,raw,echo=0", "PTY,link=link,raw,echo=0,wait-slave",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        relay_ = std::make_unique<PeerProcess>(
+            std::vector<std::string>{"socat", "-d", "-d", "EXEC:./peer.sh,pty,raw,echo=0",
+                                     "PTY,link=link,raw,echo=0,wait-slave"},
+            true, "PTY is");
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!std::filesystem::exists("link")) {
             ASSERT_LT(std::chrono::steady_clock::now(), end) << "socat made no terminal";
@@ -63,7 +58,7 @@ protected:
         }
         ks::RXFLUSH(0);
     }
-    pid_t relay_ = -1;
+    std::unique_ptr<PeerProcess> relay_;
 };
 
 TEST_F(KitXmodem, ResultWordsInsideTheFileDoNotDropTheCarrier) {
