@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "app/startup.h"
 #include "data/tables.h"
 #include "support/headless_backend.h"
 #include "platform/io/files.h"
@@ -97,6 +99,18 @@ protected:
 
     std::vector<Snapshot> snaps;
     std::vector<int> snap_areas;
+};
+
+// The start-up's tests: DEBUG unset, PLAVIK run until the script ends.
+class StartupTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        unsetenv("DEBUG");
+    }
+    bool start(const std::vector<std::string>& args = {}) {
+        return until_script_ends([&] { PLAVIK(args); });
+    }
 };
 
 }  // namespace plavik::test

@@ -24,15 +24,8 @@ namespace {
 
 const std::string QUESTION = "Would you like to create the jobs database (Y/N)?";
 
-class StartupSafety : public AppTest {
+class StartupSafety : public StartupTest {
 protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        unsetenv("DEBUG");
-    }
-    bool start(const std::vector<std::string>& args = {}) {
-        return until_script_ends([&] { PLAVIK(args); });
-    }
     // A start that may end the program: true when it ended it.
     bool start_may_end(const std::vector<std::string>& args = {}) {
         try {

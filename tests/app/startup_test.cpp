@@ -17,15 +17,8 @@
 namespace plavik::test {
 namespace {
 
-class Startup : public AppTest {
+class Startup : public StartupTest {
 protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        unsetenv("DEBUG");
-    }
-    bool start(const std::vector<std::string>& args = {}) {
-        return until_script_ends([&] { PLAVIK(args); });
-    }
     // A table of jobs with known date stamps on its two files.
     void jobs_with_stamps(int n, int marked) {
         make_jobs(n, marked);
