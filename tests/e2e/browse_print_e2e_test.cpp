@@ -86,9 +86,7 @@ TEST(BrowsePrintE2E, ViewMarkThreeAndPrintThemAsCallSheets) {
     ASSERT_TRUE(s.wait_for("Quit to Main Menu")) << dump();
     s.send_keys("q");
     ASSERT_TRUE(s.wait_for("MAIN MENU")) << dump();
-    s.send_keys("q");
-    for (int i = 0; i < 100 && s.alive(); ++i) usleep(50000);
-    EXPECT_FALSE(s.alive()) << dump();
+    quit_program(s);
 
     const std::string want =
         "\r\n\r\n"

@@ -41,11 +41,4 @@ inline long jobs_matching(const TmuxSession& s) {
     return std::stol(m[1]);
 }
 
-// Quit on the main menu, and the program has ended.
-inline void quit_program(TmuxSession& s) {
-    s.send_keys("q");
-    for (int i = 0; i < 100 && s.alive(); ++i) usleep(50000);
-    EXPECT_FALSE(s.alive()) << dump(s);
-}
-
 }  // namespace plavik::test

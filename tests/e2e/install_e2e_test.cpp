@@ -79,9 +79,7 @@ TEST_F(E2EInstall, TheInstalledProgramCopiesTheInstalledHelpIntoAnEmptyDirectory
         s->send_text("Edited here. ");
         s->send_keys("C-w");
         ASSERT_TRUE(s->wait_for("No job selection criterion has been set.")) << pane_dump(*s);
-        s->send_keys("q");
-        for (int i = 0; i < 100 && s->alive(); ++i) usleep(50000);
-        EXPECT_FALSE(s->alive()) << pane_dump(*s);
+        quit_program(*s);
     }
     const fs::path data = fs::path(root_) / "data";
     EXPECT_EQ(slurp(data / "PLVHLP.DBF").size(), dbf.size());

@@ -60,13 +60,8 @@ TEST_F(E2E, ADamagedJobsTableIsKeptAsideAndTheRegistryImportedAgain) {
     ASSERT_TRUE(s.wait_for("Pls select file to import")) << pane_dump(s);
     s.send_keys("Enter");
     ASSERT_TRUE(s.wait_for("View Database", 60)) << pane_dump(s);
-    std::smatch m;
-    const std::string pane = s.pane();
-    ASSERT_TRUE(std::regex_search(pane, m, std::regex("Job count:\\s+(\\d+)"))) << pane_dump(s);
-    EXPECT_GT(std::stoi(m[1]), 100);
-    s.send_keys("q");
-    for (int i = 0; i < 100 && s.alive(); ++i) usleep(50000);
-    EXPECT_FALSE(s.alive()) << pane_dump(s);
+    ASSERT_GT(job_count(s), 100) << pane_dump(s);
+    quit_program(s);
     std::ifstream kept(fs::path(dir_) / "PLAVIK01.DBF", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), bytes);
     EXPECT_TRUE(fs::exists(fs::path(dir_) / "PLAVIK01.DBT"));
@@ -89,16 +84,11 @@ TEST_F(E2E, NewUserImportsTheSampleRegistry) {
     ASSERT_TRUE(s.wait_for("MAIN MENU", 60)) << pane_dump(s);
     ASSERT_TRUE(s.wait_for("View Database")) << pane_dump(s);
     const std::string r8 = s.row(8), r10 = s.row(10);
-    std::smatch m;
-    const std::string pane = s.pane();
-    ASSERT_TRUE(std::regex_search(pane, m, std::regex("Job count:\\s+(\\d+)"))) << pane_dump(s);
-    EXPECT_GT(std::stoi(m[1]), 100);
+    ASSERT_GT(job_count(s), 100) << pane_dump(s);
     EXPECT_TRUE(std::regex_search(r8, std::regex("Registry:\\s+\\d\\d/\\d\\d/26"))) << pane_dump(s);
     EXPECT_TRUE(std::regex_search(r10, std::regex("Created:\\s+\\d\\d/\\d\\d/\\d\\d")))
         << pane_dump(s);
-    s.send_keys("q");
-    for (int i = 0; i < 100 && s.alive(); ++i) usleep(50000);
-    EXPECT_FALSE(s.alive()) << "Quit ends the program\n" << pane_dump(s);
+    quit_program(s);
     EXPECT_TRUE(fs::exists(fs::path(dir_) / "PLAVIK.DBF"));
     EXPECT_TRUE(fs::exists(fs::path(dir_) / "PLAVIK.INI"));
 }

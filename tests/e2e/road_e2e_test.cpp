@@ -38,14 +38,6 @@ std::string demo_dir() {
     return dir;
 }
 
-// The number after "Job count:" on the main menu; -1 without one.
-long job_count(const TmuxSession& s) {
-    std::smatch m;
-    const std::string pane = s.pane();
-    if (!std::regex_search(pane, m, std::regex("Job count:\\s+(\\d+)"))) return -1;
-    return std::stol(m[1]);
-}
-
 bool wait_gone(const TmuxSession& s, const std::string& text, double seconds = 10) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
@@ -131,9 +123,7 @@ TEST(E2ERoad, DialsTheBoardDownloadsUnzipsAndImportsTheRegistry) {
         const long shown = job_count(s);
         EXPECT_GT(shown, 0) << dump(s);
 
-        s.send_keys("q");
-        for (int i = 0; i < 100 && s.alive(); ++i) usleep(50000);
-        EXPECT_FALSE(s.alive()) << dump(s);
+        quit_program(s);
         EXPECT_EQ(rt::Table::open(dir + "/PLAVIK.DBF")->reccount(), shown);
     }
     remove_tree(dir);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -95,6 +96,19 @@ void decline_first_import(TmuxSession& s) {
     s.send_keys("n");
     s.send_keys("Enter");
     ASSERT_TRUE(s.wait_for("MAIN MENU")) << pane_dump(s);
+}
+
+long job_count(const TmuxSession& s) {
+    std::smatch m;
+    const std::string pane = s.pane();
+    if (!std::regex_search(pane, m, std::regex("Job count:\\s+(\\d+)"))) return -1;
+    return std::stol(m[1]);
+}
+
+void quit_program(TmuxSession& s) {
+    s.send_keys("q");
+    for (int i = 0; i < 100 && s.alive(); ++i) usleep(50000);
+    EXPECT_FALSE(s.alive()) << "Quit ends the program\n" << pane_dump(s);
 }
 
 }  // namespace plavik::test

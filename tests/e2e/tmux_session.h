@@ -35,5 +35,10 @@ std::string pane_dump(const TmuxSession& s);
 // Answers N at the first-time question and waits for the short main menu
 // (a test failure when either does not come).
 void decline_first_import(TmuxSession& s);
+// The number after "Job count:" on the main menu; -1 without one.
+long job_count(const TmuxSession& s);
+// Quit on the main menu, and the program has ended within 5 s (a test
+// failure when it has not).
+void quit_program(TmuxSession& s);
 
 }  // namespace plavik::test

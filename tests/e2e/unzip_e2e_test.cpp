@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "support/headless.h"
@@ -48,13 +47,8 @@ TEST(E2EUnzip, TheDownloadedArchiveIsUnpackedAndImported) {
         ASSERT_TRUE(s.wait_for("Pls select file to import")) << pane_dump(s);
         s.send_keys("Enter");
         ASSERT_TRUE(s.wait_for("View Database", 60)) << pane_dump(s);
-        std::smatch m;
-        const std::string pane = s.pane();
-        ASSERT_TRUE(std::regex_search(pane, m, std::regex("Job count:\\s+(\\d+)"))) << pane_dump(s);
-        EXPECT_GT(std::stoi(m[1]), 100);
-        s.send_keys("q");
-        for (int i = 0; i < 100 && s.alive(); ++i) usleep(50000);
-        EXPECT_FALSE(s.alive());
+        ASSERT_GT(job_count(s), 100) << pane_dump(s);
+        quit_program(s);
     }
     remove_tree(dir);
 }
