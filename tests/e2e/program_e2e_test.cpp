@@ -55,12 +55,7 @@ TEST_F(E2E, ADamagedJobsTableIsKeptAsideAndTheRegistryImportedAgain) {
     s.send_keys("Enter");
     ASSERT_TRUE(s.wait_for("Would you like to create the jobs database (Y/N)?")) << pane_dump(s);
     s.send_keys("Enter");
-    ASSERT_TRUE(s.wait_for("Enter source filename")) << pane_dump(s);
-    s.send_keys("Enter");
-    ASSERT_TRUE(s.wait_for("Pls select file to import")) << pane_dump(s);
-    s.send_keys("Enter");
-    ASSERT_TRUE(s.wait_for("View Database", 60)) << pane_dump(s);
-    ASSERT_GT(job_count(s), 100) << pane_dump(s);
+    ASSERT_NO_FATAL_FAILURE(import_offered_file(s));
     quit_program(s);
     std::ifstream kept(fs::path(dir_) / "PLAVIK01.DBF", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), bytes);

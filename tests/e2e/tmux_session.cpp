@@ -105,6 +105,15 @@ long job_count(const TmuxSession& s) {
     return std::stol(m[1]);
 }
 
+void import_offered_file(TmuxSession& s) {
+    ASSERT_TRUE(s.wait_for("Enter source filename")) << pane_dump(s);
+    s.send_keys("Enter");
+    ASSERT_TRUE(s.wait_for("Pls select file to import")) << pane_dump(s);
+    s.send_keys("Enter");
+    ASSERT_TRUE(s.wait_for("View Database", 60)) << pane_dump(s);
+    ASSERT_GT(job_count(s), 100) << pane_dump(s);
+}
+
 void quit_program(TmuxSession& s) {
     s.send_keys("q");
     for (int i = 0; i < 100 && s.alive(); ++i) usleep(50000);

@@ -35,6 +35,10 @@ std::string pane_dump(const TmuxSession& s);
 // Answers N at the first-time question and waits for the short main menu
 // (a test failure when either does not come).
 void decline_first_import(TmuxSession& s);
+// At the file prompt of an import: the offered name and the first file
+// taken, the main menu back with more than 100 jobs (a test failure when
+// not).
+void import_offered_file(TmuxSession& s);
 // The number after "Job count:" on the main menu; -1 without one.
 long job_count(const TmuxSession& s);
 // Quit on the main menu, and the program has ended within 5 s (a test

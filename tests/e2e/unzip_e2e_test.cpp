@@ -42,12 +42,7 @@ TEST(E2EUnzip, TheDownloadedArchiveIsUnpackedAndImported) {
         s.send_keys("Enter");
         ASSERT_TRUE(s.wait_for("MAIN MENU")) << pane_dump(s);
         s.send_keys("c");
-        ASSERT_TRUE(s.wait_for("Enter source filename")) << pane_dump(s);
-        s.send_keys("Enter");
-        ASSERT_TRUE(s.wait_for("Pls select file to import")) << pane_dump(s);
-        s.send_keys("Enter");
-        ASSERT_TRUE(s.wait_for("View Database", 60)) << pane_dump(s);
-        ASSERT_GT(job_count(s), 100) << pane_dump(s);
+        ASSERT_NO_FATAL_FAILURE(import_offered_file(s));
         quit_program(s);
     }
     remove_tree(dir);
