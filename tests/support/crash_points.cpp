@@ -1,4 +1,5 @@
-// Children killed between two write steps or at a moment.
+// Children killed between two write steps, at a moment or once a
+// condition holds; children that end without clean-up.
 #include "support/crash_points.h"
 
 #include <signal.h>
@@ -19,7 +20,7 @@ void count_down() {
     if (--g_left == 0) raise(SIGKILL);
 }
 
-bool run(const std::function<void()>& child, long micros) {
+pid_t start_child(const std::function<void()>& child) {
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -30,13 +31,23 @@ bool run(const std::function<void()>& child, long micros) {
         }
         _exit(0);
     }
+    return pid;
+}
+
+int reap(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+    }
+    return status;
+}
+
+bool run(const std::function<void()>& child, long micros) {
+    const pid_t pid = start_child(child);
     if (micros >= 0) {
         usleep(useconds_t(micros));
         kill(pid, SIGKILL);
     }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
+    const int status = reap(pid);
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return true;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the writer failed on its own");
     return false;
@@ -56,5 +67,18 @@ bool killed_at_step(long k, const std::function<void()>& work) {
 }
 
 bool killed_after(long micros, const std::function<void()>& work) { return run(work, micros); }
+
+bool killed_when(const std::function<bool()>& ready, const std::function<void()>& work) {
+    const pid_t pid = start_child(work);
+    bool held = false;
+    for (int i = 0; i < 1000 && !(held = ready()); ++i) usleep(10000);
+    kill(pid, SIGKILL);
+    return held && WIFSIGNALED(reap(pid));
+}
+
+int exit_of_child(const std::function<void()>& work) {
+    const int status = reap(start_child(work));
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 }  // namespace plavik::test

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "platform/serial/xmodem_file.h"
 #include "platform/term/keys.h"
 #include "pty_peer.h"
+#include "support/crash_points.h"
 #include "support/headless.h"
 
 namespace plavik::test {
@@ -42,23 +42,14 @@ protected:
     // none did.
     bool killed_mid_transfer(const std::function<void()>& receive) {
         const std::vector<std::string> before = temporaries();
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            receive();
-            ::_exit(0);
-        }
-        bool mid = false;
-        for (int i = 0; i < 1000 && !mid; ++i) {
+        const auto mid = [&] {
             for (const std::string& t : temporaries())
                 if (std::find(before.begin(), before.end(), t) == before.end() &&
                     std::filesystem::file_size(dir() + "/" + t) >= 4096)
-                    mid = true;
-            if (!mid) ::usleep(10000);
-        }
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return mid && WIFSIGNALED(status);
+                    return true;
+            return false;
+        };
+        return killed_when(mid, receive);
     }
     static XmodemTimes quick() {
         XmodemTimes t;

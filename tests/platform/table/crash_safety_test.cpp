@@ -1,7 +1,6 @@
 // What a writer killed at any step leaves, what opening the table again
 // makes of it, and header claims that cannot be true.
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -132,25 +131,15 @@ TEST_F(CrashSafety, AMemoNextFreeBlockBeyondTheEndIsNotBelieved) {
     put("M.DBT", dbt);
     // In a child that may not grow a file past 16 MB: a memo written at the
     // claimed block would need 2 GB.
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    ASSERT_EQ(plavik::test::exit_of_child([] {
         signal(SIGXFSZ, SIG_IGN);
         struct rlimit lim = {16 << 20, 16 << 20};
         setrlimit(RLIMIT_FSIZE, &lim);
-        try {
-            auto t = Table::open("M");
-            t->go(2);
-            t->set("REMARKS", Value("saved after the damage"));
-            t->flush();
-        } catch (const TableError&) {
-            _exit(1);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the memo write failed";
+        auto t = Table::open("M");
+        t->go(2);
+        t->set("REMARKS", Value("saved after the damage"));
+        t->flush();
+    }), 0) << "the memo write failed";
     EXPECT_EQ(slurp("M.DBT").size(), (blocks + 1) * 512);
     const std::string now = ours("M");
     EXPECT_EQ(now, "3\n1|JOB 1|memo of job 1\n2|JOB 2|saved after the damage\n3|JOB 3|memo of job 3\n");

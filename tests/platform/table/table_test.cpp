@@ -1,6 +1,5 @@
 // The table engine: dBASE III files another reader opens, field encoding,
 // movement with the phantom record, filters, damaged files, work areas.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/table/table.h"
+#include "support/crash_points.h"
 #include "support/temp_dir.h"
 #include "support/command_output.h"
 
@@ -353,9 +353,7 @@ TEST_F(TableTest, AKilledWriterLeavesATableBothReadersAgreeOn) {
     const std::vector<rt::FieldDef> fields = {{"N", 'N', 6, 0}, {"PAD", 'C', 200, 0}, {"REMARKS", 'M', 10, 0}};
     const int total = 3000;
     Table::create("K", fields);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    ASSERT_EQ(plavik::test::exit_of_child([&] {
         auto t = Table::open("K");
         for (int i = 1; i <= total; ++i) {
             t->append_blank();
@@ -364,10 +362,7 @@ TEST_F(TableTest, AKilledWriterLeavesATableBothReadersAgreeOn) {
             if (!killed_memo(i).empty()) t->set("REMARKS", Value(killed_memo(i)));
         }
         _exit(0);   // no close, no destructor: as if killed
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
+    }), 0);
 
     // The last record was never left: it is on disk as appended, blank.
     const size_t header = 32 + 3 * 32 + 1, reclen = 217;
@@ -454,14 +449,7 @@ TEST_F(TableTest, AForkedChildClosingItsCopyLeavesTheParentWriting) {
     auto t = Table::open("F");
     t->append_blank();
     t->set("REMARKS", Value("before"));
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        t.reset();   // the child's copy closes, as on a child's exit
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    plavik::test::exit_of_child([&] { t.reset(); });   // the child's copy closes, as on a child's exit
     for (int i = 2; i <= 200; ++i) {
         t->append_blank();
         t->set("GRADE", Value(i % 100));
