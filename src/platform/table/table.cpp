@@ -82,9 +82,10 @@ public:
 
 private:
     const Table::Impl& t_;
-    mutable std::string memo_;
+    mutable std::string_view memo_;   // into the memo file's read map
     mutable long memo_rec_ = -1;
     mutable int memo_field_ = -1;
+    mutable unsigned memo_gen_ = 0;
 };
 
 struct Table::Impl {
@@ -217,12 +218,15 @@ struct Table::Impl {
         }
     }
 
-    std::string memo_text(int i) const {
+    std::string memo_text(int i) const { return std::string(memo_view(i)); }
+    // The memo's text in the memo file's read map (valid until the memo
+    // file is read, written or emptied again).
+    std::string_view memo_view(int i) const {
         const FieldDef& f = lay.fields[size_t(i)];
         long block = dbf::decode_block(field_bytes(i), f.len);
         if (block < 0) throw damaged("record " + std::to_string(recno) + " holds a bad memo reference in " + f.name);
-        if (block == 0 || !memo) return "";
-        return memo->read(block);
+        if (block == 0 || !memo) return {};
+        return memo->view(block);
     }
 
     // The field to be assigned, checked against the type of what comes;
@@ -382,11 +386,12 @@ bool TableContext::field_text(int index, std::string_view& out) const {
         return true;
     }
     if (f.type != 'M') return false;
-    if (memo_rec_ != t_.loaded || memo_field_ != index) {
+    if (memo_rec_ != t_.loaded || memo_field_ != index || !t_.memo || memo_gen_ != t_.memo->view_generation()) {
         memo_rec_ = -1;
-        memo_ = t_.memo_text(index);
+        memo_ = t_.memo_view(index);
         memo_rec_ = t_.loaded;
         memo_field_ = index;
+        if (t_.memo) memo_gen_ = t_.memo->view_generation();
     }
     out = memo_;
     return true;
