@@ -594,6 +594,39 @@ TEST_F(TableTest, AMemoWithoutItsEndIsAnErrorWhenRead) {
     EXPECT_EQ(t->get("REMARKS"), Value(""));
 }
 
+// Memo texts are read through a map of the memo file that moves and grows
+// with it: texts written after the map was made, texts that cross its end,
+// and one longer than the map all read back whole, by get() and by a filter.
+TEST_F(TableTest, MemoTextsReadBackWhileTheMemoFileGrows) {
+    Table::create("GROW", SAMPLE);
+    auto t = Table::open("GROW");
+    auto text = [](int i) {
+        const size_t n = i == 7 ? (size_t(3) << 19) : size_t(500 + 37 * i % 3000);   // record 7: 1.5 MB
+        return std::string(n, char('A' + i % 26)) + " KEY" + std::to_string(i);
+    };
+    const int n = 900;   // about 2 MB of memo blocks
+    for (int i = 1; i <= n; ++i) {
+        t->append_blank();
+        t->set("REMARKS", Value(text(i)));
+        t->set("GRADE", Value(i % 2));
+        if (i % 50 == 0) {   // the texts so far, while the file grows
+            t->go(i / 2);
+            ASSERT_EQ(t->get("REMARKS").text(), text(i / 2)) << i;
+            t->go(i);
+        }
+    }
+    t->flush();
+    for (int i = n; i >= 1; i -= 7) {
+        t->go(i);
+        ASSERT_EQ(t->get("REMARKS").text(), text(i)) << i;
+    }
+    t->set_filter("'KEY7' $ REMARKS");   // KEY7, KEY70..79, KEY700..799
+    EXPECT_EQ(t->count(), 1 + 10 + 100);
+    t->set_filter("'KEY7 ' $ REMARKS + ' '");
+    t->go_top();
+    EXPECT_EQ(t->recno(), 7);
+}
+
 TEST_F(TableTest, CreatingRefusesBadFieldLists) {
     const std::vector<std::vector<rt::FieldDef>> bad = {
         {},
