@@ -167,10 +167,10 @@ void MemoFile::unmap_view() const {
     ++generation_;
 }
 
-long MemoFile::write(const std::string& text) {
+long MemoFile::write(std::string_view text) {
     if (!writable_) throw TableError("Cannot write " + path_ + ": the file is read-only");
     // The end marker inside a text would cut it short for every reader.
-    if (text.find(MEMO_END) != std::string::npos)
+    if (text.find(MEMO_END) != std::string_view::npos)
         throw TableError("Cannot store a memo text holding the byte 1A (hex) in " + path_);
     size_t n = text.size() + 2;
     size_t blocks = (n + BLOCK - 1) / BLOCK;
@@ -184,7 +184,7 @@ long MemoFile::write(const std::string& text) {
         w[text.size() + 1] = MEMO_END;
         std::memset(w + n, 0, bytes - n);
     } else {
-        std::string data = text;
+        std::string data(text);
         data.push_back(MEMO_END);
         data.push_back(MEMO_END);
         data.resize(bytes, '\0');

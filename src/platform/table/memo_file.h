@@ -34,7 +34,7 @@ public:
     std::string_view view(long block) const;
     unsigned view_generation() const { return generation_; }
     // Stores a text in new blocks at the end; returns its first block.
-    long write(const std::string& text);
+    long write(std::string_view text);
     // All memo texts go.
     void zap();
     // The file cut back to its contents (it is grown ahead while memos are

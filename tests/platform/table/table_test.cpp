@@ -369,24 +369,27 @@ TEST_F(TableTest, AKilledWriterLeavesATableBothReadersAgreeOn) {
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
 
-    // The last record was never left: it is on disk as appended, blank.
+    // The last record was never left: its fields are in their place, but
+    // its deletion flag is still the end mark and the header does not count
+    // it, so that readers see whole records only.
     const size_t header = 32 + 3 * 32 + 1, reclen = 217;
     const std::string dbf = slurp("K.DBF"), dbt = slurp("K.DBT");
     const uint32_t next = uint8_t(dbt[0]) | uint8_t(dbt[1]) << 8 | uint8_t(dbt[2]) << 16;
     ASSERT_GE(dbf.size(), header + total * reclen + 1);
     EXPECT_EQ(dbf[header + total * reclen], '\x1A');
+    EXPECT_EQ(uint8_t(dbf[4]) | uint8_t(dbf[5]) << 8, total - 1);
+    EXPECT_EQ(dbf.substr(header + (total - 1) * reclen, 7), "\x1A  3000");
     // The files were grown ahead and not cut back: zeros past their contents.
     EXPECT_GT(dbf.size(), header + total * reclen + 1);
     EXPECT_GT(dbt.size(), size_t(next) * 512);
     EXPECT_EQ(dbt.find_first_not_of('\0', size_t(next) * 512), std::string::npos);
 
-    std::string expected = std::to_string(total) + "\n";
+    std::string expected = std::to_string(total - 1) + "\n";
     for (int i = 1; i < total; ++i) {
         const std::string m = killed_memo(i);
         expected += std::to_string(i) + " P" + std::to_string(i) + " " +
                     (m.size() > 100 ? "long" : m.empty() ? "-" : m) + "\n";
     }
-    expected += "None  -\n";
     const char* dump = R"(import sys, dbfread
 t = dbfread.DBF(sys.argv[1], encoding='cp437', char_decode_errors='strict')
 print(len(t))
@@ -396,12 +399,10 @@ for r in t:
 )";
     EXPECT_EQ(python(dump, "K.DBF"), expected);
 
-    // Opened again, the last record, appended but never filled, is not
-    // kept, and the zeros grown ahead go: both readers see the same records.
+    // Opened again, the record never counted and the zeros grown ahead go:
+    // both readers see the same records.
     auto t = Table::open("K");
     ASSERT_EQ(t->reccount(), total - 1);
-    expected.erase(expected.size() - std::string("None  -\n").size());
-    expected.replace(0, expected.find('\n'), std::to_string(total - 1));
     EXPECT_EQ(slurp("K.DBF").size(), header + (total - 1) * reclen + 1);
     EXPECT_EQ(slurp("K.DBT").size(), size_t(next) * 512);
     EXPECT_EQ(python(dump, "K.DBF"), expected);
