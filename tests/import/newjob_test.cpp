@@ -27,8 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The import polls the keyboard once per line, and any key it finds ends
-// the program. Keys scripted for the import's questions and messages come
+// The import polls the keyboard every few dozen lines, and any key it
+// finds ends the program. Keys scripted for the import's questions and messages come
 // only to the waits, unless a test wants the polls to see them.
 class WaitKeys : public rt::HeadlessBackend {
 public:
@@ -233,24 +233,27 @@ TEST_F(Import, AnotherIssueDateAsksNothing) {
 
 TEST_F(Import, AKeyEndsTheProgramWithTheRecordsSoFar) {
     write_file("wao.txt", small_registry(10));
-    // One key poll per line: the header, two lines, then nine lines per
-    // announcement. F2 is swallowed; the letter ends the program on the
-    // second line of the third announcement.
+    // A key poll on each of the three header lines, then before the first
+    // announcement's line and every KEY_POLL_LINES lines after it; nine
+    // lines an announcement. F2 is swallowed; the letter ends the program
+    // before line 4 + 2 * 32 = 68, the second line of the eighth announcement.
+    static_assert(RegistryLines::KEY_POLL_LINES == 32);
     waits_->polls_see_keys = true;
-    for (int i = 0; i < 3 + 9 * 2 + 1; ++i) keys().press("F2");
+    for (int i = 0; i < 3 + 2; ++i) keys().press("F2");
     keys().type("q");
     EXPECT_THROW(NEWJOB(), rt::ProgramEnd);
     EXPECT_TRUE(rt::R().screen.cursor_shown());
+    EXPECT_EQ(G().M_LINE, 67);
     rt::R().areas.close_all();
 
     auto t = rt::Table::open("PLAVIK.DBF");
-    ASSERT_EQ(t->reccount(), 3);
-    t->go(3);
-    EXPECT_EQ(rtrim(t->get("TITLE").text()), "JOB 3");
+    ASSERT_EQ(t->reccount(), 8);
+    t->go(8);
+    EXPECT_EQ(rtrim(t->get("TITLE").text()), "JOB 8");
     EXPECT_EQ(t->get("GRADE2").number(), 12);
     EXPECT_EQ(rtrim(t->get("ADDR1").text()), "");
-    t->go(2);
-    EXPECT_EQ(t->get("REMARKS").text(), "TEXT 2");
+    t->go(7);
+    EXPECT_EQ(t->get("REMARKS").text(), "TEXT 7");
     EXPECT_NE(FDATE("plavik.dbt"), rt::Date::from_ymd(2026, 1, 9)) << "not stamped";
 }
 
