@@ -26,10 +26,11 @@ public:
     static constexpr int KEY_POLL_LINES = 32;
     explicit RegistryLines(int h) : h_(h) {}
     std::string_view next() override;
-    bool eof() const override { return G().M_EOF; }
-    long line() const override { return G().M_LINE; }
+    bool eof() const override { return g_.M_EOF; }
+    long line() const override { return g_.M_LINE; }
 
 private:
+    Globals& g_ = G();
     int h_;
     int since_poll_ = KEY_POLL_LINES - 1;
 };

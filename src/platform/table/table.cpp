@@ -133,7 +133,11 @@ struct Table::Impl {
 
     TableError damaged(const std::string& why) const { return TableError(path + " is damaged: " + why); }
     void need_writable() const {
-        if (!writable) throw TableError("Cannot write " + path + ": the file is read-only");
+        if (!writable) [[unlikely]]
+            read_only();
+    }
+    [[noreturn, gnu::noinline, gnu::cold]] void read_only() const {
+        throw TableError("Cannot write " + path + ": the file is read-only");
     }
 
     bool in_place() const { return rec != own.data(); }
@@ -241,8 +245,14 @@ struct Table::Impl {
     const char* field_bytes(int i) const { return rec + lay.offsets[size_t(i)]; }
 
     void check_index(int i) const {
-        if (i < 0 || size_t(i) >= lay.fields.size())
-            throw TableError(path + ": no field number " + std::to_string(i + 1));
+        if (i < 0 || size_t(i) >= lay.fields.size()) [[unlikely]]
+            no_field(i);
+    }
+    [[noreturn, gnu::noinline, gnu::cold]] void no_field(int i) const {
+        throw TableError(path + ": no field number " + std::to_string(i + 1));
+    }
+    [[noreturn, gnu::noinline, gnu::cold]] void type_mismatch(const FieldDef& f) const {
+        throw TableError("Data type mismatch: field " + f.name + " of " + path);
     }
 
     Value get(int i) const {
@@ -276,8 +286,8 @@ struct Table::Impl {
         if (recno > count()) return nullptr;
         need_writable();
         const FieldDef& f = lay.fields[size_t(i)];
-        if (f.type != type && !(type == 'C' && f.type == 'M'))
-            throw TableError("Data type mismatch: field " + f.name + " of " + path);
+        if (f.type != type && !(type == 'C' && f.type == 'M')) [[unlikely]]
+            type_mismatch(f);
         return &f;
     }
 
@@ -320,9 +330,18 @@ struct Table::Impl {
         if (const FieldDef* f = assignable(i, 'L')) store(i, *f, [&](char* out) { *out = b ? 'T' : 'F'; });
     }
     void set_date(int i, const Date& d) {
-        if (const FieldDef* f = assignable(i, 'D'))
-            store(i, *f, [&](char* out) { dbf::encode_text(d.dtos(), out, 8); });
+        const FieldDef* f = assignable(i, 'D');
+        if (!f) return;
+        // The text of the date stored last is kept: the dates of a table
+        // repeat, and the calendar conversion is the cost of a store.
+        if (!(d == date_done)) {
+            std::memcpy(date_text, d.dtos().data(), 8);
+            date_done = d;
+        }
+        store(i, *f, [&](char* out) { std::memcpy(out, date_text, 8); });
     }
+    Date date_done;
+    char date_text[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
     void set(int i, const Value& v) {
         check_index(i);
