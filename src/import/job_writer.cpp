@@ -75,7 +75,21 @@ void JobWriter::show_progress() {
     s.say(20, 1, line);
 }
 
-void JobWriter::console(const std::string& text) { rt::qout(text); }
+// Each console line stays on its row: the rest of a line that is wider than
+// the screen is cut, so that nothing runs onto the rows below.
+void JobWriter::console(const std::string& text) {
+    if (!console_used_) {
+        before_console_ = rt::R().screen.save();
+        console_used_ = true;
+    }
+    rt::qout_row(text);
+}
+
+void JobWriter::finish() {
+    if (console_used_) rt::R().screen.restore(before_console_);
+    console_used_ = false;
+    if (jobs_ > 0) show_progress();
+}
 
 void JobWriter::end(const Announcement& a) {
     t_.set_text(title_, a.title);
