@@ -5,10 +5,10 @@
 namespace plavik {
 
 bool management_title(std::string_view title) {
-    static const char* const words[] = {"SUPR",     "SUPER", "MGMT",  "(MAN",   "MANAGER",
-                                        "DIRECTOR", "SUPV",  "DIR.",  "COORDI", "CHIEF",
-                                        "LEADER",   "OFFICER", "ADVISOR", "OFFCR"};
-    for (const char* w : words) {
+    static constexpr std::string_view words[] = {"SUPR",     "SUPER", "MGMT",  "(MAN",   "MANAGER",
+                                                 "DIRECTOR", "SUPV",  "DIR.",  "COORDI", "CHIEF",
+                                                 "LEADER",   "OFFICER", "ADVISOR", "OFFCR"};
+    for (std::string_view w : words) {
         if (title.find(w) != std::string_view::npos) return true;
     }
     return false;
