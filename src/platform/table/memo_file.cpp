@@ -109,8 +109,19 @@ std::string_view MemoFile::view(long block) const {
                          " lies beyond the end of the memo file");
     const uint64_t at = uint64_t(block) * BLOCK;
     if (view_usable_) {
-        const uint64_t from = at & ~(page_size() - 1);
-        if ((view_ && at >= view_at_ && at < view_at_ + view_len_) || map_view(from, std::min(VIEW_WINDOW, size_ - from))) {
+        const uint64_t page = page_size();
+        const uint64_t from = at & ~(page - 1);
+        bool held = view_ && at >= view_at_ && at < view_at_ + view_len_;
+        if (!held) {
+            // Reading on from the map goes forward from the text; reading
+            // back before it (a backward scan) ends the new map just after
+            // the text, so that one map serves either way.
+            uint64_t start = from;
+            if (view_ && at < view_at_)
+                start = at + 2 * BLOCK > VIEW_WINDOW ? std::min(from, (at + 2 * BLOCK - VIEW_WINDOW + page - 1) & ~(page - 1)) : 0;
+            held = map_view(start, std::min(VIEW_WINDOW, size_ - start));
+        }
+        if (held) {
             // The end mark is looked for up to the end of the contents; a
             // text that runs past the map's end gets a map of its own.
             for (;;) {
@@ -120,7 +131,8 @@ std::string_view MemoFile::view(long block) const {
                     return std::string_view(p, size_t(static_cast<const char*>(e) - p));
                 if (end >= size_ || !map_view(from, size_ - from)) break;
             }
-            if (view_usable_) throw TableError(path_ + " is damaged: the memo at block " + std::to_string(block) + " has no end");
+            if (view_usable_)
+                throw TableError(path_ + " is damaged: the memo at block " + std::to_string(block) + " has no end");
         }
     }
     // Without a map: the text read in blocks.

@@ -623,6 +623,9 @@ TEST_F(TableTest, MemoTextsReadBackWhileTheMemoFileGrows) {
     }
     t->set_filter("'KEY7' $ REMARKS");   // KEY7, KEY70..79, KEY700..799
     EXPECT_EQ(t->count(), 1 + 10 + 100);
+    long back = 0;   // the same, read backwards
+    for (t->go_bottom(); !t->bof(); t->skip(-1)) ++back;
+    EXPECT_EQ(back, 1 + 10 + 100);
     t->set_filter("'KEY7 ' $ REMARKS + ' '");
     t->go_top();
     EXPECT_EQ(t->recno(), 7);
