@@ -332,16 +332,21 @@ struct Table::Impl {
     void set_date(int i, const Date& d) {
         const FieldDef* f = assignable(i, 'D');
         if (!f) return;
-        // The text of the date stored last is kept: the dates of a table
-        // repeat, and the calendar conversion is the cost of a store.
-        if (!(d == date_done)) {
-            std::memcpy(date_text, d.dtos().data(), 8);
-            date_done = d;
+        // By field, the text of the date stored last is kept: the dates of
+        // a table repeat, and the calendar conversion is the cost of a store.
+        if (date_texts.size() != lay.fields.size()) date_texts.assign(lay.fields.size(), DateText{});
+        DateText& c = date_texts[size_t(i)];
+        if (!(d == c.date)) {
+            std::memcpy(c.text, d.dtos().data(), 8);
+            c.date = d;
         }
-        store(i, *f, [&](char* out) { std::memcpy(out, date_text, 8); });
+        store(i, *f, [&](char* out) { std::memcpy(out, c.text, 8); });
     }
-    Date date_done;
-    char date_text[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    struct DateText {
+        Date date;
+        char text[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    };
+    std::vector<DateText> date_texts;
 
     void set(int i, const Value& v) {
         check_index(i);
