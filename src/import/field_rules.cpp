@@ -8,8 +8,14 @@ bool management_title(std::string_view title) {
     static constexpr std::string_view words[] = {"SUPR",     "SUPER", "MGMT",  "(MAN",   "MANAGER",
                                                  "DIRECTOR", "SUPV",  "DIR.",  "COORDI", "CHIEF",
                                                  "LEADER",   "OFFICER", "ADVISOR", "OFFCR"};
-    for (std::string_view w : words) {
-        if (title.find(w) != std::string_view::npos) return true;
+    // One pass over the title: a word is tried only where its first letter stands.
+    for (size_t i = 0; i < title.size(); ++i) {
+        const char c = title[i];
+        if (c != 'S' && c != 'M' && c != '(' && c != 'D' && c != 'C' && c != 'L' && c != 'O' && c != 'A') continue;
+        const std::string_view rest = title.substr(i);
+        for (std::string_view w : words) {
+            if (w[0] == c && rest.starts_with(w)) return true;
+        }
     }
     return false;
 }
