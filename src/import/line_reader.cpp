@@ -67,10 +67,9 @@ void refill(Globals& g, int handle) {
     }
 }
 
-}  // namespace
-
-std::string_view read_registry_view(int handle, bool poll) {
-    Globals& g = G();
+// The next line, a view valid until the next call; the keyboard is polled
+// first when `poll`.
+std::string_view read_view(Globals& g, int handle, bool poll) {
     g.M_EOF = false;
     if (poll) poll_keyboard();
 
@@ -99,13 +98,15 @@ std::string_view read_registry_view(int handle, bool poll) {
     return line;
 }
 
-std::string FREADCR(int handle) { return std::string(read_registry_view(handle, true)); }
+}  // namespace
+
+std::string FREADCR(int handle) { return std::string(read_view(G(), handle, true)); }
 
 std::string_view RegistryLines::next() {
     // The keyboard is polled before every KEY_POLL_LINES-th line.
     const bool poll = ++since_poll_ >= KEY_POLL_LINES;
     if (poll) since_poll_ = 0;
-    return read_registry_view(h_, poll);
+    return read_view(g_, h_, poll);
 }
 
 void reset_line_reader() {

@@ -10,9 +10,6 @@ namespace plavik {
 
 bool REGISTRY(const std::string& name, bool report);
 std::string FREADCR(int handle);
-// The next line as FREADCR reads it, as a view into the reader's block
-// (valid until the next call); the keyboard is polled first when `poll`.
-std::string_view read_registry_view(int handle, bool poll);
 // Empties the line reader's buffers and counts for a new file.
 void reset_line_reader();
 bool DBNGET(const std::string& mask);
