@@ -117,7 +117,7 @@ void load(RegistryFile& file, const std::string& header, const rt::Date& issue) 
     RegistryLines lines(file.handle());
     try {
         parse_announcements(lines, writer, g.SOFTCR);
-        if (writer.jobs() > 0) writer.show_progress();
+        writer.finish();
     } catch (const rt::ProgramEnd&) {
         t.flush();   // the records so far stay, with a consistent header
         throw;
