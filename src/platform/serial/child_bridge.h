@@ -1,0 +1,47 @@
+// A program run as a child process with its standard input and output
+// bridged to an open port: what the line brings goes to the program, what
+// the program writes goes out on the line, through the kit's buffers, so
+// that whatever the line speaks (telnet on the internet modem, a real
+// serial device) stays the kit's. Its standard error is handed to the
+// caller as it comes. The bridge knows nothing of what the program does.
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace rt::serial {
+
+enum class BridgeEnd {
+    Exited,        // the program ended by itself; `status` says how
+    NotFound,      // the program could not be started (not on PATH, not executable)
+    Cancelled,     // the caller's poll asked to stop; the program was ended
+    CarrierLost,   // the line went down; the program was ended
+    NotOpen,       // the port is not open, or the pipes could not be made
+};
+
+struct BridgeResult {
+    BridgeEnd end = BridgeEnd::NotOpen;
+    int status = -1;          // exit code, or 128 + the signal that ended it
+};
+
+struct BridgeHooks {
+    // Asked about every 20 ms and on every stretch of traffic: true stops the program.
+    std::function<bool()> cancel;
+    // The program's standard error, piece by piece.
+    std::function<void(const char* p, size_t n)> diagnostics;
+};
+
+// Runs argv[0] (looked up on PATH) in the directory `dir`, with `first`
+// given to its standard input before anything still waiting in the port's
+// receive buffer and then the line's bytes. Returns when the program has
+// ended and what it wrote has been queued on the port (and left, as far as
+// the line lets it within a second). Bytes that came after the program
+// ended stay in the receive buffer.
+BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const std::string& dir,
+                          const std::string& first, const BridgeHooks& hooks);
+
+// True when `name` is an executable file in one of the directories of PATH.
+bool program_on_path(const std::string& name);
+
+}  // namespace rt::serial
