@@ -64,6 +64,8 @@ public:
                 seg_ += c;
             }
         }
+        // A count stands until the next one overwrites it: it is not ended.
+        counts();
     }
     const std::vector<std::string>& names() const { return names_; }
     // Files rz passed over: a name that exists where it points, or one it cannot create.
@@ -88,6 +90,9 @@ private:
                 return;
             }
         }
+        counts();
+    }
+    void counts() {
         for (const char* head : {"Bytes received:", "Bytes Sent:"}) {
             const size_t at = seg_.find(head);
             if (at == std::string::npos) continue;
@@ -273,6 +278,7 @@ ks::BridgeResult run(const std::vector<std::string>& argv, const std::string& di
     hooks.diagnostics = [&](const char* p, size_t n) { progress.feed(p, n); };
     hooks.cancel = [&] {
         box.update(progress);
+        rt::cget();   // a key peek: the run time's background work goes on
         return ks::esc_or_ctrl_x_pressed();
     };
     return ks::bridge_child(M().set.PORT, argv, dir, first, hooks);
@@ -394,7 +400,7 @@ void ZDOWNLOAD(const std::string& first) {
         run({"rz", "--restricted", "--keep-uppercase", "--binary", "-vv"}, folder.string(), first, "Receiving",
             progress);
     if (r.end == ks::BridgeEnd::Exited && r.status != 0 && progress.violation) {
-        MSG("ZMODEM: download refused: the board sent a name that is not allowed");
+        MSG("ZMODEM: a name from the board was refused");
         rt::R().screen.show_cursor(true);
         return;
     }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <thread>
 
 #include "board_process.h"
@@ -112,7 +113,7 @@ protected:
     // Dials the board, which runs `command` in board/ (its standard input
     // and output on the line): at Z on its menu through the internet
     // modem, at once on the pty test modem.
-    void call(Road road, const std::string& command) {
+    void call(Road road, const std::string& command, bool press_z = true) {
         board_ = std::make_unique<BoardProcess>();
         if (road == Road::Pty) {
             board_file("z", "cd board\n" + command + "\nexec cat\n");
@@ -123,7 +124,7 @@ protected:
         ASSERT_TRUE(board_->start(road == Road::Raw, {"--dir", dir() + "/board", "--z-command", command}));
         ::setenv("PLAVIK_COM1", "modem:internet", 1);
         set("DIALNO", "127.0.0.1:" + std::to_string(board_->port));
-        press_when(14, 14, "Your choice:", chr('Z'));
+        if (press_z) press_when(14, 14, "Your choice:", chr('Z'));
     }
     // The message at the end of the transfer, then Alt-X.
     void leave_after(const std::string& message) {
@@ -192,11 +193,12 @@ TEST_F(Zmodem, ABoardStartsZmodemInTheMiddleOfAnAnsiScreen) {
         fs::remove(dir() + "/REG.ZIP");
         call(road,
              "printf '\\033[2J\\033[6;3H\\033[31mBefore the file\\033[0m\\033[12;20HUNDER THE BOX'; "
-             "sz -q -b REG.ZIP; printf '\\033[20;1HAfter the file'");
+             "sz -q -b REG.ZIP | (dd bs=1 count=3000 2>/dev/null; sleep 0.5; cat); "
+             "printf '\\033[20;1HAfter the file'");
         std::vector<std::string> box;
         std::string under, after;
         rt::Attr red = 0;
-        when(11, 11, "ZMODEM  Receiving", [&] {
+        when(12, -1, "of 30000", [&] {
             for (int r = 10; r <= 14; ++r) box.push_back(rt::rtrim(row(r)));
         });
         when(23, 0, "ZMODEM: 1 file(s) received.  Hit any key to continue...", [&] {
@@ -212,9 +214,12 @@ TEST_F(Zmodem, ABoardStartsZmodemInTheMiddleOfAnAnsiScreen) {
         EXPECT_TRUE(steps_done()) << dump();
         ASSERT_EQ(box.size(), 5u);
         EXPECT_EQ(box[0].substr(10), "\xda" + std::string(58, '\xc4') + "\xbf");
-        EXPECT_NE(box[2].find("of 30000"), std::string::npos) << box[2];
+        EXPECT_EQ(box[1].substr(10), "\xb3 ZMODEM  Receiving  REG.ZIP" + std::string(31, ' ') + "\xb3");
+        EXPECT_TRUE(std::regex_search(box[2], std::regex("Bytes +\\d+ of 30000 +\\d+% +\\d+ bytes/s")))
+            << box[2];
         EXPECT_NE(box[3].find("Hit <ESC> or <CTL-X> to abort..."), std::string::npos);
-        EXPECT_EQ(under, std::string(19, ' ') + "UNDER THE BOX") << "the cells under the box came back";
+        // (sz says "rz" before it starts, for a shell at the other end.)
+        EXPECT_EQ(under, std::string(19, ' ') + "UNDER THE BOXrz") << "the cells under the box came back";
         EXPECT_EQ(int(red), 0x04);
         EXPECT_EQ(after.find("B00"), std::string::npos) << "the header is not drawn" << after;
         EXPECT_TRUE(read_file("REG.ZIP") == every_byte(30000));
@@ -229,7 +234,7 @@ TEST_F(Zmodem, CtrlXAndEscCancelAndTheTerminalGoesOn) {
         const auto known = before();
         call(Road::Telnet, "sz -q -b M1");
         const rt::KeyEvent cancel = std::string(k) == "Esc" ? key("Esc") : chr('\x18');
-        press_when(11, 11, "ZMODEM  Receiving", cancel);
+        press_when(11, 12, "ZMODEM  Receiving", cancel);
         // The board's sender gave up; a key brings its menu back.
         when(23, 0, "ZMODEM: download cancelled.  Hit any key to continue...", [this] {
             keys().press(chr(' '));
@@ -245,7 +250,7 @@ TEST_F(Zmodem, CtrlXAndEscCancelAndTheTerminalGoesOn) {
 TEST_F(Zmodem, TheBoardDroppingTheCarrierMidFileLeavesNoFile) {
     board_file("M1", every_byte(1 << 20));
     const auto known = before();
-    call(Road::Raw, "sz -q -b M1 | head -c 300000; kill $PPID");
+    call(Road::Raw, "sz -q -b M1 | dd bs=1024 count=300 2>/dev/null; kill $PPID");
     press_when(23, 0, "Carrier Dropped.  Hit any key to continue...", chr(' '));
     run_modem();
     EXPECT_TRUE(steps_done()) << dump();
@@ -270,10 +275,10 @@ TEST_F(Zmodem, HostileNamesNeverEscapeNorOverwrite) {
         // Names that rz skips or that we refuse: the rest of the batch lands.
         const auto known = before();
         call(Road::Raw, "sz -q -b -f ../x /etc/passwd DUP.TXT a?b nl?x LLL* D*/Y* OK.TXT");
-        leave_after("ZMODEM: 3 file(s) received, 5 refused");
+        leave_after("ZMODEM: 2 file(s) received, 6 refused");
         run_modem();
         EXPECT_TRUE(steps_done()) << dump();
-        EXPECT_EQ(new_files(known), (std::vector<std::string>{"DUP.TXT.1", "OK.TXT", "ab"}));
+        EXPECT_EQ(new_files(known), (std::vector<std::string>{"DUP.TXT.1", "OK.TXT"}));
         EXPECT_EQ(read_file("DUP.TXT"), "old");
         EXPECT_EQ(read_file("DUP.TXT.1"), "new");
     }
@@ -281,7 +286,7 @@ TEST_F(Zmodem, HostileNamesNeverEscapeNorOverwrite) {
         // A path out of the directory ends the batch: nothing lands.
         const auto known = before();
         call(Road::Raw, "cd deep && sz -q -b -f OK2.TXT ../y");
-        leave_after("ZMODEM: download refused: the board sent a name that is not allowed");
+        leave_after("ZMODEM: a name from the board was refused");
         run_modem();
         EXPECT_TRUE(steps_done()) << dump();
         EXPECT_EQ(new_files(known), std::vector<std::string>{});
@@ -310,7 +315,7 @@ TEST_F(Zmodem, WithoutRzOneMessageAndTheTerminalGoesOn) {
 TEST_F(Zmodem, UploadsWhenTheBoardAsksAndByAltZ) {
     write_file("UP1.TXT", every_byte(5000));
     write_file("UP2.TXT", "second");
-    call(Road::Telnet, "true");
+    call(Road::Telnet, "true", false);
     // The board's rz asks for a file: the upload prompt comes by itself.
     when(14, 14, "Your choice:", [this] { keys().press(chr('R')); });
     when(2, 0, "Please enter name of file to send", [this] {

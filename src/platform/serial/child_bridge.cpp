@@ -18,7 +18,7 @@ namespace rt::serial {
 namespace {
 
 constexpr int POLL_MS = 20;
-constexpr double CANCEL_EVERY = 0.02;
+constexpr double CANCEL_EVERY = 0.05;
 
 void close_fd(int& fd) {
     if (fd >= 0) ::close(fd);

@@ -26,7 +26,7 @@ struct BridgeResult {
 };
 
 struct BridgeHooks {
-    // Asked about every 20 ms and on every stretch of traffic: true stops the program.
+    // Asked at the start and then about every 50 ms: true stops the program.
     std::function<bool()> cancel;
     // The program's standard error, piece by piece.
     std::function<void(const char* p, size_t n)> diagnostics;
