@@ -107,6 +107,45 @@ private:
     std::vector<std::string> names_;
 };
 
+// The end of the session in what goes to rz or sz: a ZFIN header (and,
+// to rz, the sender's "OO" after it) is the last the program reads; what
+// the board sends next is for the terminal and waits in the receive buffer.
+// Should the program still run a second later, all goes to it again.
+class SessionEnd {
+public:
+    explicit SessionEnd(bool over_and_out) : over_and_out_(over_and_out) {}
+    size_t allow(const char* p, size_t n) {
+        if (stopped_ > 0) return seconds() - stopped_ > 1.0 ? n : 0;
+        for (size_t i = 0; i < n; ++i) {
+            const char c = p[i];
+            if (left_ > 0) {
+                if (--left_ == 0 && !over_and_out_) return stop(i + 1);
+            } else if (over_and_out_ && zfin_ == 4) {
+                if (c != 'O') return stop(i);
+                if (++oh_ == 2) return stop(i + 1);
+            } else if (c == ZFIN[zfin_]) {
+                if (++zfin_ == 4) left_ = HEADER_REST;
+            } else {
+                zfin_ = c == ZFIN[0] ? 1 : 0;
+            }
+        }
+        return n;
+    }
+
+private:
+    size_t stop(size_t at) {
+        stopped_ = seconds();
+        return at;
+    }
+    // ZDLE 'B' and the frame type 08; then 8 hex digits of data, 4 of the
+    // check, CR and LF (no XON after a ZFIN).
+    static constexpr char ZFIN[] = {0x18, 'B', '0', '8'};
+    static constexpr int HEADER_REST = 14;
+    const bool over_and_out_;
+    int zfin_ = 0, left_ = 0, oh_ = 0;
+    double stopped_ = 0;
+};
+
 // The transfer's box in the middle of the screen, in the XMODEM box's
 // colours; the cells under it come back when it goes.
 class ZmodemBox {
@@ -272,9 +311,11 @@ std::string count_text(size_t n, const char* what) {
 }
 
 ks::BridgeResult run(const std::vector<std::string>& argv, const std::string& dir, const std::string& first,
-                     const char* verb, Progress& progress) {
+                     const char* verb, bool receiving, Progress& progress) {
     ZmodemBox box(verb);
+    SessionEnd end(receiving);
     ks::BridgeHooks hooks;
+    hooks.allow = [&](const char* p, size_t n) { return end.allow(p, n); };
     hooks.diagnostics = [&](const char* p, size_t n) { progress.feed(p, n); };
     hooks.cancel = [&] {
         box.update(progress);
@@ -398,7 +439,7 @@ void ZDOWNLOAD(const std::string& first) {
     // rz: restricted (no paths, no commands), names as sent, binary, its progress on standard error.
     const ks::BridgeResult r =
         run({"rz", "--restricted", "--keep-uppercase", "--binary", "-vv"}, folder.string(), first, "Receiving",
-            progress);
+            true, progress);
     if (r.end == ks::BridgeEnd::Exited && r.status != 0 && progress.violation) {
         MSG("ZMODEM: a name from the board was refused");
         rt::R().screen.show_cursor(true);
@@ -433,7 +474,7 @@ void ZUPLOAD(const std::string& first) {
     }
     Progress progress;
     const ks::BridgeResult r =
-        run({"sz", "--binary", "-vv", rt::resolve_name(rt::rtrim(name))}, "", first, "Sending", progress);
+        run({"sz", "--binary", "-vv", rt::resolve_name(rt::rtrim(name))}, "", first, "Sending", false, progress);
     if (failed(r, "sz", "upload")) return;
     MSG(count_text(1, "sent"));
     rt::R().screen.show_cursor(true);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -163,7 +164,8 @@ BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const 
         return res;
     }
     const Binary binary(p->line());
-    size_t first_done = 0;
+    std::string ahead = first;      // bytes for the program, taken from the line
+    size_t ahead_done = 0;
     bool out_open = true;           // the program's output not yet at its end
     double next_cancel = now();
     char buf[16384];
@@ -175,21 +177,23 @@ BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const 
     };
     for (;;) {
         p->pump();
-        // The line's bytes to the program: the first ones, then the receive buffer.
+        // The line's bytes to the program: the first ones, then the receive
+        // buffer's, as far as the caller allows.
         for (;;) {
-            const char* from;
-            size_t n;
-            if (first_done < first.size()) {
-                from = first.data() + first_done;
-                n = first.size() - first_done;
-            } else {
-                from = p->rx.front(n);
+            if (ahead_done == ahead.size()) {
+                ahead.clear();
+                ahead_done = 0;
+                size_t n;
+                const char* from = p->rx.front(n);
+                const size_t k = hooks.allow && n > 0 ? std::min(hooks.allow(from, n), n) : n;
+                if (k == 0) break;
+                ahead.append(from, k);
+                p->rx.pop(k);
             }
-            if (n == 0) break;
-            const ssize_t w = ::send(c.io, from, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+            const ssize_t w =
+                ::send(c.io, ahead.data() + ahead_done, ahead.size() - ahead_done, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (w <= 0) break;
-            if (first_done < first.size()) first_done += size_t(w);
-            else p->rx.pop(size_t(w));
+            ahead_done += size_t(w);
             p->pump();
         }
         // The program's bytes to the line, as far as the send buffer takes them.
@@ -255,7 +259,7 @@ BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const 
         if (lfd >= 0 && lev) fds[nf++] = pollfd{lfd, lev, 0};
         short cev = 0;
         if (p->tx.room() > 0) cev |= POLLIN;
-        if (first_done < first.size() || !p->rx.empty()) cev |= POLLOUT;
+        if (ahead_done < ahead.size()) cev |= POLLOUT;
         if (cev) fds[nf++] = pollfd{c.io, cev, 0};
         if (c.err >= 0) fds[nf++] = pollfd{c.err, POLLIN, 0};
         ::poll(fds, nf, POLL_MS);

@@ -30,6 +30,10 @@ struct BridgeHooks {
     std::function<bool()> cancel;
     // The program's standard error, piece by piece.
     std::function<void(const char* p, size_t n)> diagnostics;
+    // Shown the line's next bytes (each byte once): how many of them may go
+    // to the program now. The rest wait in the receive buffer and are shown
+    // again later; what is still waiting when the program ends stays there.
+    std::function<size_t(const char* p, size_t n)> allow;
 };
 
 // Runs argv[0] (looked up on PATH) in the directory `dir`, with `first`
