@@ -66,13 +66,12 @@ void receive_pass() {
     m.M_TEMP = RXBUF(port, std::min(RXCOUNT(port), PASS_BYTES), FORM_FEED);
     const bool form_feed = RXSTRINGER() == RX_STOP_BYTE;
     // A board that starts ZMODEM: its header is not drawn, the transfer takes the line.
-    std::string zmodem;
-    const ZmodemStart start = zmodem_watch().scan(m.M_TEMP, zmodem);
+    const ZmodemStart start = zmodem_watch().scan(m.M_TEMP);
     if (!m.M_TEMP.empty()) {
         if (m.set.ANSI) rt::file_write(m.CONSOLE, m.M_TEMP);
         else rt::qqout(m.M_TEMP);
     }
-    if (start != ZmodemStart::None) ZMODEM(start, zmodem);
+    if (start != ZmodemStart::None) ZMODEM(start);
     else if (form_feed) rt::R().screen.clear();
 }
 
@@ -104,7 +103,7 @@ bool act(int key, int bios) {
     } else if (key == ALT_H) {
         HANGUP();
     } else if (key == ALT_Z) {
-        ZUPLOAD("");
+        ZUPLOAD(false);
     }
     return true;
 }

@@ -310,8 +310,8 @@ std::string count_text(size_t n, const char* what) {
     return "ZMODEM: " + N2C(rt::Value(double(n))) + " file(s) " + what;
 }
 
-ks::BridgeResult run(const std::vector<std::string>& argv, const std::string& dir, const std::string& first,
-                     const char* verb, bool receiving, Progress& progress) {
+ks::BridgeResult run(const std::vector<std::string>& argv, const std::string& dir, const char* verb, bool receiving,
+                     Progress& progress) {
     ZmodemBox box(verb);
     SessionEnd end(receiving);
     ks::BridgeHooks hooks;
@@ -322,7 +322,7 @@ ks::BridgeResult run(const std::vector<std::string>& argv, const std::string& di
         rt::cget();   // a key peek: the run time's background work goes on
         return ks::esc_or_ctrl_x_pressed();
     };
-    return ks::bridge_child(M().set.PORT, argv, dir, first, hooks);
+    return ks::bridge_child(M().set.PORT, argv, dir, hooks);
 }
 
 // The end of a transfer that did not run to its end; true when it was
@@ -354,7 +354,7 @@ bool failed(const ks::BridgeResult& r, const char* program, const char* what) {
 
 }  // namespace
 
-ZmodemStart ZmodemWatch::scan(std::string& text, std::string& rest) {
+ZmodemStart ZmodemWatch::scan(std::string& text) {
     if (held_ == 0 && text.find('*') == std::string::npos) return ZmodemStart::None;
     std::string out;
     out.reserve(text.size() + HEADER_LEN);
@@ -368,8 +368,6 @@ ZmodemStart ZmodemWatch::scan(std::string& text, std::string& rest) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (held_ == HEADER_LEN && (c == '0' || c == '1')) {
-            rest.assign(HEADER, HEADER_LEN);
-            rest.append(text, i, std::string::npos);
             held_ = 0;
             text.swap(out);
             return c == '0' ? ZmodemStart::Receive : ZmodemStart::Send;
@@ -407,13 +405,13 @@ std::string zmodem_free_name(const std::string& dir, const std::string& name) {
     return "";
 }
 
-void ZMODEM(ZmodemStart start, const std::string& rest) {
+void ZMODEM(ZmodemStart start) {
     if (!ks::STATUSCD(M().set.PORT)) return;
-    if (start == ZmodemStart::Receive) ZDOWNLOAD(rest);
-    else if (start == ZmodemStart::Send) ZUPLOAD(rest);
+    if (start == ZmodemStart::Receive) ZDOWNLOAD();
+    else if (start == ZmodemStart::Send) ZUPLOAD(true);
 }
 
-void ZDOWNLOAD(const std::string& first) {
+void ZDOWNLOAD() {
     Globals& g = G();
     const int port = M().set.PORT;
     if (!ks::program_on_path("rz")) {
@@ -438,8 +436,8 @@ void ZDOWNLOAD(const std::string& first) {
     Progress progress;
     // rz: restricted (no paths, no commands), names as sent, binary, its progress on standard error.
     const ks::BridgeResult r =
-        run({"rz", "--restricted", "--keep-uppercase", "--binary", "-vv"}, folder.string(), first, "Receiving",
-            true, progress);
+        run({"rz", "--restricted", "--keep-uppercase", "--binary", "-vv"}, folder.string(), "Receiving", true,
+            progress);
     if (r.end == ks::BridgeEnd::Exited && r.status != 0 && progress.violation) {
         MSG("ZMODEM: a name from the board was refused");
         rt::R().screen.show_cursor(true);
@@ -454,7 +452,7 @@ void ZDOWNLOAD(const std::string& first) {
     rt::R().screen.show_cursor(true);
 }
 
-void ZUPLOAD(const std::string& first) {
+void ZUPLOAD(bool board_asked) {
     const int port = M().set.PORT;
     std::string name;
     {
@@ -463,18 +461,18 @@ void ZUPLOAD(const std::string& first) {
     }
     if (name.empty()) {
         // The board that asked for a file is told that none comes.
-        if (!first.empty()) cancel_board(port);
+        if (board_asked) cancel_board(port);
         return;
     }
     if (!ks::program_on_path("sz")) {
-        if (!first.empty()) cancel_board(port);
+        if (board_asked) cancel_board(port);
         MSG("ZMODEM: sz is not installed (lrzsz)");
         rt::R().screen.show_cursor(true);
         return;
     }
     Progress progress;
     const ks::BridgeResult r =
-        run({"sz", "--binary", "-vv", rt::resolve_name(rt::rtrim(name))}, "", first, "Sending", false, progress);
+        run({"sz", "--binary", "-vv", rt::resolve_name(rt::rtrim(name))}, "", "Sending", false, progress);
     if (failed(r, "sz", "upload")) return;
     MSG(count_text(1, "sent"));
     rt::R().screen.show_cursor(true);

@@ -18,11 +18,12 @@ enum class ZmodemStart {
 // passes cut it, and keeps the bytes that may belong to one from being drawn.
 class ZmodemWatch {
 public:
-    // Looks at the bytes of one pass. `text` keeps what is to be drawn now:
-    // a possible start at its end is held back (and drawn with the next
-    // pass, or after a short quiet, when it comes to nothing). When a start
-    // is complete, `rest` gets its bytes and all that followed them.
-    ZmodemStart scan(std::string& text, std::string& rest);
+    // Looks at the bytes of one pass and keeps in `text` what is to be
+    // drawn now: a possible start at its end is held back (and drawn with
+    // the next pass, or after a short quiet, when it comes to nothing); a
+    // complete start and all that followed it in the pass are not drawn.
+    // The transfer does without them: rz and sz open the session anew.
+    ZmodemStart scan(std::string& text);
     void reset() { held_ = 0; }
 
 private:
@@ -33,13 +34,13 @@ private:
 // The terminal's watch (one terminal runs at a time).
 ZmodemWatch& zmodem_watch();
 
-// Acts on a start the watch found, with the bytes that formed it and followed.
-void ZMODEM(ZmodemStart start, const std::string& rest);
+// Acts on a start the watch found.
+void ZMODEM(ZmodemStart start);
 // Receives the board's batch into the data directory.
-void ZDOWNLOAD(const std::string& first);
-// Asks for a file and sends it; `first` holds what the board sent when it
-// asked for one (empty for Alt-Z).
-void ZUPLOAD(const std::string& first);
+void ZDOWNLOAD();
+// Asks for a file and sends it; `board_asked` when the board's receiver
+// waits (it is told when none comes), false for Alt-Z.
+void ZUPLOAD(bool board_asked);
 
 // A name from the board that may be used as it stands in the data
 // directory: 1-64 bytes, no '/', no "..", no control byte.

@@ -27,53 +27,49 @@ using namespace rt::serial;
 const std::string ZRQINIT = std::string("**\x18" "B00") + "00000000000000\r\x8a\x11";
 const std::string ZRINIT = std::string("**\x18" "B01") + "00000023be50\r\x8a\x11";
 
-// The watch over every cut of a stream into two passes.
+// The watch over every cut of a stream into two passes: what is drawn.
 TEST(ZmodemWatchTest, FindsAStartWhereverThePassesCutIt) {
     struct Case {
         std::string stream;
         ZmodemStart kind;
-        std::string drawn;       // what the terminal draws of the stream
-        std::string rest;        // what the transfer gets
+        std::string drawn;
     };
     const Case cases[] = {
-        {"menu\r\n" + ZRQINIT, ZmodemStart::Receive, "menu\r\n", ZRQINIT},
-        {"rz\r" + ZRINIT + "xy", ZmodemStart::Send, "rz\r", ZRINIT + "xy"},
-        {"***" + ZRQINIT, ZmodemStart::Receive, "***", ZRQINIT},
-        {"a*b**c**\x18" "Bx**\x18" "B02 end*", ZmodemStart::None, "a*b**c**\x18" "Bx**\x18" "B02 end", ""},
-        {"**\x18**\x18" "B00", ZmodemStart::Receive, "**\x18", "**\x18" "B00"},
+        {"menu\r\n" + ZRQINIT, ZmodemStart::Receive, "menu\r\n"},
+        {"rz\r" + ZRINIT + "xy", ZmodemStart::Send, "rz\r"},
+        {"***" + ZRQINIT, ZmodemStart::Receive, "***"},
+        {"a*b**c**\x18" "Bx**\x18" "B02 end*", ZmodemStart::None, "a*b**c**\x18" "Bx**\x18" "B02 end"},
+        {"**\x18**\x18" "B00", ZmodemStart::Receive, "**\x18"},
     };
     for (const Case& c : cases) {
         for (size_t cut = 0; cut <= c.stream.size(); ++cut) {
             SCOPED_TRACE(testing::PrintToString(c.stream) + " cut at " + std::to_string(cut));
             ZmodemWatch w;
-            std::string a = c.stream.substr(0, cut), b = c.stream.substr(cut), rest;
-            ZmodemStart kind = w.scan(a, rest);
+            std::string a = c.stream.substr(0, cut), b = c.stream.substr(cut);
+            ZmodemStart kind = w.scan(a);
             std::string drawn = a;
             if (kind == ZmodemStart::None) {
-                kind = w.scan(b, rest);
+                kind = w.scan(b);
                 drawn += b;
-            } else {
-                rest += b;
             }
             EXPECT_EQ(kind, c.kind);
             EXPECT_EQ(drawn, c.drawn);
-            EXPECT_EQ(rest, c.rest);
         }
     }
 }
 
 TEST(ZmodemWatchTest, APossibleStartThatNothingFollowsIsDrawnAfterAMoment) {
     ZmodemWatch w;
-    std::string text = "Password: **", rest, empty;
-    EXPECT_EQ(w.scan(text, rest), ZmodemStart::None);
+    std::string text = "Password: **", empty;
+    EXPECT_EQ(w.scan(text), ZmodemStart::None);
     EXPECT_EQ(text, "Password: ");
-    EXPECT_EQ(w.scan(empty, rest), ZmodemStart::None);
+    EXPECT_EQ(w.scan(empty), ZmodemStart::None);
     EXPECT_EQ(empty, "") << "held a moment";
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    EXPECT_EQ(w.scan(empty, rest), ZmodemStart::None);
+    EXPECT_EQ(w.scan(empty), ZmodemStart::None);
     EXPECT_EQ(empty, "**");
     std::string plain = "no stars here";
-    EXPECT_EQ(w.scan(plain, rest), ZmodemStart::None);
+    EXPECT_EQ(w.scan(plain), ZmodemStart::None);
     EXPECT_EQ(plain, "no stars here");
 }
 

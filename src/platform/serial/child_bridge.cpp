@@ -20,6 +20,7 @@ namespace {
 
 constexpr int POLL_MS = 20;
 constexpr double CANCEL_EVERY = 0.05;
+constexpr double GONE_GRACE = 2.0;     // a program whose line went down has this long to end
 
 void close_fd(int& fd) {
     if (fd >= 0) ::close(fd);
@@ -145,7 +146,7 @@ bool program_on_path(const std::string& name) {
 }
 
 BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const std::string& dir,
-                          const std::string& first, const BridgeHooks& hooks) {
+                          const BridgeHooks& hooks) {
     BridgeResult res;
     OpenPort* p = open_port(port);
     if (!p || argv.empty()) return res;
@@ -164,9 +165,11 @@ BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const 
         return res;
     }
     const Binary binary(p->line());
-    std::string ahead = first;      // bytes for the program, taken from the line
+    std::string ahead;              // bytes for the program, taken from the line
     size_t ahead_done = 0;
     bool out_open = true;           // the program's output not yet at its end
+    double gone_at = 0;             // when the line was found gone
+    bool input_closed = false;
     double next_cancel = now();
     char buf[16384];
     auto ask_cancel = [&] {
@@ -177,8 +180,8 @@ BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const 
     };
     for (;;) {
         p->pump();
-        // The line's bytes to the program: the first ones, then the receive
-        // buffer's, as far as the caller allows.
+        // The line's bytes to the program, as far as the caller allows.
+        bool all_given = false;     // nothing more the program may have now
         for (;;) {
             if (ahead_done == ahead.size()) {
                 ahead.clear();
@@ -186,7 +189,10 @@ BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const 
                 size_t n;
                 const char* from = p->rx.front(n);
                 const size_t k = hooks.allow && n > 0 ? std::min(hooks.allow(from, n), n) : n;
-                if (k == 0) break;
+                if (k == 0) {
+                    all_given = true;
+                    break;
+                }
                 ahead.append(from, k);
                 p->rx.pop(k);
             }
@@ -196,8 +202,15 @@ BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const 
             ahead_done += size_t(w);
             p->pump();
         }
+        // With the line gone the program's bytes go nowhere.
+        while (out_open && gone_at > 0) {
+            const ssize_t r = ::recv(c.io, buf, sizeof buf, MSG_DONTWAIT);
+            if (r > 0) continue;
+            if (r == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) out_open = false;
+            break;
+        }
         // The program's bytes to the line, as far as the send buffer takes them.
-        while (out_open && p->tx.room() > 0) {
+        while (out_open && gone_at == 0 && p->tx.room() > 0) {
             size_t room;
             char* into = p->tx.back(room);
             const ssize_t r = ::recv(c.io, into, room, MSG_DONTWAIT);
@@ -230,11 +243,18 @@ BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const 
             close_fd(c.err);
             close_fd(c.io);
             p->drain(1000);
-            res.end = BridgeEnd::Exited;
             res.status = status_of(st);
+            res.end = gone_at > 0 && res.status != 0 ? BridgeEnd::CarrierLost : BridgeEnd::Exited;
             return res;
         }
-        if (p->dead() || !p->carrier()) {
+        // The line gone: what came before it went goes to the program, then
+        // the end of its input. One that had all it needed ends well by itself.
+        if (gone_at == 0 && (p->dead() || !p->carrier())) gone_at = now();
+        if (gone_at > 0 && all_given && !input_closed) {
+            ::shutdown(c.io, SHUT_WR);
+            input_closed = true;
+        }
+        if (gone_at > 0 && now() - gone_at > GONE_GRACE) {
             res.status = end_child(c.pid);
             close_fd(c.err);
             close_fd(c.io);

@@ -16,7 +16,7 @@ enum class BridgeEnd {
     Exited,        // the program ended by itself; `status` says how
     NotFound,      // the program could not be started (not on PATH, not executable)
     Cancelled,     // the caller's poll asked to stop; the program was ended
-    CarrierLost,   // the line went down; the program was ended
+    CarrierLost,   // the line went down and the program did not end well by itself
     NotOpen,       // the port is not open, or the pipes could not be made
 };
 
@@ -36,14 +36,16 @@ struct BridgeHooks {
     std::function<size_t(const char* p, size_t n)> allow;
 };
 
-// Runs argv[0] (looked up on PATH) in the directory `dir`, with `first`
-// given to its standard input before anything still waiting in the port's
-// receive buffer and then the line's bytes. Returns when the program has
+// Runs argv[0] (looked up on PATH) in the directory `dir` ("": ours), with
+// what waits in the port's receive buffer and then the line's bytes on its
+// standard input. Returns when the program has
 // ended and what it wrote has been queued on the port (and left, as far as
 // the line lets it within a second). Bytes that came after the program
-// ended stay in the receive buffer.
+// ended stay in the receive buffer. When the line goes down, the program
+// gets what came before, then the end of its input: ending with status 0
+// then counts as Exited (it had all it needed), else as CarrierLost.
 BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const std::string& dir,
-                          const std::string& first, const BridgeHooks& hooks);
+                          const BridgeHooks& hooks);
 
 // True when `name` is an executable file in one of the directories of PATH.
 bool program_on_path(const std::string& name);
