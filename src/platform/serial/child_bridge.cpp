@@ -135,9 +135,10 @@ bool program_on_path(const std::string& name) {
     size_t from = 0;
     for (;;) {
         const size_t to = dirs.find(':', from);
-        std::string d = dirs.substr(from, to == std::string::npos ? std::string::npos : to - from);
-        if (d.empty()) d = ".";
-        const std::string f = d + "/" + name;
+        std::string f = dirs.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        if (f.empty()) f += '.';
+        f += '/';
+        f += name;
         struct stat st{};
         if (::stat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(f.c_str(), X_OK) == 0) return true;
         if (to == std::string::npos) return false;
