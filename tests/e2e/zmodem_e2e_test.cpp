@@ -11,6 +11,7 @@
 #include <regex>
 #include <string>
 
+#include "download_road.h"
 #include "modem_settings.h"
 #include "platform/platform.h"
 #include "support/headless.h"
@@ -57,26 +58,8 @@ TEST(E2EZmodem, TheBoardsSendLandsUnzipsAndImports) {
         s.send_keys("Space");
         ASSERT_TRUE(s.wait_for("Press any key for the menu.")) << dump(s);
         EXPECT_NE(s.pane().find("Download complete."), std::string::npos) << dump(s);
-        s.send_keys("Enter");
-        ASSERT_TRUE(s.wait_for("Your choice:")) << dump(s);
-        s.send_keys("M-x");
-        ASSERT_TRUE(s.wait_for("MAIN MENU", 20)) << dump(s);
-
-        s.send_keys("u");
-        ASSERT_TRUE(s.wait_for("Please enter unzip command")) << dump(s);
-        EXPECT_TRUE(std::regex_match(s.row(5), std::regex("unzip -o WAO\\.ZIP *"))) << dump(s);
-        s.send_keys("Enter");
-        ASSERT_TRUE(s.wait_for("Hit any key to continue...")) << dump(s);
-        EXPECT_TRUE(std::regex_search(s.pane(), std::regex("inflating: wao\\.txt"))) << dump(s);
-        s.send_keys("Space");
-        ASSERT_TRUE(s.wait_for("MAIN MENU")) << dump(s);
-
-        s.send_keys("c");
-        ASSERT_TRUE(s.wait_for("Enter source filename")) << dump(s);
-        s.send_keys("Enter");
-        ASSERT_TRUE(s.wait_for("Pls select file to import")) << dump(s);
-        s.send_keys("Enter");
-        ASSERT_TRUE(s.wait_for("View Database", 60)) << dump(s);
+        leave_unzip_and_import(s);
+        if (HasFatalFailure()) return;
         s.send_keys("q");
         for (int i = 0; i < 100 && s.alive(); ++i) usleep(50000);
         EXPECT_FALSE(s.alive()) << dump(s);
