@@ -72,7 +72,13 @@ public:
     int skipped = 0;
     // rz refused a name that points out of its folder and ended the batch.
     bool violation = false;
-    std::string name() const { return names_.empty() ? std::string() : names_.back(); }
+    // The file in hand, without the folders sz names it by.
+    std::string name() const {
+        if (names_.empty()) return "";
+        const std::string& n = names_.back();
+        const size_t slash = n.rfind('/');
+        return slash == std::string::npos ? n : n.substr(slash + 1);
+    }
     long long bytes = 0, size = -1;
     double started = seconds();
 
