@@ -4,7 +4,7 @@
 // line into a private folder, the file checked and moved into the data
 // directory) against lrzsz rz on the same kind of line (socat connecting it
 // to the same board), in the same run, interleaved in pairs. Each side's
-// time runs from the connection to the file in place; neither syncs.
+// time runs from the dial (the connect) to the file in place; neither syncs.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -33,7 +33,7 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int PAIRS = 7;
+constexpr int PAIRS = 9;
 constexpr size_t SIZE = 4u << 20;
 
 double median(std::vector<double> v) {
@@ -100,9 +100,9 @@ double ours(const std::string& data) {
         std::fprintf(stderr, "plavik: COM1 does not open\n");
         std::exit(1);
     }
-    ks::SMDIAL(0, "127.0.0.1:" + std::to_string(port));
-    while (!ks::STATUSCD(0)) ks::SWDELAY(0), ks::RXCOUNT(0);
     const auto t0 = Clock::now();
+    ks::SMDIAL(0, "127.0.0.1:" + std::to_string(port));
+    while (!ks::STATUSCD(0)) ks::RXCOUNT(0);
     // The terminal's passes until the watch finds the board's start.
     plavik::ZmodemWatch& w = plavik::zmodem_watch();
     w.reset();
