@@ -264,17 +264,20 @@ TEST_F(Zmodem, HostileNamesNeverEscapeNorOverwrite) {
     fs::create_directories(dir() + "/board/" + std::string(60, 'D'));
     board_file(std::string(60, 'D') + "/" + std::string(239, 'Y'), "300 bytes");
     board_file("OK.TXT", "fine");
+    board_file("it's here.zip", "quoted");
     fs::create_directories(dir() + "/board/deep");
     board_file("deep/OK2.TXT", "fine");
     board_file("y", "out of the folder");
     {
         // Names that rz skips or that we refuse: the rest of the batch lands.
         const auto known = before();
-        call(Road::Raw, "sz -q -b -f ../x /etc/passwd DUP.TXT a?b nl?x LLL* D*/Y* OK.TXT");
-        leave_after("ZMODEM: 2 file(s) received, 6 refused");
+        call(Road::Raw, "sz -q -b -f it* ../x /etc/passwd DUP.TXT a?b nl?x LLL* D*/Y* OK.TXT");
+        leave_after("ZMODEM: 3 file(s) received, 6 refused");
         run_modem();
         EXPECT_TRUE(steps_done()) << dump();
-        EXPECT_EQ(new_files(known), (std::vector<std::string>{"DUP.TXT.1", "OK.TXT"}));
+        EXPECT_EQ(new_files(known), (std::vector<std::string>{"DUP.TXT.1", "OK.TXT", "it's here.zip"}));
+        // The unzip command line gets the name as one word.
+        EXPECT_EQ(G().M_DOWNLOAD, PADR("'it'\\''s here.zip'", 64));
         EXPECT_EQ(read_file("DUP.TXT"), "old");
         EXPECT_EQ(read_file("DUP.TXT.1"), "new");
     }
