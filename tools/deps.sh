@@ -1,9 +1,62 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages the build, the tests, the benchmarks and
+# tools/ need, when missing: tools/deps.sh [GROUP...]. Without a group it
+# installs "build", "test" and "package"; "fuzz" (afl++, large) is installed
+# by tools/fuzz when it runs. One package a line, so that additions merge.
+# tools/check_deps (a test of the suite) fails when the tree starts a program
+# or imports a module whose package is not named here.
 set -euo pipefail
-PKGS=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev
-      sqlite3 libsqlite3-dev python3-dbfread tmux unzip zip lrzsz
-      libtelnet-dev libtelnet-utils socat)
+
+# Compilers and libraries of the program and its tests.
+BUILD=(
+  g++
+  cmake
+  ninja-build
+  pkg-config
+  libncurses-dev
+  libtelnet-dev
+  libgtest-dev
+  libsqlite3-dev
+)
+# Peers and helpers the tests and the benchmarks start.
+TEST=(
+  python3
+  python3-dbfread
+  python3-pyte
+  tmux
+  lrzsz
+  socat
+  unzip
+  zip
+  sqlite3
+  libtelnet-utils
+  iproute2
+)
+# The manual page, the installation and the Debian package.
+PACKAGE=(
+  man-db
+  groff-base
+  dpkg-dev
+  file
+)
+# The afl++ fuzzers of tools/fuzz.
+FUZZ=(
+  afl++
+)
+
+groups=("$@")
+[ ${#groups[@]} -eq 0 ] && groups=(build test package)
+PKGS=()
+for g in "${groups[@]}"; do
+  case $g in
+    build) PKGS+=("${BUILD[@]}") ;;
+    test) PKGS+=("${TEST[@]}") ;;
+    package) PKGS+=("${PACKAGE[@]}") ;;
+    fuzz) PKGS+=("${FUZZ[@]}") ;;
+    *) echo "tools/deps.sh: no group $g (build, test, package, fuzz)" >&2; exit 2 ;;
+  esac
+done
+
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -69,15 +69,6 @@ double env_number(const char* name) {
     return std::strtod(s.c_str(), nullptr);
 }
 
-// The jobs table open and current, positioned on its first record; the
-// selection's filter is set again when one is in force.
-void open_jobs_in_selection() {
-    open_jobs();
-    rt::Table& t = *rt::R().areas.current();
-    if (!G().M_FILT.empty()) t.set_filter(G().M_FILT);
-    t.go_top();
-}
-
 // Opens a table in the current work area; "" or, when it is damaged, the
 // reason (the area then stays empty). A failure to open asks to retry.
 std::string open_unless_damaged(const std::string& file, const std::string& alias) {
@@ -93,6 +84,45 @@ std::string open_unless_damaged(const std::string& file, const std::string& alia
     return damage;
 }
 
+// The one message that tells what opening the jobs table repaired; "" when
+// there was nothing to repair. It leaves room for "Hit any key to continue...".
+std::string repaired_text(const rt::TableRepairs& done) {
+    std::string what;
+    const auto add = [&what](const std::string& part) { what += (what.empty() ? "" : ", ") + part; };
+    if (done.stated_count >= 0) add("job count");
+    if (done.memo_next) add("remarks file");
+    if (done.lost_memos > 0)
+        add(N2C(rt::Value(double(done.lost_memos))) + (done.lost_memos == 1 ? " remark lost" : " remarks lost"));
+    if (what.empty()) return "";
+    // The row's 80 columns less ".  Hit any key to continue...".
+    constexpr size_t ROOM = 80 - 28;
+    const std::string text = "Jobs table repaired: " + what;
+    return text.size() <= ROOM ? text : "Repaired: " + what;
+}
+
+// The jobs table open and current at start-up, on its first record. What
+// the engine repaired on opening is told in one message. A table it cannot
+// read is kept aside, both its files under one new number, and an empty
+// one made in its place: the program then starts as on a first run, and
+// the registry can be imported again.
+void open_jobs_at_startup() {
+    rt::Runtime& r = rt::R();
+    r.areas.select(JOBS_AREA);
+    if (!open_unless_damaged("PLAVIK.DBF", "PLAVIK").empty()) {
+        std::string kept;
+        with_retry([&] { kept = keep_aside(std::vector<std::string>{"PLAVIK.DBF", "PLAVIK.DBT"}); });
+        with_retry([] { create_jobs(); });
+        open_jobs();
+        const std::string memo = kept.substr(0, kept.size() - 4) + ".DBT";
+        MSG("Jobs table damaged: kept as " + kept + (rt::file_exists(memo) ? "/.DBT" : ""));
+    } else if (const std::string what = repaired_text(r.areas.current()->repairs()); !what.empty()) {
+        MSG(what);
+    }
+    rt::Table& t = *r.areas.current();
+    if (!G().M_FILT.empty()) t.set_filter(G().M_FILT);
+    t.go_top();
+}
+
 long count_marked(rt::Table& t) {
     const int f = t.field_index("MARKED");
     return f < 0 ? 0 : t.count_true(f);
@@ -104,6 +134,28 @@ void read_dates() {
     Globals& g = G();
     g.M_RDATE = FDATE("plavik.dbt");
     g.M_CDATE = FDATE("plavik.dbf");
+}
+
+// A data directory without a help table gets a copy of the installed one:
+// from the share directory beside the program's own (../share/plavik/),
+// else from the build tree's help/. The copy is made whole or not at all;
+// F1 edits land in it, never in the installed table. Without either the
+// program runs without help.
+void copy_installed_help() {
+    if (rt::file_exists("plvhlp.dbf")) return;
+    const std::string bin = rt::program_directory();
+    if (bin.empty()) return;
+    for (const std::string& dir : {bin + "/../share/plavik/", bin + "/help/"}) {
+        if (!rt::is_regular_file(dir + "PLVHLP.DBF") || !rt::is_regular_file(dir + "PLVHLP.DBT")) continue;
+        try {
+            // A memo file left without its table is kept, never replaced.
+            if (rt::file_exists("plvhlp.dbt")) keep_aside("PLVHLP.DBT");
+        } catch (const rt::TableError&) {
+            return;
+        }
+        rt::copy_files({{dir + "PLVHLP.DBT", "PLVHLP.DBT"}, {dir + "PLVHLP.DBF", "PLVHLP.DBF"}});
+        return;
+    }
 }
 
 }  // namespace
@@ -133,6 +185,7 @@ void PLAVIK(const std::vector<std::string>& args) {
 
     // A damaged help table leaves the program without help (the viewer
     // says why), never without its jobs.
+    copy_installed_help();
     if (rt::file_exists("plvhlp.dbf")) {
         r.areas.select(HELP_AREA);
         g.help_damage = open_unless_damaged("PLVHLP.DBF", "PLVHLP");
@@ -150,7 +203,12 @@ void PLAVIK(const std::vector<std::string>& args) {
 
     if (!rt::file_exists("plavik.ini")) with_retry([] { create_settings(); });
     r.areas.select(SETTINGS_AREA);
-    if (!open_unless_damaged("PLAVIK.INI", "SETTINGS").empty()) {
+    std::string settings_damage = open_unless_damaged("PLAVIK.INI", "SETTINGS");
+    if (settings_damage.empty() && r.areas.current()->repairs().any() && r.areas.current()->reccount() == 0) {
+        r.areas.close();   // its one record lost to the damage
+        settings_damage = "no record";
+    }
+    if (!settings_damage.empty()) {
         // A damaged settings table is kept aside and made anew with the defaults.
         std::string kept;
         with_retry([&] { kept = keep_aside("PLAVIK.INI"); });
@@ -165,7 +223,7 @@ void PLAVIK(const std::vector<std::string>& args) {
         with_retry([&] { kept = create_jobs(); });
         if (!kept.empty()) MSG("PLAVIK.DBT had no PLAVIK.DBF: kept as " + kept);
     }
-    open_jobs_in_selection();
+    open_jobs_at_startup();
     rt::Table& jobs = *r.areas.current();
     g.M_MAXREC = jobs.reccount();
     g.M_MARKED = count_marked(jobs);

@@ -92,10 +92,11 @@ void NEW_APPEND(const std::string& names, const std::string& types, const std::s
 
 void create_settings() {
     // Made whole under a name of its own, then named PLAVIK.INI: a failure
-    // on the way never leaves a settings table without its record.
-    const std::string making = "PLAVIK.IN$";
-    NEW_APPEND(SETTINGS_NAMES, SETTINGS_TYPES, SETTINGS_WIDTHS, making);
+    // on the way never leaves a settings table without its record. What
+    // went wrong is told of PLAVIK.INI, the file the user knows.
+    const std::string making = "PLAVIK.IN$", target = "PLAVIK.INI";
     try {
+        NEW_APPEND(SETTINGS_NAMES, SETTINGS_TYPES, SETTINGS_WIDTHS, making);
         auto t = rt::Table::open(making);
         t->append_blank();
         const struct { const char* field; int value; } numbers[] = {
@@ -110,25 +111,43 @@ void create_settings() {
     t->set("UNZIP", rt::Value("unzip -o"));
         t->flush();
         t.reset();
-        if (!rt::file_replace(making, "PLAVIK.INI"))
-            throw rt::TableError(std::string("Cannot create PLAVIK.INI: ") + std::strerror(rt::file_error()), true);
+        if (!rt::file_replace(making, target))
+            throw rt::TableError("Cannot create " + target + ": " + std::strerror(rt::file_error()), true);
+    } catch (const rt::TableError& e) {
+        rt::file_delete(making);
+        std::string what = e.what();
+        for (size_t at = what.find(making); at != std::string::npos; at = what.find(making, at))
+            what.replace(at, making.size(), target);
+        throw rt::TableError(what, e.open_failure());
     } catch (...) {
         rt::file_delete(making);
         throw;
     }
 }
 
-std::string keep_aside(const std::string& file) {
-    const size_t dot = file.rfind('.');
-    const std::string stem = file.substr(0, dot), ext = dot == std::string::npos ? "" : file.substr(dot);
+std::string keep_aside(const std::string& file) { return keep_aside(std::vector<std::string>{file}); }
+
+std::string keep_aside(const std::vector<std::string>& files) {
+    std::vector<std::string> present;
+    for (const std::string& f : files)
+        if (rt::file_exists(f)) present.push_back(f);
+    if (present.empty()) throw rt::TableError("Cannot keep " + files.at(0) + " aside: " + std::strerror(ENOENT), true);
+    const auto numbered = [](const std::string& file, int n) {
+        const size_t dot = file.rfind('.');
+        const std::string stem = file.substr(0, dot), ext = dot == std::string::npos ? "" : file.substr(dot);
+        return stem + (n < 10 ? "0" : "") + std::to_string(n) + ext;
+    };
     for (int n = 1; n <= 99; ++n) {
-        const std::string name = stem + (n < 10 ? "0" : "") + std::to_string(n) + ext;
-        if (rt::file_exists(name)) continue;
-        if (!rt::file_rename(file, name)) break;
-        return name;
+        bool free = true;
+        for (const std::string& f : present) free = free && !rt::file_exists(numbered(f, n));
+        if (!free) continue;
+        for (const std::string& f : present) {
+            if (!rt::file_rename(f, numbered(f, n)))
+                throw rt::TableError("Cannot keep " + f + " aside: " + std::strerror(rt::file_error()), true);
+        }
+        return numbered(present.front(), n);
     }
-    throw rt::TableError("Cannot keep " + file + " aside: " + std::strerror(rt::file_error() ? rt::file_error() : EEXIST),
-                         true);
+    throw rt::TableError("Cannot keep " + present.front() + " aside: " + std::strerror(EEXIST), true);
 }
 
 std::string create_jobs() {

@@ -2,6 +2,7 @@
 // the date stamps that record the registry's issue date.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/core/date.h"
 
@@ -40,6 +41,9 @@ std::string create_jobs();
 // NAME.EXT becomes NAMEnn.EXT, nn the first of 01..99 that is free.
 // Returns the new name; TableError (open failure) when it cannot be renamed.
 std::string keep_aside(const std::string& file);
+// The same for the files of one table, all under one number (those that
+// exist; the data file first): returns the data file's new name.
+std::string keep_aside(const std::vector<std::string>& files);
 
 // Opens PLAVIK.DBF in the jobs work area and selects it (an open failure
 // asks "Retry? (Y/N)").

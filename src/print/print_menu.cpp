@@ -32,7 +32,7 @@ char ask_format() {
     rt::Screen& s = rt::R().screen;
     std::string M_ANS2 = " ";
     s.say(FORMAT_ROW, 0, "Full or Callsheet format (F/C)?");
-    rt::get(FORMAT_ROW, 32, M_ANS2, "!").valid([&] { return M_ANS2 == "F" || M_ANS2 == "C" || M_ANS2 == " "; });
+    rt::get(FORMAT_ROW, 32, M_ANS2, "!").accepts("FC ");
     MYREAD();
     s.clear_region(FORMAT_ROW, 0, FORMAT_ROW, rt::COLS - 1);
     return M_ANS2[0];

@@ -125,7 +125,8 @@ void sub_prompt(Entry& e, int k) {
             });
             rt::set_key(rt::K::F3, SPDATE);
             rt::set_key('/', [] {});   // the field steps over its slashes: a typed one is taken as read
-            s.say(c.row, 50, "<F3> for special options");
+            // One blank between the field's ten columns and the hint.
+            s.say(c.row, c.value_col + int(text.size()) + 1, "<F3> for special options");
             if (MYREAD() == rt::K::ESC) e.M_ANS2 = 0;
             s.clear_region(c.row, 40, c.row, rt::COLS - 1);
             rt::clear_key(rt::K::F3);

@@ -151,7 +151,8 @@ SubRead decode_subfile(const std::string& bytes) {
     int len = 0, n = 0;
     if (!r.i16(len) || len < 0 || !r.bytes(size_t(len), f.filt)) return refuse(short_file);
     if (!r.i16(n)) return refuse(short_file);
-    if (n < 0 || n > MAX_ITEMS) return refuse("over 50 items");
+    if (n < 0) return refuse("a negative count");
+    if (n > MAX_ITEMS) return refuse("over 50 items");
     for (int i = 0; i < n; ++i) {
         CritItem it;
         std::string tag;

@@ -36,13 +36,6 @@ bool read_whole(const std::string& name, std::string& out) {
     return ok;
 }
 
-bool write_whole(const std::string& name, const std::string& bytes) {
-    const int h = rt::file_create(name);
-    if (h < 0) return false;
-    const bool wrote = rt::file_write(h, bytes) == long(bytes.size());
-    return rt::file_close(h) && wrote;
-}
-
 std::vector<std::string> display_lines() {
     return rt::wrap_text("Find all the jobs where " + G().M_SENTENCE + ".", SENTENCE_WIDTH);
 }
@@ -57,19 +50,18 @@ SubFile current_criterion() {
     return f;
 }
 
-// The file and its text dump, written through the alternate output with
-// the console kept off the screen.
+// The subset file, whole or not at all, and then its text dump, each in
+// place of the file before it only once it is complete. False when the
+// subset file could not be written: nothing is saved then. A dump that
+// cannot be written is told of, and the save stands.
 bool save_criterion(const std::string& file) {
     const SubFile f = current_criterion();
     LINE23("Saving...", G().M_FLASH2);
-    rt::set_alternate("PLAVIK");
-    rt::alternate_on(true);
-    rt::console_on(false);
-    for (const std::string& line : subfile_dump(f)) rt::qout(line);
-    rt::alternate_on(false);
-    rt::set_alternate("");
-    rt::console_on(true);
-    return write_whole(file, encode_subfile(f));
+    if (!rt::file_write_whole(file, encode_subfile(f))) return false;
+    std::string dump;
+    for (const std::string& line : subfile_dump(f)) dump += "\r\n" + line;
+    if (!rt::file_write_whole("PLAVIK.TXT", dump)) MSG("Cannot write PLAVIK.TXT - the subset file was saved");
+    return true;
 }
 
 }  // namespace

@@ -68,6 +68,27 @@ TEST_F(ModemTest, DialsUntilTheCarrierComesWithTheLogOfEveryAttempt) {
     EXPECT_EQ(rt::R().areas.selected(), JOBS_AREA);
 }
 
+// The internet modem dialling a port nobody listens on: its BUSY comes
+// after the dial pause, as a real modem's does, so the loop reads it, logs
+// it, and dials again at once rather than waiting out SEC2SIT4CD.
+TEST_F(ModemTest, TheInternetModemsBusyIsLoggedAndRedialledAtOnce) {
+    ::setenv("PLAVIK_COM1", "modem:internet", 1);
+    set("DIALNO", "127.0.0.1:" + std::to_string(closed_port()));
+    set("SEC2SIT4CD", 20);
+    using clock = std::chrono::steady_clock;
+    const clock::time_point start = clock::now();
+    clock::time_point second_call;
+    when(1, 50, "    1) 12:00:00-BUSY", [] {});
+    when(0, 0, "Call #2", [&] {
+        second_call = clock::now();
+        keys().press(key("Esc"));
+    });
+    run_modem();
+    EXPECT_TRUE(steps_done()) << dump();
+    EXPECT_LT(second_call - start, std::chrono::seconds(10)) << "the first attempt waited out SEC2SIT4CD";
+    EXPECT_EQ(rt::rtrim(at(2, 50, 30)), "") << "one entry: " << dump();
+}
+
 TEST_F(ModemTest, TheStatusScreenAndEscWhileDialling) {
     start_modem();
     set("DIALNO", "SILENT");

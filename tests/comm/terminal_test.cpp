@@ -2,6 +2,8 @@
 // comes back and is drawn, so what the screen shows is what went both ways.
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "comm/modem_fixture.h"
 
 namespace plavik::test {
@@ -126,6 +128,38 @@ TEST_F(TerminalTest, TheShellKeyComesBackToTheSameScreenAndNothingIsLost) {
     run_modem();
     ::unsetenv("SHELL");
     EXPECT_TRUE(steps_done()) << dump();
+}
+
+// A board that keeps asking where the cursor is, in 300 KB of pages full of
+// the requests, bells and other sequences: the replies go out behind the
+// user's keys, and Alt-X is answered at once.
+TEST_F(ModemTest, ABoardAskingForTheCursorWithoutEndCannotLockTheKeysOut) {
+    std::string stream;
+    for (int page = 0; stream.size() < 300000; ++page) {
+        char head[32];
+        std::snprintf(head, sizeof head, "\fPAGE %04d ", page);
+        stream += head;
+        for (int i = 0; i < 40; ++i) stream += "\033[6n";
+        stream += "\a\033[31mjunk\033[2J\033[5n\033[?25l\033[99;99H\033[s\033[u\033[0m text ";
+    }
+    write_file("hostile.ans", stream);
+    int port = 0;
+    auto board = start_socat("SYSTEM:cat " + dir() + "/hostile.ans; sleep 30", port);
+    ::setenv("PLAVIK_COM1", "modem:internet", 1);
+    set("DIALNO", "127.0.0.1:" + std::to_string(port));
+    set("ANSI", true);
+    using clock = std::chrono::steady_clock;
+    clock::time_point pressed;
+    when(0, 0, "PAGE 03", [&] {
+        pressed = clock::now();
+        keys().press(key("Alt-X"));
+    });
+    run_modem();
+    const clock::duration answered = clock::now() - pressed;
+    EXPECT_TRUE(steps_done()) << dump();
+    EXPECT_EQ(rt::rtrim(row(2)), "exit to DOS");
+    EXPECT_LT(answered, std::chrono::milliseconds(500));
+    EXPECT_TRUE(rt::R().answers.empty()) << "no reply to the board is left for the main menu";
 }
 
 }  // namespace

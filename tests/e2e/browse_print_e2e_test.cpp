@@ -43,7 +43,7 @@ Job job(const std::string& title, const std::string& contact, const std::string&
 }
 
 TEST(BrowsePrintE2E, ViewMarkThreeAndPrintThemAsCallSheets) {
-    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(tmux_available()) << "tmux is missing: tools/deps.sh installs it";
     const std::string dir = make_temp_dir("e2e-print");
     {
         char here[4096];

@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(CriterionE2E, TheExampleBuiltQuitAndShownOnTheMainMenu) {
-    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(tmux_available()) << "tmux is missing: tools/deps.sh installs it";
     const std::string dir = dir_with_sample("e2e-crit");
     long matched = -1;
     {

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 class E2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+        ASSERT_TRUE(tmux_available()) << "tmux is missing: tools/deps.sh installs it";
         dir_ = make_temp_dir("e2e");
     }
     void TearDown() override {
@@ -37,14 +37,39 @@ protected:
     std::string dir_;
 };
 
-std::string pane_dump(const TmuxSession& s) { return "\n" + s.pane(); }
-
-// Answers N at the first-time question and waits for the short main menu.
-void decline_first_import(TmuxSession& s) {
-    ASSERT_TRUE(s.wait_for("Would you like to create the jobs database (Y/N)?")) << pane_dump(s);
-    s.send_keys("n");
+// A jobs table whose header cannot be read: kept aside with its memo file,
+// then the first-time question, and the import that fills a new table.
+TEST_F(E2E, ADamagedJobsTableIsKeptAsideAndTheRegistryImportedAgain) {
+    copy_sample();
+    const std::string dbf = (fs::path(dir_) / "PLAVIK.DBF").string();
+    rt::Table::create(dbf, {{"TITLE", 'C', 38, 0}, {"REMARKS", 'M', 10, 0}});
+    std::string bytes;
+    {
+        std::ifstream in(dbf, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    bytes[8] = bytes[9] = 0;   // header length 0
+    std::ofstream(dbf, std::ios::binary | std::ios::trunc) << bytes;
+    TmuxSession s(dir_);
+    ASSERT_TRUE(s.wait_for("Jobs table damaged: kept as PLAVIK01.DBF/.DBT.")) << pane_dump(s);
     s.send_keys("Enter");
-    ASSERT_TRUE(s.wait_for("MAIN MENU")) << pane_dump(s);
+    ASSERT_TRUE(s.wait_for("Would you like to create the jobs database (Y/N)?")) << pane_dump(s);
+    s.send_keys("Enter");
+    ASSERT_TRUE(s.wait_for("Enter source filename")) << pane_dump(s);
+    s.send_keys("Enter");
+    ASSERT_TRUE(s.wait_for("Pls select file to import")) << pane_dump(s);
+    s.send_keys("Enter");
+    ASSERT_TRUE(s.wait_for("View Database", 60)) << pane_dump(s);
+    std::smatch m;
+    const std::string pane = s.pane();
+    ASSERT_TRUE(std::regex_search(pane, m, std::regex("Job count:\\s+(\\d+)"))) << pane_dump(s);
+    EXPECT_GT(std::stoi(m[1]), 100);
+    s.send_keys("q");
+    for (int i = 0; i < 100 && s.alive(); ++i) usleep(50000);
+    EXPECT_FALSE(s.alive()) << pane_dump(s);
+    std::ifstream kept(fs::path(dir_) / "PLAVIK01.DBF", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), bytes);
+    EXPECT_TRUE(fs::exists(fs::path(dir_) / "PLAVIK01.DBT"));
 }
 
 // Empty directory, first-time question, import of the sample registry, the

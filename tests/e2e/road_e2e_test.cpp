@@ -48,7 +48,7 @@ long job_count(const TmuxSession& s) {
 }
 
 TEST(E2ERoad, DialsTheBoardDownloadsUnzipsAndImportsTheRegistry) {
-    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(tmux_available()) << "tmux is missing: tools/deps.sh installs it";
     const std::string dir = demo_dir();
     PeerProcess board({"/usr/bin/python3", std::string(PLAVIK_SOURCE_DIR) + "/tools/board", "--port", "0", "--dir",
                        dir + "/board"},

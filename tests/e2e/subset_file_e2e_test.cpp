@@ -29,7 +29,7 @@ void expect_loaded(TmuxSession& s, long matched) {
 }
 
 TEST(SubsetFileE2E, AutoexecIsInForceAtTheNextStartAndAfterAnImport) {
-    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(tmux_available()) << "tmux is missing: tools/deps.sh installs it";
     const std::string dir = dir_with_sample("e2e-sub");
     long matched = -1;
     {

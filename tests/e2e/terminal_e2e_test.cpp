@@ -3,11 +3,10 @@
 // hang-up with Alt-H, "Carrier Dropped", and back at the main menu.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include "modem_settings.h"
@@ -18,35 +17,31 @@
 namespace plavik::test {
 namespace {
 
-int free_port() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    ::close(s);
-    return ntohs(a.sin_port);
+// The real binary in its data directory with the modem set up for the board
+// at `dialno` through the internet modem, dialling it from the main menu.
+std::unique_ptr<TmuxSession> dialling(const std::string& dir, const std::string& dialno) {
+    modem_settings(dir, dialno);
+    ::setenv("PLAVIK_COM1", "modem:internet", 1);
+    auto s = std::make_unique<TmuxSession>(dir);
+    ::unsetenv("PLAVIK_COM1");
+    EXPECT_TRUE(s->wait_for("Would you like to create the jobs database (Y/N)?")) << s->pane();
+    s->send_keys("n");
+    s->send_keys("Enter");
+    EXPECT_TRUE(s->wait_for("MAIN MENU")) << s->pane();
+    s->send_keys("d");
+    return s;
 }
 
 TEST(TerminalE2E, DialsTheLocalBoardWorksOnItAndHangsUp) {
-    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(tmux_available()) << "tmux is missing: tools/deps.sh installs it";
     const std::string dir = make_temp_dir("e2e-dial");
-    const int port = free_port();
+    const int port = closed_port();   // free for the board
     PeerProcess board({"/usr/bin/python3", std::string(PLAVIK_SOURCE_DIR) + "/tools/board", "--port",
                        std::to_string(port), "--dir", dir},
                       false, "listening");
-    modem_settings(dir, "127.0.0.1:" + std::to_string(port));
-    ::setenv("PLAVIK_COM1", "modem:internet", 1);
-    TmuxSession s(dir);
-    ::unsetenv("PLAVIK_COM1");
+    const auto session = dialling(dir, "127.0.0.1:" + std::to_string(port));
+    TmuxSession& s = *session;
     auto dump = [&] { return "\n" + s.pane(); };
-    ASSERT_TRUE(s.wait_for("Would you like to create the jobs database (Y/N)?")) << dump();
-    s.send_keys("n");
-    s.send_keys("Enter");
-    ASSERT_TRUE(s.wait_for("MAIN MENU")) << dump();
-    s.send_keys("d");
     ASSERT_TRUE(s.wait_for("PLAVIK TEST BOARD", 20)) << dump();
     ASSERT_TRUE(s.wait_for("Your choice:")) << dump();
     EXPECT_EQ(s.pane().find("[1;44"), std::string::npos) << "sequences are drawn, not shown" << dump();
@@ -57,6 +52,36 @@ TEST(TerminalE2E, DialsTheLocalBoardWorksOnItAndHangsUp) {
     ASSERT_TRUE(s.wait_for("Carrier Dropped.  Hit any key to continue...", 20)) << dump();
     s.send_keys("Space");
     ASSERT_TRUE(s.wait_for("MAIN MENU")) << dump();
+    EXPECT_TRUE(s.alive());
+    remove_tree(dir);
+}
+
+// A board that rings its bell and asks where the cursor is without end, in
+// pages of 300 KB sent over and over: on the real terminal Alt-X still ends
+// the terminal at once.
+TEST(TerminalE2E, ABoardRingingAndAskingWithoutEndNeverHoldsBackAltX) {
+    ASSERT_TRUE(tmux_available()) << "tmux is not installed";
+    const std::string dir = make_temp_dir("e2e-hostile");
+    std::string stream;
+    for (int page = 0; stream.size() < 300000; ++page) {
+        stream += "\fPAGE " + std::to_string(1000 + page) + " ";
+        for (int i = 0; i < 40; ++i) stream += "\033[6n\a";
+        stream += "\033[31mjunk\033[5n\033[0m text ";
+    }
+    {
+        std::ofstream f(dir + "/hostile.ans", std::ios::binary);
+        f << stream;
+    }
+    int port = 0;
+    auto board = start_socat("SYSTEM:while cat " + dir + "/hostile.ans; do true; done", port);
+    const auto session = dialling(dir, "127.0.0.1:" + std::to_string(port));
+    TmuxSession& s = *session;
+    auto dump = [&] { return "\n" + s.pane(); };
+    ASSERT_TRUE(s.wait_for("PAGE ", 20)) << dump();
+    const auto pressed = std::chrono::steady_clock::now();
+    s.send_keys("M-x");
+    ASSERT_TRUE(s.wait_for("MAIN MENU", 10)) << dump();
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(500));
     EXPECT_TRUE(s.alive());
     remove_tree(dir);
 }

@@ -1,6 +1,7 @@
 // A tmux session around the real binary at 80 x 25: keys in, the pane read back.
 #include "tmux_session.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <array>
@@ -85,6 +86,15 @@ bool TmuxSession::wait_for(const std::string& text, double seconds) const {
 
 bool TmuxSession::alive() const {
     return tmux("display-message -p -t main '#{pane_dead}'").find('0') != std::string::npos;
+}
+
+std::string pane_dump(const TmuxSession& s) { return "\n" + s.pane(); }
+
+void decline_first_import(TmuxSession& s) {
+    ASSERT_TRUE(s.wait_for("Would you like to create the jobs database (Y/N)?")) << pane_dump(s);
+    s.send_keys("n");
+    s.send_keys("Enter");
+    ASSERT_TRUE(s.wait_for("MAIN MENU")) << pane_dump(s);
 }
 
 }  // namespace plavik::test

@@ -30,4 +30,10 @@ private:
 
 bool tmux_available();
 
+// The pane after a newline, for a failure's message.
+std::string pane_dump(const TmuxSession& s);
+// Answers N at the first-time question and waits for the short main menu
+// (a test failure when either does not come).
+void decline_first_import(TmuxSession& s);
+
 }  // namespace plavik::test

@@ -19,10 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string pane_dump(const TmuxSession& s) { return "\n" + s.pane(); }
 
 TEST(E2EUnzip, TheDownloadedArchiveIsUnpackedAndImported) {
-    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(tmux_available()) << "tmux is missing: tools/deps.sh installs it";
     const std::string dir = make_temp_dir("e2e-unzip");
     const std::string sample = (fs::path(PLAVIK_SOURCE_DIR) / "samples" / "wao.txt").string();
     ASSERT_EQ(std::system(("cd '" + dir + "' && cp '" + sample + "' wao.txt && zip -q WAO.ZIP wao.txt && rm wao.txt").c_str()), 0);

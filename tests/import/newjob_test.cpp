@@ -146,7 +146,7 @@ TEST_F(Import, TheStandingCriterionIsAppliedToTheNewJobs) {
 }
 
 TEST_F(Import, SampleRegistryReadByDbfread) {
-    if (system("/usr/bin/python3 -c 'import dbfread' 2>/dev/null") != 0) GTEST_SKIP() << "no dbfread";
+    ASSERT_EQ(system("/usr/bin/python3 -c 'import dbfread'"), 0) << "python3-dbfread is missing: tools/deps.sh installs it";
     const std::string src = PLAVIK_SOURCE_DIR;
     const std::string gen = "/usr/bin/python3 " + src + "/samples/make_registry.py 300 wao.txt --csv expect.csv";
     ASSERT_EQ(system(gen.c_str()), 0);

@@ -1,7 +1,7 @@
 // A small telnet board for the tests: it listens on a local port, prints
 // the port number, and serves one caller after another.
 //
-//   telnet_board [--echo] [--send FILE] [--junk] [--cut] [--log FILE] [--plain]
+//   telnet_board [--echo] [--send FILE] [--junk] [--cut] [--log FILE] [--plain] [--synch]
 //
 //   --echo       every data byte received is sent back (the default)
 //   --send FILE  once the caller agreed to binary transmission, sends the
@@ -11,6 +11,8 @@
 //   --log FILE   appends each negotiation received ("WILL 0", "DONT 24"...)
 //                and, at the end of each call, "DATA n" for n bytes received
 //   --plain      never negotiates binary (a board in plain NVT mode)
+//   --synch      after the file, a Synch as telnet servers send it: the IAC
+//                as urgent data, the DM after it in line
 // It offers binary transmission and suppressed go-ahead both ways, its own
 // echo, and asks for the terminal type and window size.
 #include <cstddef>
@@ -41,7 +43,7 @@ struct Call {
     std::string out;                 // encoded bytes gathered for one write
 };
 
-bool echo_mode = true, junk = false, cut = false, plain = false;
+bool echo_mode = true, junk = false, cut = false, plain = false, synch = false;
 std::string send_file, log_file;
 std::string file_data;     // the file to send, read before the first call
 
@@ -159,6 +161,10 @@ void serve(int fd) {
                 telnet_send(c.t, data.data() + at, std::min<size_t>(65536, data.size() - at));
                 flush(c);
             }
+            if (synch) {
+                ::send(fd, "\xff", 1, MSG_OOB | MSG_NOSIGNAL);
+                raw_write(fd, "\xf2", 1);
+            }
             c.sent = true;
             break;
         }
@@ -190,6 +196,7 @@ int main(int argc, char** argv) {
         else if (a == "--junk") junk = true;
         else if (a == "--cut") cut = true;
         else if (a == "--plain") plain = true;
+        else if (a == "--synch") synch = true;
         else if (a == "--log" && i + 1 < argc) log_file = argv[++i];
     }
     ::signal(SIGPIPE, SIG_IGN);

@@ -72,8 +72,9 @@ TEST_F(PrintMenu, FormatQuestionTakesOnlyFOrCAndBlankPrintsNothing) {
     make_six();
     keys().type("A");
     snap();
-    keys().type("x");
-    keys().press("Enter");   // refused: the field keeps the cursor
+    keys().type("xq1-");     // each refused with the beep: the field stays blank
+    snap();
+    keys().type("c");
     snap();
     keys().press("Esc");     // nothing printed, the menu again
     snap();
@@ -81,18 +82,21 @@ TEST_F(PrintMenu, FormatQuestionTakesOnlyFOrCAndBlankPrintsNothing) {
     keys().press("Enter");   // blank: nothing printed
     snap();
     EXPECT_TRUE(print());
-    ASSERT_EQ(snaps.size(), 4u);
+    ASSERT_EQ(snaps.size(), 5u);
     EXPECT_EQ(snaps[0].row(20).substr(0, 33), "Full or Callsheet format (F/C)?  ") << snaps[0].text();
     EXPECT_EQ(snaps[0].attrs[20][32], rt::parse_colors(G().M_NORM).enhanced);
     EXPECT_EQ(snaps[0].crow, 20);
     EXPECT_EQ(snaps[0].ccol, 32);
-    EXPECT_EQ(snaps[1].row(20).substr(0, 33), "Full or Callsheet format (F/C)? X") << "capitals, still asking";
-    for (int i : {2, 3}) {
+    EXPECT_EQ(snaps[1].row(20).substr(0, 34), "Full or Callsheet format (F/C)?   ") << "refused, still asking";
+    EXPECT_EQ(snaps[1].ccol, 32);
+    EXPECT_EQ(snaps[2].row(20).substr(0, 34), "Full or Callsheet format (F/C)? C ") << "capitals";
+    for (int i : {3, 4}) {
         EXPECT_EQ(rt::rtrim(snaps[size_t(i)].row(20)), "") << "row 20 blanked\n" << snaps[size_t(i)].text();
         EXPECT_EQ(snaps[size_t(i)].attrs[8][17], rt::parse_colors(G().M_NORM).enhanced);
     }
     EXPECT_FALSE(rt::file_exists("printer.out"));
-    EXPECT_TRUE(hb_->tones().empty());
+    ASSERT_EQ(hb_->tones().size(), 4u) << "one beep for each refused key";
+    for (const auto& t : hb_->tones()) EXPECT_EQ(t.hz, 100);
 }
 
 TEST_F(PrintMenu, RunsPrintTheirJobsAndPutTheSelectionBack) {

@@ -466,6 +466,39 @@ TEST_F(CriterionTable, TheAgencyWordIsSoughtInTheFiveLinesAndTheRemarksInTheMemo
     EXPECT_EQ(matches(), (std::vector<long>{1, 3}));
 }
 
+TEST_F(CriterionTable, AJobWithoutItsDateMatchesNoDateCondition) {
+    // Job 2 has neither date; jobs 1 and 3 opened on 12/20/2026 and close on
+    // 01/01/99. Today is 12/23/2026.
+    make({{"A"}, {"B"}, {"C"}});
+    for (long r : {1, 3}) {
+        jobs().go(r);
+        jobs().set("DATE2", Value(Date::from_ymd(1999, 1, 1)));
+    }
+    jobs().go(2);
+    jobs().set("DATE1", Value(Date()));
+    jobs().commit();
+    const CritItem any = item(kind::TITLE, 2, Value(word17("ZZZ")));   // every job
+    struct Case { std::vector<CritItem> items; std::vector<long> match; };
+    const std::vector<Case> cases = {
+        {{item(kind::DATE1, 1, Value(Date::from_ymd(1990, 1, 1)))}, {}},
+        {{item(kind::DATE1, 1, Value(Date::from_ymd(2030, 1, 1)))}, {1, 3}},
+        {{item(kind::DATE1, 2, Value(Date::from_ymd(2026, 12, 20)))}, {1, 3}},
+        {{item(kind::DATE1, 3, Value(Date::from_ymd(1990, 1, 1)))}, {1, 3}},
+        {{item(kind::DATE1, 1, Value(rel(0)))}, {1, 3}},
+        {{item(kind::DATE1, 3, Value(rel(-39)))}, {1, 3}},
+        {{item(kind::DATE2, 1, Value(Date::from_ymd(2000, 1, 1)))}, {1, 3}},
+        {{item(kind::DATE2, 3, Value(rel(-39)))}, {}},
+        // Under AND NOT and OR NOT the job without the date is the one that matches.
+        {{any, item(kind::DATE1, 1, Value(Date::from_ymd(2030, 1, 1)), 3)}, {2}},
+        {{item(kind::TITLE, 1, Value(word17("C"))), item(kind::DATE1, 3, Value(Date::from_ymd(1990, 1, 1)), 4)},
+         {2, 3}},
+    };
+    for (const Case& c : cases) {
+        build(c.items);
+        EXPECT_EQ(matches(), c.match) << G().M_FILT;
+    }
+}
+
 TEST_F(CriterionTable, RelativeAndAbsoluteDates) {
     // Every job opened on 12/20/2026; today is 12/23/2026.
     make({{"A"}});

@@ -353,9 +353,16 @@ TEST_F(Filt, TheSubPromptAndTheDateField) {
     EXPECT_EQ(op.row(12).substr(20, 6), "before");
     const Snapshot& date = snaps.back();
     EXPECT_EQ(date.row(12).substr(0, 4), "    ");
-    EXPECT_EQ(date.row(12).substr(40, 10), "12/23/2026");
-    EXPECT_EQ(date.row(12).substr(50, 24), "<F3> for special options");
+    // A blank stands between the date and its hint.
+    EXPECT_EQ(date.row(12).substr(40, 36), "12/23/2026 <F3> for special options ");
     EXPECT_TRUE(lit(date, 12, 40));
+    EXPECT_FALSE(lit(date, 12, 50));
+    snaps.clear();
+    reset_globals();
+    run({"C", "C", "<Enter>", "<F12>"});
+    EXPECT_TRUE(filt());
+    ASSERT_EQ(snaps.size(), 1u);
+    EXPECT_EQ(snaps[0].row(13).substr(40, 36), "12/23/2026 <F3> for special options ");
 }
 
 // The relative-date window's keys, each ending with the date the field got.

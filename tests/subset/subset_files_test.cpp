@@ -2,13 +2,18 @@
 // headless with scripted keys.
 #include "subset/subset_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/ui/key_script.h"
 #include "subset/same_list.h"
 #include "subset/subset_file.h"
 #include "subset/subset_fixture.h"
+#include "support/small_disk.h"
 
 namespace plavik::test {
 namespace {
@@ -101,6 +106,62 @@ TEST_F(SubsetFiles, AFileThatCannotBeWrittenIsReported) {
     run({"<Enter>", "DIR", "<Enter>", "Y", "<Enter>"});
     EXPECT_TRUE(save());
     EXPECT_EQ(rt::rtrim(row(23)), "Cannot write DIR.SUB - nothing saved.  Hit any key to continue...") << dump();
+    EXPECT_FALSE(rt::file_exists("PLAVIK.TXT")) << "no dump of a criterion not saved";
+}
+
+// A dump that cannot be written leaves the subset file saved and the
+// program running: one message, then back to the menu.
+TEST_F(SubsetFiles, ADumpThatCannotBeWrittenLeavesTheSaveStanding) {
+    build({cond(kind::GRADE1, 1, Value(9))});
+    ASSERT_EQ(mkdir((dir() + "/PLAVIK.TXT").c_str(), 0755), 0);
+    run({"<Enter>", "GRADE", "<Enter>"});
+    EXPECT_TRUE(save());
+    EXPECT_EQ(rt::rtrim(row(23)), "Cannot write PLAVIK.TXT - the subset file was saved.  Hit any key to continue...")
+        << dump();
+    EXPECT_EQ(read_file("GRADE.SUB"), GRADE_FILE);
+    run({"<Enter>", "GRADE", "<Enter>", "Y", "<Enter>", " "});
+    EXPECT_FALSE(save()) << "the dialog ends after the message";
+    EXPECT_EQ(read_file("GRADE.SUB"), GRADE_FILE);
+}
+
+// On a full disk a file is written whole or not at all: the file it would
+// replace stays as it was, and a dump that did not fit is told of.
+TEST_F(SubsetFiles, AFullDiskLeavesEveryFileWholeAndIsTold) {
+    const std::string where = dir() + "/small";
+    SmallDisk disk(where, 64);
+    ASSERT_TRUE(disk.available()) << disk.why_not();
+    ASSERT_EQ(chdir(where.c_str()), 0);
+    write_file("small/PLAVIK.TXT", "the dump of an earlier save");
+    write_file("small/OLD.SUB", GRADE_FILE);
+    // The disk filled, then one page (4 KB) given back: room for one small file.
+    {
+        const int fd = ::open("FILLER", O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        const std::string page(4096, 'x');
+        off_t size = 0;
+        for (ssize_t n; (n = ::write(fd, page.data(), page.size())) > 0;) size += n;
+        ASSERT_EQ(errno, ENOSPC);
+        ASSERT_EQ(::ftruncate(fd, size - 4096), 0);
+        ::close(fd);
+    }
+    build({cond(kind::GRADE1, 1, Value(9))});
+    run({"<Enter>", "NEW", "<Enter>"});
+    EXPECT_TRUE(save());
+    EXPECT_EQ(rt::rtrim(row(23)), "Cannot write PLAVIK.TXT - the subset file was saved.  Hit any key to continue...")
+        << dump();
+    EXPECT_EQ(read_file("small/NEW.SUB"), GRADE_FILE);
+    EXPECT_EQ(read_file("small/PLAVIK.TXT"), "the dump of an earlier save");
+    // Now no room at all: the subset file it would replace stays whole.
+    build({cond(kind::GRADE1, 2, Value(7))});
+    run({"<Enter>", "OLD", "<Enter>", "Y", "<Enter>"});
+    EXPECT_TRUE(save());
+    EXPECT_EQ(rt::rtrim(row(23)), "Cannot write OLD.SUB - nothing saved.  Hit any key to continue...") << dump();
+    EXPECT_EQ(read_file("small/OLD.SUB"), GRADE_FILE);
+    EXPECT_EQ(read_file("small/PLAVIK.TXT"), "the dump of an earlier save");
+    for (const auto& e : rt::directory("*"))
+        EXPECT_TRUE(e.name == "FILLER" || e.name == "PLAVIK.TXT" || e.name == "OLD.SUB" || e.name == "NEW.SUB")
+            << "left behind: " << e.name;
+    ASSERT_EQ(chdir(dir().c_str()), 0);
 }
 
 TEST_F(SubsetFiles, EmptyListIsFourBytesAndLoadsAsNoFilter) {
@@ -201,6 +262,7 @@ TEST_F(SubsetFiles, DamagedFilesKeepTheCriterionInForce) {
     const std::vector<Case> cases = {
         {"SHORT.SUB", GRADE_FILE.substr(0, 15), "SHORT.SUB damaged (ends too soon) - not loaded"},
         {"MANY.SUB", "\0\0\x33\0"s, "MANY.SUB damaged (over 50 items) - not loaded"},
+        {"FEW.SUB", "\0\0\xff\xff"s, "FEW.SUB damaged (a negative count) - not loaded"},
         {"KIND.SUB", "\0\0\x01\0\x14\0\x01\0N\0\x09\0\0\0"s, "KIND.SUB damaged (bad condition) - not loaded"},
         {"TAG.SUB", "\0\0\x01\0\x03\0\x01\0C\0\x01\0" "9\0\0"s, "TAG.SUB damaged (bad value type) - not loaded"},
         {"LONG.SUB", "\0\0\x01\0\x08\0\x01\0C\0\x11\0" "ABC"s, "LONG.SUB damaged (ends too soon) - not loaded"},

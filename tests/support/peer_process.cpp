@@ -1,8 +1,10 @@
 #include "support/peer_process.h"
 
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,6 +76,18 @@ std::unique_ptr<PeerProcess> start_telnet_board(const std::vector<std::string>& 
     std::vector<std::string> argv{peer_program("telnet_board")};
     argv.insert(argv.end(), options.begin(), options.end());
     return std::make_unique<PeerProcess>(argv);
+}
+
+int closed_port() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) throw std::runtime_error("bind");
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len);
+    ::close(s);
+    return ntohs(sa.sin_port);
 }
 
 std::unique_ptr<PeerProcess> start_socat(const std::string& address, int& port) {

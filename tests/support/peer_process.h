@@ -37,6 +37,8 @@ std::string peer_program(const std::string& name);
 std::unique_ptr<PeerProcess> start_test_modem(long speed = 2400);
 // The telnet board with its options; line() is its port.
 std::unique_ptr<PeerProcess> start_telnet_board(const std::vector<std::string>& options = {});
+// A local port that nobody listens on: a call to it is refused.
+int closed_port();
 // socat listening on a local port for every caller, connected to `address`
 // (a socat address such as "PIPE" for an echo board); returns its port in port.
 std::unique_ptr<PeerProcess> start_socat(const std::string& address, int& port);

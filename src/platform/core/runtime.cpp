@@ -27,6 +27,7 @@ void Runtime::install(std::unique_ptr<Backend> b) {
     set = Settings();
     queue.clear();
     stuffed.clear();
+    answers.clear();
     last = KeyEvent{};
     hot_keys.clear();
     defined_tests.clear();
@@ -35,6 +36,7 @@ void Runtime::install(std::unique_ptr<Backend> b) {
     empty_peeks = 0;
     idle_hooks.clear();
     next_idle_hook = 1;
+    tone_end = -1;
 }
 
 void refresh() { R().backend().present(R().screen); }
@@ -68,6 +70,14 @@ bool next_event(KeyEvent& k, int timeout_ms) {
     if (!r.queue.empty()) {
         k = r.queue.front();
         r.queue.pop_front();
+        return true;
+    }
+    // A reply of the console device waits behind any key the user types.
+    if (!r.answers.empty()) {
+        if (!r.backend().next_key(k, 0)) {
+            k = r.answers.front();
+            r.answers.pop_front();
+        }
         return true;
     }
     if (r.idle_hooks.empty()) return r.backend().next_key(k, timeout_ms);
@@ -157,6 +167,7 @@ int cget() {
         r.empty_peeks = 0;
         return r.queue.front().bios;
     }
+    if (!r.answers.empty()) return r.answers.front().bios;
     if (++r.empty_peeks > 50) r.backend().idle();
     return 0;
 }
@@ -228,7 +239,10 @@ int wait_key(double timeout_seconds) {
 void tone(double hz, double ticks) {
     refresh();
     R().backend().tone(hz, ticks);
+    R().tone_end = seconds() + ticks / 18.2;
 }
+
+bool tone_sounding() { return seconds() < R().tone_end; }
 
 void delay_ticks(double ticks) {
     if (ticks <= 0) return;

@@ -70,6 +70,7 @@ public:
     // The keyboard. The queue is the PC's keyboard buffer.
     std::deque<KeyEvent> queue;                 // keys decoded but not yet read
     std::deque<KeyEvent> stuffed;               // keys queued for the next wait (KEYBOARD)
+    std::deque<KeyEvent> answers;               // the console device's replies to a board: read after the user's keys
     KeyEvent last;                              // the last key read
     std::map<int, HotKey> hot_keys;
     std::set<int> running_hot_keys;             // pressed again inside their procedure: plain keys
@@ -77,6 +78,7 @@ public:
     int empty_peeks = 0;                        // key peeks in a row that found nothing
     std::map<int, std::function<void()>> idle_hooks;
     int next_idle_hook = 1;
+    double tone_end = -1;                       // when the last tone is over
 
     // The services' own state.
     ServiceState<FileTable> files;
@@ -127,6 +129,7 @@ void remove_idle_hook(int id);
 
 // --- time and sound -------------------------------------------------------
 void tone(double hz, double ticks);     // ticks of 1/18.2 s
+bool tone_sounding();                   // the last tone is not over yet
 void delay_ticks(double ticks);         // 0 returns at once
 double seconds();
 Date today();

@@ -212,10 +212,18 @@ private:
     NodeP a_, b_;
 };
 
+// A blank date is no day at all: it is neither before, on nor after any
+// date, another blank one included, so no comparison with it holds (and
+// .not. of one does).
 class CompareDates : public Node {
 public:
     CompareDates(Cmp op, NodeP a, NodeP b) : Node('L'), op_(op), a_(std::move(a)), b_(std::move(b)) {}
-    bool l(Ctx& x) const override { return relate(op_, a_->d(x).days(), b_->d(x).days()); }
+    bool l(Ctx& x) const override {
+        const Date a = a_->d(x);
+        if (a.blank()) return false;
+        const Date b = b_->d(x);
+        return !b.blank() && relate(op_, a.days(), b.days());
+    }
 private:
     Cmp op_;
     NodeP a_, b_;

@@ -15,6 +15,7 @@
 #include <map>
 
 #include "platform/core/runtime.h"
+#include "platform/io/posix_io.h"
 #include "platform/screen/ansi.h"
 
 namespace rt {
@@ -268,6 +269,7 @@ bool file_close(int handle) {
         times[1] = h->stamp;
         if (futimens(h->fd, times) != 0) err = errno;
     }
+    if (h->console) ansi_console_close();
     if (::close(h->fd) != 0 && !err) err = errno;
     handles().erase(handle);
     last_error() = err;
@@ -426,6 +428,16 @@ bool file_rename(const std::string& from, const std::string& to) {
     return true;
 }
 
+bool file_write_whole(const std::string& name, const std::string& bytes) {
+    const std::string path = resolve_name(name);
+    if (exists_exact(path) && ::access(path.c_str(), W_OK) != 0) {
+        last_error() = errno;
+        return false;
+    }
+    last_error() = posix::create_file(path, bytes);
+    return last_error() == 0;
+}
+
 bool file_replace(const std::string& from, const std::string& to) {
     if (::rename(resolve_name(from).c_str(), resolve_name(to).c_str()) != 0) {
         last_error() = errno;
@@ -433,6 +445,69 @@ bool file_replace(const std::string& from, const std::string& to) {
     }
     last_error() = 0;
     return true;
+}
+
+std::string program_directory() {
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
+    if (n <= 0 || size_t(n) >= sizeof buf) return "";
+    std::string path(buf, size_t(n));
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+namespace {
+
+// Copies one file to `to` in full and on disk; 0 or the errno.
+int copy_one(const std::string& from, const std::string& to) {
+    const int in = ::open(resolve_name(from).c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno;
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) {
+        const int err = errno;
+        ::close(in);
+        return err;
+    }
+    int err = 0;
+    char buf[65536];
+    uint64_t at = 0;
+    for (;;) {
+        const ssize_t r = ::read(in, buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) err = errno;
+        if (r <= 0) break;
+        if (!posix::write_at(out, buf, size_t(r), at)) {
+            err = errno ? errno : EIO;
+            break;
+        }
+        at += uint64_t(r);
+    }
+    if (!err && ::fdatasync(out) != 0) err = errno;
+    if (::close(out) != 0 && !err) err = errno;
+    ::close(in);
+    return err;
+}
+
+}  // namespace
+
+bool copy_files(const std::vector<FileCopy>& copies) {
+    std::vector<std::string> targets, beside;
+    for (const FileCopy& c : copies) {
+        targets.push_back(resolve_name(c.to));
+        beside.push_back(targets.back() + ".$$$");
+    }
+    int err = 0;
+    size_t made = 0;
+    for (; made < copies.size() && !err; ++made) err = copy_one(copies[made].from, beside[made]);
+    size_t named = 0;
+    for (; !err && named < copies.size(); ++named)
+        if (::rename(beside[named].c_str(), targets[named].c_str()) != 0) err = errno;
+    if (err) {
+        for (size_t i = 0; i < named; ++i) ::unlink(targets[i].c_str());
+        for (size_t i = named; i < made; ++i) ::unlink(beside[i].c_str());
+    }
+    last_error() = err;
+    return err == 0;
 }
 
 }  // namespace rt

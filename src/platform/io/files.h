@@ -62,5 +62,25 @@ bool file_rename(const std::string& from, const std::string& to);
 // Gives `from` the name `to` in one step, replacing a file of that name: a
 // reader finds the old file or the new one, never a part of either.
 bool file_replace(const std::string& from, const std::string& to);
+// Writes a file holding exactly `bytes`, in place of any file of that name:
+// the new file takes the name only once all of it is on disk, so a full disk
+// or a crash on the way leaves the old file whole (or none). A file that
+// may not be written is not replaced. False, with file_error() set, when
+// the file could not be written.
+bool file_write_whole(const std::string& name, const std::string& bytes);
+
+// The directory that holds the running program's executable, without a
+// trailing '/'; "" when the system does not tell.
+std::string program_directory();
+
+// Copies files all or none. Each `from` is first copied in full beside its
+// `to`; only when every copy is on disk do they take their names, in the
+// order given (so the last one named tells that all are there). A file of
+// that name is replaced. False, with file_error() set, when any step fails:
+// then the copies are removed again and no `to` is left half written.
+struct FileCopy {
+    std::string from, to;
+};
+bool copy_files(const std::vector<FileCopy>& copies);
 
 }  // namespace rt

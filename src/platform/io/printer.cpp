@@ -71,9 +71,11 @@ bool close_stream() {
 // The command line run for a job: the command in a subshell, then a check
 // that it took all of the job, so that a command that ends at once without
 // reading (or fails) is a printer that is not ready, however quickly it
-// ended. Its messages would write over the screen: "not ready" says it.
+// ended. Nothing of the command or of its shell reaches the terminal (lp's
+// request id, a complaint, the shell's "Killed" for a command killed by a
+// signal): it would write over the screen's cells, and "not ready" says it.
 std::string job_command(const std::string& command) {
-    return "( " + command + "\n) 2>/dev/null || exit $?; [ $(head -c 1 | wc -c) -eq 0 ]";
+    return "exec >/dev/null 2>&1; ( " + command + "\n) || exit $?; [ $(head -c 1 | wc -c) -eq 0 ]";
 }
 
 bool open_stream() {

@@ -19,6 +19,7 @@ constexpr unsigned char ESC = 27;
 constexpr int MAX_PARAMS = 16;     // further parameters are read and ignored
 constexpr int MAX_NUMBER = 9999;   // a larger parameter counts as this
 constexpr int TAB_STOP = 8;
+constexpr size_t ANSWER_ROOM = 15;   // keys of replies waiting at most: the PC's keyboard buffer
 
 // ANSI colour numbers 0-7 (black red green yellow blue magenta cyan white)
 // as DOS colours (black blue green cyan red magenta brown white).
@@ -87,8 +88,8 @@ public:
                 while (col_ < to) s_.put(row_, col_++, ' ', d_.attr());
                 break;
             }
-            case 7:   // one bell a write: a board ringing without end must not stall the terminal
-                if (!rang_) tone(100, 1);
+            case 7:   // one bell a write, and none while a tone sounds: a board ringing without end must not stall the terminal
+                if (!rang_ && !tone_sounding()) tone(100, 1);
                 rang_ = true;
                 break;
             default: glyph(c); break;   // the other control bytes show as their glyphs
@@ -215,13 +216,18 @@ private:
         d_.top = top, d_.bottom = bottom;
         row_ = col_ = 0;
     }
-    // A device status request: the answer goes into the keyboard buffer, as
-    // the DOS driver puts it there, so that the terminal sends it on.
+    // A device status request: the answer is read as keys, as the DOS
+    // driver gives it, so that the terminal sends it on; but behind the
+    // user's keys, and no more of them than a keyboard buffer holds (a
+    // reply that does not fit whole is dropped), so that a board that asks
+    // without end cannot keep the user's keys from the terminal.
     void report(int what) {
         std::string answer;
         if (what == 5) answer = "\033[0n";
         if (what == 6) answer = "\033[" + std::to_string(row_ + 1) + ";" + std::to_string(std::min(col_, COLS - 1) + 1) + "R";
-        for (unsigned char c : answer) R().queue.push_back(key_char(c));
+        auto& answers = R().answers;
+        if (answers.size() + answer.size() > ANSWER_ROOM) return;
+        for (unsigned char c : answer) answers.push_back(key_char(c));
     }
     void graphics() {
         if (d_.count == 0) d_.count = 1, d_.params[0] = -1;   // ESC [ m
@@ -284,6 +290,8 @@ void ansi_console_open() {
     d.bold = false, d.blink = a & 0x80, d.reverse = false;
     d.top = 0, d.bottom = ROWS - 1;
 }
+
+void ansi_console_close() { R().answers.clear(); }
 
 void ansi_console_write(const char* bytes, long n) {
     Driver& d = D();

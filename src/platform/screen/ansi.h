@@ -14,5 +14,8 @@ bool is_console_device(const std::string& name);
 void ansi_console_open();
 // Interprets bytes written to the device; a sequence may be split across writes.
 void ansi_console_write(const char* bytes, long n);
+// The device is closed: replies to status requests that were not read are
+// dropped, never keys for the screen that follows.
+void ansi_console_close();
 
 }  // namespace rt

@@ -58,7 +58,9 @@ void console_write(const std::string& text, Attr a) {
                 if (col >= COLS) new_line(s, row, col);
                 break;
             }
-            case 7: tone(100, 1); break;
+            case 7:   // a bell never waits for the one before it
+                if (!tone_sounding()) tone(100, 1);
+                break;
             default:
                 if (col >= COLS) new_line(s, row, col);
                 s.put(row, col++, c, a);

@@ -111,6 +111,7 @@ public:
         reset();
         out_.clear();
         out_pos_ = 0;
+        held_.clear();
         return OK;
     }
     void close() override { drop_call(); }
@@ -170,6 +171,8 @@ private:
 
     void reset();
     void result(Result r);
+    void call_failed(Result r);
+    void release_held(bool at_once);
     void say(const std::string& text) { out_ += text; }
     void command_byte(char c);
     void execute(const std::string& line);
@@ -196,11 +199,14 @@ private:
     // For the program.
     std::string out_;
     size_t out_pos_ = 0;
+    std::string held_;             // the word of a failed call, not yet due
+    double held_until_ = 0;
     // The call.
     std::shared_ptr<Lookup> lookup_;
     addrinfo* next_addr_ = nullptr;
     bool refused_ = false;
     double dial_deadline_ = 0;
+    double dialled_at_ = 0;
     int sock_ = -1;
     std::unique_ptr<TelnetLink> telnet_;
     size_t received_ = 0;          // bytes received in the call so far
@@ -242,6 +248,27 @@ void InternetModem::result(Result r) {
         const int d = r == RES_CONNECT ? connect_digit(speed_) : int(r);
         say(std::to_string(d) + "\r");
     }
+}
+
+// A call that fails gives its word as a real modem does: not before the
+// modem would have waited for its dial tone (S6 seconds after the dial
+// command) and dialled, so that a caller that pauses after its command
+// still reads the word. A refused connection is known at once here.
+void InternetModem::call_failed(Result r) {
+    drop_call();
+    const size_t from = out_.size();
+    result(r);
+    held_.append(out_, from, std::string::npos);
+    out_.resize(from);
+    held_until_ = dialled_at_ + sreg_[6];
+    release_held(false);
+}
+
+// The held word once it is due, or at once (a command typed meanwhile).
+void InternetModem::release_held(bool at_once) {
+    if (held_.empty() || (!at_once && now() < held_until_)) return;
+    out_ += held_;
+    held_.clear();
 }
 
 long InternetModem::receive(char* buf, size_t room) {
@@ -392,6 +419,7 @@ void InternetModem::flush_wire() {
 
 void InternetModem::tick() {
     const double t = now();
+    release_held(false);
     switch (state_) {
     case State::Online:
         if (plus_ == 3 && t - plus_time_ >= guard()) {
@@ -425,15 +453,11 @@ void InternetModem::tick() {
             err = lookup_->err;
         }
         if (!done) {
-            if (t >= dial_deadline_) {
-                drop_call();
-                result(RES_NO_ANSWER);
-            }
+            if (t >= dial_deadline_) call_failed(RES_NO_ANSWER);
             break;
         }
         if (err != 0) {
-            drop_call();
-            result(RES_NO_CARRIER);
+            call_failed(RES_NO_CARRIER);
             break;
         }
         next_addr_ = lookup_->list;
@@ -443,8 +467,7 @@ void InternetModem::tick() {
     }
     case State::Connecting: {
         if (t >= dial_deadline_) {
-            drop_call();
-            result(RES_NO_ANSWER);
+            call_failed(RES_NO_ANSWER);
             break;
         }
         pollfd pfd{sock_, POLLOUT, 0};
@@ -473,6 +496,10 @@ void InternetModem::try_next_address() {
         next_addr_ = a->ai_next;
         sock_ = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
         if (sock_ < 0) continue;
+        // A telnet server sends the IAC of its Synch as urgent data: read in
+        // line, IAC DM reaches the telnet layer whole and is dropped there.
+        const int inline_urgent = 1;
+        ::setsockopt(sock_, SOL_SOCKET, SO_OOBINLINE, &inline_urgent, sizeof inline_urgent);
         if (::connect(sock_, a->ai_addr, a->ai_addrlen) == 0) {
             connected();
             return;
@@ -482,9 +509,7 @@ void InternetModem::try_next_address() {
         ::close(sock_);
         sock_ = -1;
     }
-    const bool refused = refused_;
-    drop_call();
-    result(refused ? RES_BUSY : RES_NO_CARRIER);
+    call_failed(refused_ ? RES_BUSY : RES_NO_CARRIER);
 }
 
 void InternetModem::connected() {
@@ -517,6 +542,7 @@ void InternetModem::drop_call() {
 }
 
 void InternetModem::command_byte(char c) {
+    release_held(true);
     if (echo_) out_ += c;
     const char cr = char(sreg_[3]), bs = char(sreg_[5]);
     if (c == cr) {
@@ -694,9 +720,10 @@ bool InternetModem::dial(const std::string& rest) {
     for (char c : port)
         if (c < '0' || c > '9') return false;
     if (std::stol(port) < 1 || std::stol(port) > 65535) return false;
+    dialled_at_ = now();
     // A telephone number (digits and dial punctuation only) cannot be reached.
     if (host.find_first_not_of("0123456789-,()W!@ ") == std::string::npos) {
-        result(RES_NO_CARRIER);
+        call_failed(RES_NO_CARRIER);
         return true;
     }
     for (char c : host)

@@ -35,7 +35,7 @@ void TelnetLink::event(void* e) {
     auto* ev = static_cast<telnet_event_t*>(e);
     switch (ev->type) {
     case TELNET_EV_DATA:
-        deliver(ev->data.buffer, ev->data.size);
+        if (!sb_overflow_) deliver(ev->data.buffer, ev->data.size);
         break;
     case TELNET_EV_SEND:
         if (wire_) wire_->append(ev->data.buffer, ev->data.size);
@@ -52,11 +52,24 @@ void TelnetLink::event(void* e) {
     case TELNET_EV_DONT:
         if (ev->neg.telopt == TELNET_TELOPT_BINARY) we_binary_ = false;
         break;
+    case TELNET_EV_WARNING:
+    case TELNET_EV_ERROR:
+        // A subnegotiation longer than the library's buffer: the library
+        // gives up on it and hands on the rest of it as data, up to its
+        // IAC SE. Those are option bytes, never text. (The library leaves
+        // the error code of its events unset: the message tells which.)
+        if (ev->error.msg && std::strstr(ev->error.msg, "buffer size limit")) sb_overflow_ = true;
+        break;
     default:
         // Other commands, sub-negotiations and the library's complaints about
         // a malformed stream are dropped; the data goes on.
         break;
     }
+    // The IAC SE that ends an overlong subnegotiation reaches the library
+    // as a command of its own; so does any IAC that would have ended it.
+    if (ev->type == TELNET_EV_IAC || ev->type == TELNET_EV_SUBNEGOTIATION ||
+        (ev->type >= TELNET_EV_WILL && ev->type <= TELNET_EV_DONT))
+        sb_overflow_ = false;
 }
 
 void TelnetLink::start(std::string& wire) {

@@ -46,6 +46,7 @@ private:
     bool cr_in_ = false;     // the last data byte received was a CR
     Scan scan_ = Scan::Data;
     bool library_only_ = false;   // after a malformed or compressed stream: every byte through the library
+    bool sb_overflow_ = false;    // inside a subnegotiation too long for the library: no data
 };
 
 // True when p[0..n) begins a telnet negotiation: IAC and then WILL, WONT,

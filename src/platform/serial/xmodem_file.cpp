@@ -1,11 +1,14 @@
 #include "platform/serial/xmodem_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/core/runtime.h"
 #include "platform/io/files.h"
@@ -67,6 +70,30 @@ private:
     double last_ = -1;
 };
 
+constexpr char TEMP_PREFIX[] = ".xmodem-";
+
+// The temporary files of receives that were killed before they could end
+// (mkstemp names: the prefix and six characters) are removed. A receive
+// that is running holds a lock on its temporary for as long as it lasts,
+// so only those that nobody holds go.
+void remove_leftovers(const std::string& dir) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return;
+    const size_t prefix = sizeof TEMP_PREFIX - 1;
+    while (const dirent* e = ::readdir(d)) {
+        if (std::strncmp(e->d_name, TEMP_PREFIX, prefix) != 0 || std::strlen(e->d_name) != prefix + 6) continue;
+        const std::string path = dir + e->d_name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held{}, named{};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+            ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(d);
+}
+
 }  // namespace
 
 namespace {
@@ -104,9 +131,13 @@ int xmodem_receive_file(ByteLine& line, const std::string& typed, const XmodemTi
     struct stat st{};
     if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return XM_FILE_ERROR;
     const std::string dir = dir_part(target);
-    std::string temp = (dir.empty() ? std::string() : dir) + ".xmodem-XXXXXX";
+    remove_leftovers(dir);
+    std::string temp = dir + TEMP_PREFIX + "XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return XM_FILE_ERROR;
+    // Held until the temporary is renamed or removed: see remove_leftovers().
+    const int lock = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (lock >= 0) ::flock(lock, LOCK_EX);
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
@@ -129,6 +160,7 @@ int xmodem_receive_file(ByteLine& line, const std::string& typed, const XmodemTi
     if (::close(fd) != 0 && r == XM_DONE) r = XM_FILE_ERROR;
     if (r == XM_DONE && ::rename(temp.c_str(), target.c_str()) != 0) r = XM_FILE_ERROR;
     if (r != XM_DONE) ::unlink(temp.c_str());
+    if (lock >= 0) ::close(lock);
     return r;
 }
 

@@ -11,8 +11,9 @@ namespace rt::serial {
 // an existing file matched without regard to case is the one replaced).
 // The data goes into a temporary file beside it, which takes the name only
 // when the transfer is done: a failed or cancelled transfer removes it and
-// leaves any earlier file of that name as it was. A blank name, a missing
-// directory or a name that is not a plain file gives XM_FILE_ERROR.
+// leaves any earlier file of that name as it was. The temporaries that
+// killed receives left in that directory are removed first. A blank name, a
+// missing directory or a name that is not a plain file gives XM_FILE_ERROR.
 int xmodem_receive_file(ByteLine& line, const std::string& name, const XmodemTimes& times = {});
 // Sends the named file; XM_FILE_ERROR when it cannot be opened or read.
 int xmodem_send_file(ByteLine& line, const std::string& name, const XmodemTimes& times = {});

@@ -181,8 +181,13 @@ Layout decode_header(const std::string& file, const std::string& bytes, uint64_t
         rec += f.len;
     }
     if (rec != l.record_len) throw damaged("the record length does not match its fields");
-    if (uint64_t(l.header_len) + uint64_t(l.count) * uint64_t(l.record_len) > file_size)
-        throw damaged("the record count goes beyond the end of the file");
+    // A count beyond the end (a file cut short, or a writer that counted a
+    // record before it was whole) is taken down to the whole records present.
+    const uint64_t whole = (file_size - uint64_t(l.header_len)) / uint64_t(l.record_len);
+    if (uint64_t(l.count) > whole) {
+        l.stated_count = l.count;
+        l.count = long(whole);
+    }
     return l;
 }
 

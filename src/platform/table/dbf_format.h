@@ -21,6 +21,9 @@ constexpr char END_OF_FILE = 0x1A;
 struct Layout {
     uint8_t version = VERSION_PLAIN;
     long count = 0;
+    // The count the header states, when it ran past the whole records the
+    // file holds (count is then those records); -1 when it did not.
+    long stated_count = -1;
     int header_len = 0;
     int record_len = 0;
     std::vector<FieldDef> fields;
@@ -38,7 +41,8 @@ std::string encode_header(const Layout& l);
 // The 8 header bytes from offset 0: version, last-update date, record count.
 void encode_counts(const Layout& l, char out[8]);
 // Decodes and checks a header against the file's size; throws TableError
-// (with `file` in the message) for every inconsistency.
+// (with `file` in the message) for every inconsistency but a record count
+// beyond the end of the file, which it takes down to the whole records there.
 Layout decode_header(const std::string& file, const std::string& bytes, uint64_t file_size);
 // How many header bytes decode_header needs at most for this file.
 int header_bytes_needed(const char first32[HEADER_SIZE]);

@@ -44,14 +44,14 @@ MemoFile::MemoFile(const std::string& path, bool writable) : path_(path), writab
     }
     size_ = uint64_t(st.st_size);
     next_ = uint32_t(h[0]) | uint32_t(h[1]) << 8 | uint32_t(h[2]) << 16 | uint32_t(h[3]) << 24;
-    if (next_ < 1 || next_ > 0x7FFFFFFF / BLOCK) {
-        ::close(fd_);
-        throw TableError(path + " is damaged: bad next free block " + std::to_string(next_));
-    }
-    drop_zero_tail();
+    // A next free block of 0, or one no memo file reaches, says nothing of
+    // where the texts end: the whole file is kept, zeros at its end too.
+    if (next_ >= 1 && next_ <= 0x7FFFFFFF / BLOCK) drop_zero_tail();
+    else next_repaired_ = true;
     // Texts past the next free block (a writer that did not count them)
     // are kept: new memos go after them. A next free block beyond the end
     // of the file cannot be true: new memos go at the end.
+    if (uint64_t(next_) > uint64_t(size_in_blocks())) next_repaired_ = true;
     if (uint64_t(next_) * BLOCK != size_in_blocks() * uint64_t(BLOCK)) next_ = uint32_t(size_in_blocks());
     if (writable_) {
         tail_ = std::make_unique<MappedTail>(fd_);

@@ -35,6 +35,9 @@ public:
     // appended).
     void flush();
     long size_in_blocks() const { return long((size_ + BLOCK - 1) / BLOCK); }
+    // The header's next free block was 0, or beyond the file: new memos go
+    // at the real end, and the header is put right by the first of them.
+    bool next_repaired() const { return next_repaired_; }
 
 private:
     void write_header();
@@ -45,6 +48,7 @@ private:
     bool writable_ = false;
     uint64_t size_ = 0;
     uint32_t next_ = 1;
+    bool next_repaired_ = false;
 };
 
 }  // namespace rt

@@ -111,6 +111,7 @@ struct Table::Impl {
     std::unique_ptr<Expr> filter;
     std::string filter_text;
     TableContext ctx{*this};
+    TableRepairs repairs;
 
     ~Impl() {
         if (fd >= 0) ::close(fd);
@@ -217,11 +218,14 @@ struct Table::Impl {
         }
     }
 
+    // A memo reference the memo file cannot hold (not a block number, or a
+    // block beyond its end) is a text lost to damage: it reads as empty.
+    bool lost_memo(long block) const { return block < 0 || (memo && block >= memo->size_in_blocks()); }
+
     std::string memo_text(int i) const {
         const FieldDef& f = lay.fields[size_t(i)];
         long block = dbf::decode_block(field_bytes(i), f.len);
-        if (block < 0) throw damaged("record " + std::to_string(recno) + " holds a bad memo reference in " + f.name);
-        if (block == 0 || !memo) return "";
+        if (block == 0 || !memo || lost_memo(block)) return "";
         return memo->read(block);
     }
 
@@ -317,9 +321,9 @@ struct Table::Impl {
         }
     }
 
-    // Every memo reference of the table points inside the memo file. The
-    // same pass counts the true values of the logical fields, so that
-    // counting them later needs no reading of its own.
+    // Counts the memo references that cannot be followed (they read as
+    // empty). The same pass counts the true values of the logical fields, so
+    // that counting them later needs no reading of its own.
     void check_memo_references() {
         std::vector<int> memo_fields, logical_fields;
         for (size_t i = 0; i < lay.fields.size(); ++i) {
@@ -327,18 +331,11 @@ struct Table::Impl {
             if (lay.fields[i].type == 'L') logical_fields.push_back(int(i));
         }
         if (memo_fields.empty() || !memo) return;
-        const long blocks = memo->size_in_blocks();
         std::vector<long> trues(lay.fields.size(), 0);
-        each_record([&](long n, const char* r) {
-            for (int i : memo_fields) {
-                long b = dbf::decode_block(r + lay.offsets[size_t(i)], lay.fields[size_t(i)].len);
-                if (b < 0)
-                    throw damaged("record " + std::to_string(n) + " holds a bad memo reference in " +
-                                  lay.fields[size_t(i)].name);
-                if (b >= blocks)
-                    throw damaged("record " + std::to_string(n) + " refers to memo block " + std::to_string(b) +
-                                  ", beyond the end of " + memo->path());
-            }
+        each_record([&](long, const char* r) {
+            for (int i : memo_fields)
+                if (lost_memo(dbf::decode_block(r + lay.offsets[size_t(i)], lay.fields[size_t(i)].len)))
+                    ++repairs.lost_memos;
             for (int i : logical_fields) trues[size_t(i)] += dbf::decode_logical(r[lay.offsets[size_t(i)]]);
         });
         true_counts = std::move(trues);
@@ -443,7 +440,10 @@ std::unique_ptr<Table> Table::open(const std::string& name) {
         if (!posix::read_at(p.fd, head.data(), head.size(), 0)) throw p.damaged("the file is truncated");
     }
     p.lay = dbf::decode_header(p.path, head, size);
-    if (p.writable && sole_user(p.fd) && size > p.logical_size()) p.recover_after_crash();
+    p.repairs.stated_count = p.lay.stated_count;
+    // What follows the whole records of a table whose count ran past them
+    // is part of the damage, left as it is until the table is next written.
+    if (p.lay.stated_count < 0 && p.writable && sole_user(p.fd) && size > p.logical_size()) p.recover_after_crash();
 
     p.rec.assign(size_t(p.lay.record_len), ' ');
     p.cache_cap = std::max<long>(1, long(CACHE_BYTES / p.rec.size()));
@@ -451,8 +451,10 @@ std::unique_ptr<Table> Table::open(const std::string& name) {
 
     if (p.lay.has_memo()) {
         std::string dbt = memo_path(p.path);
-        if (!file_exists(dbt)) throw TableError("The memo file " + dbt + " of " + p.path + " is missing", true);
+        // Damage, not a failure to open: trying again cannot bring it back.
+        if (!file_exists(dbt)) throw TableError("The memo file " + dbt + " of " + p.path + " is missing");
         p.memo = std::make_unique<MemoFile>(dbt, p.writable);
+        p.repairs.memo_next = p.memo->next_repaired();
         p.check_memo_references();
     }
     p.move_to(1);
@@ -460,6 +462,7 @@ std::unique_ptr<Table> Table::open(const std::string& name) {
 }
 
 const std::string& Table::path() const { return p_->path; }
+const TableRepairs& Table::repairs() const { return p_->repairs; }
 const std::vector<FieldDef>& Table::fields() const { return p_->lay.fields; }
 
 int Table::field_index(const std::string& name) const {

@@ -32,6 +32,17 @@ struct FieldDef {
     int dec = 0;
 };
 
+// What opening a damaged table put right without guessing. Nothing is
+// written for it on opening: the header is put right on disk by the next
+// change of the table, and memo references that cannot be followed stay as
+// they are (the file may yet be made whole again).
+struct TableRepairs {
+    long stated_count = -1;   // the header's record count when records were missing; -1 when none were
+    bool memo_next = false;   // the memo file's next free block was out of range: new memos go at its end
+    long lost_memos = 0;      // memo references beyond the memo file or not block numbers: they read as empty
+    bool any() const { return stated_count >= 0 || memo_next || lost_memos > 0; }
+};
+
 // One open table: a .DBF file and, when it has memo fields, its .DBT file.
 // Records are read and written one at a time through a small buffer; the
 // header's record count and date are written after every append.
@@ -40,8 +51,12 @@ public:
     // Creates the table (adding ".DBF" when the name has no extension, and a
     // .DBT when a field is a memo), replacing any table of that name.
     static void create(const std::string& name, const std::vector<FieldDef>& fields);
+    // Opens a table, repairing what can be repaired without guessing (see
+    // repairs()); TableError for damage that cannot, or a file that cannot
+    // be opened (open failure).
     static std::unique_ptr<Table> open(const std::string& name);
     ~Table();
+    const TableRepairs& repairs() const;
 
     const std::string& path() const;
     const std::vector<FieldDef>& fields() const;

@@ -261,7 +261,7 @@ struct Field {
         }
         if (type_out) pos = last();
         const std::optional<char> ch = accept(c);
-        if (!ch) return beep();
+        if (!ch || (!g.only.empty() && g.only.find(*ch) == std::string::npos)) return beep();
         if (clear_on_type && pos == first()) {
             for (size_t i = 0; i < buf.size(); ++i)
                 if (editable(int(i))) buf[i] = ' ';

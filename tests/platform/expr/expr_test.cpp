@@ -169,7 +169,20 @@ TEST(Expr, Dates) {
         {"ctod(\"02/30/93\")", Date()},
         {"date1>ctod(\"06/11/93\")", true},
         {"date1<ctod(\"06/12/93\")", false},
-        {"date3<date1", true},                // the blank date comes first
+        // A blank date matches no comparison, in either place, with any date.
+        {"date3<date1", false},
+        {"date3>date1", false},
+        {"date3=date1", false},
+        {"date1<date3", false},
+        {"date1>date3", false},
+        {"date3=date3", false},
+        {"date3<date()", false},
+        {"date3>ctod(\"01/01/90\")", false},
+        {"date3=ctod(\"  /  /  \")", false},
+        {"date1=ctod(\"02/30/93\")", false},   // no such day: blank
+        {".not.date3<date()", true},
+        {"marked.and..not.date3>date()", true},
+        {"date3+5<date()", false},
         {"date3+5", Date()},
         {"ctod('12/31/93')-365", Date::from_ymd(1992, 12, 31)},
     });

@@ -7,11 +7,13 @@
 
 #include <cerrno>
 #include <ctime>
+#include <filesystem>
 #include <set>
 
 #include <gtest/gtest.h>
 
 #include "platform/io/files.h"
+#include "support/small_disk.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -242,6 +244,50 @@ TEST_F(FilesTest, SetdateRefusesABadHandleAndAnImpossibleDate) {
     std::tm tm = local_mtime("f.txt");
     EXPECT_EQ(tm.tm_year + 1900, 2026);   // unchanged
     EXPECT_EQ(tm.tm_mday, 23);
+}
+
+TEST_F(FilesTest, TheProgramDirectoryIsThatOfTheRunningExecutable) {
+    namespace fs = std::filesystem;
+    const std::string here = rt::program_directory();
+    ASSERT_FALSE(here.empty());
+    EXPECT_EQ(fs::canonical(here), fs::canonical(PLAVIK_BINARY_DIR));
+    EXPECT_NE(here.back(), '/');
+}
+
+// Names left in the current directory, sorted.
+std::set<std::string> names_here() {
+    std::set<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(".")) out.insert(e.path().filename().string());
+    return out;
+}
+
+TEST_F(FilesTest, CopiesAreMadeAllOrNone) {
+    mkdir("from", 0755);
+    put("from/one.dat", std::string(200000, 'a') + "end");
+    put("from/TWO.DAT", "second");
+    ASSERT_TRUE(rt::copy_files({{"from/ONE.DAT", "one.dat"}, {"from/two.dat", "TWO.DAT"}}));
+    EXPECT_EQ(rt::file_error(), 0);
+    EXPECT_EQ(slurp("one.dat"), slurp("from/one.dat"));
+    EXPECT_EQ(slurp("TWO.DAT"), "second");
+    EXPECT_EQ(names_here(), (std::set<std::string>{"from", "one.dat", "TWO.DAT"}));
+
+    // A source that is missing: neither copy takes its name.
+    ASSERT_EQ(chdir("from"), 0);
+    EXPECT_FALSE(rt::copy_files({{"one.dat", "../x.dbt"}, {"three.dat", "../x.dbf"}}));
+    EXPECT_EQ(rt::file_error(), ENOENT);
+    ASSERT_EQ(chdir(".."), 0);
+    EXPECT_EQ(names_here(), (std::set<std::string>{"from", "one.dat", "TWO.DAT"}));
+}
+
+TEST_F(FilesTest, ACopyThatFindsTheDiskFullLeavesNothingBehind) {
+    put("big.dat", std::string(100000, 'b'));
+    put("small.dat", "s");
+    const std::string where = dir_ + "/disk";
+    plavik::test::SmallDisk disk(where, 64);
+    if (!disk.available()) GTEST_SKIP() << disk.why_not();
+    EXPECT_FALSE(rt::copy_files({{"small.dat", "disk/small.dat"}, {"big.dat", "disk/big.dat"}}));
+    EXPECT_EQ(rt::file_error(), ENOSPC);
+    EXPECT_TRUE(std::filesystem::is_empty(where));
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 // positioning bytes, form feed, appending, and a printer not ready.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <functional>
 
 #include "platform/core/text.h"
 #include "platform/core/errors.h"
@@ -26,6 +30,28 @@ protected:
         Headless::TearDown();
     }
     static void use(const std::string& device) { setenv("PLAVIK_PRINTER", device.c_str(), 1); }
+    // What reaches the process's standard output and error (the terminal,
+    // under the program) while `work` runs.
+    std::string terminal_output(const std::function<void()>& work) {
+        const std::string path = dir() + "/terminal.out";
+        const int to = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = ::dup(1), err = ::dup(2);
+        ::dup2(to, 1);
+        ::dup2(to, 2);
+        ::close(to);
+        try {
+            work();
+        } catch (...) {
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+            throw;
+        }
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        ::close(out);
+        ::close(err);
+        return read_file("terminal.out");
+    }
     std::string printed() {
         rt::printer_close();
         return read_file("printer.out");
@@ -166,6 +192,32 @@ TEST_F(Printer, CommandThatEndsAtOnceIsNotReady) {
         EXPECT_EQ(rt::rtrim(row(0)), "Printer not ready Retry? (Y/N)") << cmd;
         EXPECT_EQ(keys().keys_left(), 0u) << cmd;
         rt::printer_close();
+    }
+}
+
+TEST_F(Printer, TheCommandNeverWritesOnTheTerminal) {
+    // Whatever the command or its shell says (lp's request id, a complaint,
+    // the shell's "Killed") would land among the screen's cells.
+    struct Case { const char* command; bool ready; };
+    const Case cases[] = {
+        {"|echo request id is lp-1; cat > /dev/null", true},
+        {"|echo out of paper >&2; cat > /dev/null", true},
+        {"|sh -c 'kill -9 $$'", false},
+    };
+    for (const Case& c : cases) {
+        use(c.command);
+        if (!c.ready) keys().type("N");
+        const std::string said = terminal_output([&] {
+            rt::print_at(1, 0, "a job");
+            try {
+                rt::print_flush();
+            } catch (const rt::ProgramEnd&) {
+                EXPECT_FALSE(c.ready) << c.command;
+            }
+            rt::printer_close();
+        });
+        EXPECT_EQ(said, "") << c.command;
+        EXPECT_EQ(rt::rtrim(row(0)), c.ready ? "" : "Printer not ready Retry? (Y/N)") << c.command;
     }
 }
 

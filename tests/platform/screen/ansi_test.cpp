@@ -103,18 +103,40 @@ TEST_F(AnsiConsole, WhatPyteDoesNotShow) {
     EXPECT_FALSE(rt::R().screen.cursor_shown());
     write_con({"\033[?25h"});
     EXPECT_TRUE(rt::R().screen.cursor_shown());
-    // A flood of bells rings once a write.
+    // A flood of bells rings once a write, and not while the tone before
+    // it still sounds (it would hold the writer back until its end).
     keys().clear_tones();
+    write_con({std::string(300, '\a'), std::string(300, '\a')});
+    EXPECT_EQ(keys().tones().size(), 1u);
+    keys().advance(1 / 18.2);
     write_con({std::string(300, '\a'), std::string(300, '\a')});
     EXPECT_EQ(keys().tones().size(), 2u);
 }
 
-TEST_F(AnsiConsole, CursorPositionReportGoesToTheKeyboard) {
-    rt::R().queue.clear();
-    write_con({"\033[7;12H\033[6n"});
-    std::string typed;
-    while (int k = rt::inkey()) typed += char(k);
-    EXPECT_EQ(typed, "\033[7;12R");
+TEST_F(AnsiConsole, StatusRepliesAreReadAsKeysBehindTheUsersKeys) {
+    const int h = rt::file_open("CON", rt::FO_WRITE);
+    ASSERT_GT(h, 0);
+    auto typed = [] {
+        std::string s;
+        while (int k = rt::inkey()) s += char(k);
+        return s;
+    };
+    rt::file_write(h, std::string("\033[7;12H\033[6n"));
+    EXPECT_EQ(typed(), "\033[7;12R");
+    keys().type("x");
+    rt::file_write(h, std::string("\033[5n"));
+    EXPECT_EQ(rt::cget() & 0xFF, 'x') << "the user's key comes first";
+    EXPECT_EQ(typed(), "x\033[0n");
+    // A board asking without end: whole replies, no more than the 15 keys
+    // a keyboard buffer holds.
+    std::string flood;
+    for (int i = 0; i < 1000; ++i) flood += "\033[6n";
+    rt::file_write(h, flood);
+    EXPECT_EQ(typed(), "\033[7;12R\033[7;12R");
+    // Replies that nobody read go with the device.
+    rt::file_write(h, std::string("\033[6n"));
+    rt::file_close(h);
+    EXPECT_EQ(typed(), "");
 }
 
 TEST_F(AnsiConsole, HugeParametersAndEndlessSequencesStayOnTheScreen) {

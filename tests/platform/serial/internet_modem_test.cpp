@@ -189,6 +189,46 @@ TEST_F(InternetModem, BoardClosingDropsTheCarrierAfterItsData) {
     EXPECT_FALSE(STATUSCD(COM3));
 }
 
+TEST_F(InternetModem, TheBoardsSynchIsNoData) {
+    // A telnet server sends its Synch with the IAC as urgent data: read in
+    // line, IAC DM is a command, never a byte 242 on the screen.
+    const std::string data = all_bytes() + "end";
+    { std::ofstream(dir_ + "/send.bin", std::ios::binary) << data; }
+    auto board = start_telnet_board({"--send", dir_ + "/send.bin", "--synch"});
+    ASSERT_EQ(SMDIAL(COM3, "127.0.0.1:" + board->line()), OK);
+    ASSERT_TRUE(await_line(COM3, "CONNECT", 10));
+    EXPECT_EQ(read_exact(COM3, 1 + data.size()), "\n" + data);
+    EXPECT_EQ(read_exact(COM3, 14), "\r\nNO CARRIER\r\n");
+    EXPECT_FALSE(STATUSCD(COM3));
+}
+
+TEST_F(InternetModem, ASubnegotiationOfAnyLengthIsNeverData) {
+    // 1 MB of option bytes inside one subnegotiation, ended or not before
+    // the board closes, after a malformed one or not: none of it reaches
+    // the program.
+    struct Case { std::string lead, end, data; };
+    const Case cases[] = {
+        {"", "", ""},
+        {"", "\xff\xf0", "after"},
+        {"", "\xff\xff\x01\xff\xf0", "after"},
+        {"\xff\xfa\x18x\xff\x41", "\xff\xf0", "after"},     // IAC and a letter inside the first
+    };
+    for (const Case& c : cases) {
+        const std::string stream = std::string("\xff\xfb\x00" "before", 9) + c.lead + "\xff\xfa\x18" +
+                                   std::string(1 << 20, '\x01') + c.end + c.data;
+        { std::ofstream(dir_ + "/hostile.bin", std::ios::binary) << stream; }
+        int port = 0;
+        auto socat = start_socat("SYSTEM:cat " + dir_ + "/hostile.bin", port);
+        ASSERT_EQ(SMDIAL(COM3, "127.0.0.1:" + std::to_string(port)), OK);
+        ASSERT_TRUE(await_line(COM3, "CONNECT", 10));
+        std::string got;
+        const double until = wall() + 20;
+        while ((STATUSCD(COM3) || RXCOUNT(COM3) > 0) && wall() < until) got += RXBUF(COM3, 150, 0);
+        EXPECT_EQ(got.substr(0, 100), "\nbefore" + c.data + "\r\nNO CARRIER\r\n") << c.lead.size() << " " << c.end.size();
+        EXPECT_EQ(got.size(), 21 + c.data.size()) << c.lead.size() << " " << c.end.size();
+    }
+}
+
 TEST_F(InternetModem, JunkTelnetAndACutNegotiation) {
     auto junk = start_telnet_board({"--junk"});
     dial("127.0.0.1:" + junk->line());
@@ -232,20 +272,23 @@ TEST_F(InternetModem, HostileTelnetStreamNeverStopsTheModem) {
 
 TEST_F(InternetModem, RefusedUnknownAndSilentHosts) {
     // A port nobody listens on: refused, BUSY.
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int refusing = closed_port();
+    // The word comes when a modem's would, S6 seconds (2) after the dial
+    // command, not inside the caller's pause after it.
+    double t0 = wall();
+    dial("127.0.0.1:" + std::to_string(refusing), "BUSY");
+    EXPECT_GE(wall() - t0, 1.9);
+    EXPECT_FALSE(STATUSCD(COM3));
+    EXPECT_EQ(command("ATS6=0"), "OK");
+    t0 = wall();
+    dial("127.0.0.1:" + std::to_string(refusing), "BUSY");
+    EXPECT_LT(wall() - t0, 1.0);
+    // A listener whose queue is full never answers: NO ANSWER after S7 seconds.
+    const int full = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof sa;
-    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len);
-    const int closed_port = ntohs(sa.sin_port);
-    ::close(s);
-    dial("127.0.0.1:" + std::to_string(closed_port), "BUSY");
-    EXPECT_FALSE(STATUSCD(COM3));
-    // A listener whose queue is full never answers: NO ANSWER after S7 seconds.
-    const int full = ::socket(AF_INET, SOCK_STREAM, 0);
-    sa.sin_port = 0;
     ASSERT_EQ(::bind(full, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
     ASSERT_EQ(::listen(full, 0), 0);
     len = sizeof sa;
@@ -256,7 +299,7 @@ TEST_F(InternetModem, RefusedUnknownAndSilentHosts) {
         ::connect(f, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
     }
     EXPECT_EQ(command("ATS7=2"), "OK");
-    const double t0 = wall();
+    t0 = wall();
     dial("127.0.0.1:" + std::to_string(ntohs(sa.sin_port)), "NO ANSWER");
     EXPECT_GE(wall() - t0, 1.5);
     // A character while dialling abandons the call.

@@ -3,7 +3,14 @@
 // temporary behind, file errors, and the progress box gives the screen back.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 
 #include "platform/serial/fd_line.h"
 #include "platform/serial/xmodem_file.h"
@@ -23,6 +30,35 @@ protected:
         for (const auto& e : std::filesystem::directory_iterator(dir())) v.push_back(e.path().filename().string());
         std::sort(v.begin(), v.end());
         return v;
+    }
+    std::vector<std::string> temporaries() const {
+        std::vector<std::string> v;
+        for (const std::string& n : names())
+            if (n.rfind(".xmodem-", 0) == 0) v.push_back(n);
+        return v;
+    }
+    // Runs a receive in a child that is killed (SIGKILL: nothing cleaned
+    // up) once a temporary of its own holds part of the data; false when
+    // none did.
+    bool killed_mid_transfer(const std::function<void()>& receive) {
+        const std::vector<std::string> before = temporaries();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            receive();
+            ::_exit(0);
+        }
+        bool mid = false;
+        for (int i = 0; i < 1000 && !mid; ++i) {
+            for (const std::string& t : temporaries())
+                if (std::find(before.begin(), before.end(), t) == before.end() &&
+                    std::filesystem::file_size(dir() + "/" + t) >= 4096)
+                    mid = true;
+            if (!mid) ::usleep(10000);
+        }
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return mid && WIFSIGNALED(status);
     }
     static XmodemTimes quick() {
         XmodemTimes t;
@@ -57,6 +93,33 @@ TEST_F(XmodemFile, ACancelledReceiveLeavesTheEarlierFileAndNoTemporary) {
     EXPECT_EQ(xmodem_receive_file(line, "wao.zip", quick()), XM_KEY_ABORT);
     EXPECT_EQ(read_file("WAO.ZIP"), "old");
     EXPECT_EQ(names(), (std::vector<std::string>{"WAO.ZIP", "big.bin"}));
+}
+
+TEST_F(XmodemFile, TheNextReceiveRemovesWhatKilledReceivesLeft) {
+    write_file("WAO.ZIP", "old");
+    write_file("big.bin", std::string(200000, 'b'));
+    for (int kill = 1; kill <= 2; ++kill) {
+        PtyPeer sx;
+        ASSERT_TRUE(sx.start({"sx", "-q", "big.bin"}, dir()));
+        ASSERT_TRUE(killed_mid_transfer([&] {
+            FdLine line(sx.master);
+            xmodem_receive_file(line, "WAO.ZIP", quick());
+        }));
+        EXPECT_EQ(temporaries().size(), 1u) << "only the last killed receive's, after kill " << kill;
+        EXPECT_EQ(read_file("WAO.ZIP"), "old");
+    }
+    // A temporary that a receive running elsewhere holds stays.
+    write_file(".xmodem-Held01", "in use");
+    const int held = ::open((dir() + "/.xmodem-Held01").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    write_file("registry.zip", std::string(300, 'r'));
+    PtyPeer sx;
+    ASSERT_TRUE(sx.start({"sx", "-q", "registry.zip"}, dir()));
+    FdLine line(sx.master);
+    EXPECT_EQ(xmodem_receive_file(line, "NEW.ZIP", quick()), XM_DONE);
+    ::close(held);
+    EXPECT_EQ(names(), (std::vector<std::string>{".xmodem-Held01", "NEW.ZIP", "WAO.ZIP", "big.bin", "registry.zip"}));
+    EXPECT_EQ(read_file("WAO.ZIP"), "old");
 }
 
 TEST_F(XmodemFile, NamesThatCannotBeWrittenOrReadAreFileErrors) {

@@ -174,7 +174,8 @@ TEST_F(Lrzsz, ReceiverTakesEverySizeFromSxWithCrcChecksumAnd1K) {
 
 TEST_F(Lrzsz, SenderDeliversEverySizeToRxWithChecksumAndCrc) {
     for (bool crc : {false, true}) {
-        for (size_t n : {0u, 1u, 127u, 128u, 129u, 1000000u}) {
+        // 40,000 bytes are 313 blocks: the block number wraps past 255.
+        for (size_t n : {0u, 1u, 127u, 128u, 129u, 40000u}) {
             SCOPED_TRACE(std::string(crc ? "crc " : "checksum ") + std::to_string(n) + " bytes");
             const std::string data = bytes_of(n, unsigned(n) + 7);
             std::string got;

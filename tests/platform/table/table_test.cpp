@@ -433,19 +433,20 @@ for r in t:
                      "K.DBF"),
               "3000 after the kill 3000\n");
 
-    // A memo reference into the zero space a killed writer left is damage.
+    // A memo reference into the zero space a killed writer left is a memo
+    // lost: it reads as empty, and the rest of the table as before.
     std::string bad = dbf;
     char ref[16];
     std::snprintf(ref, sizeof ref, "%10u", next + 1);
     bad.replace(header + 1 + 6 + 200, 10, ref);
     put("K.DBF", bad);
     put("K.DBT", dbt);
-    try {
-        Table::open("K");
-        ADD_FAILURE() << "opened";
-    } catch (const TableError& e) {
-        EXPECT_NE(std::string(e.what()).find("beyond the end"), std::string::npos) << e.what();
-    }
+    auto k = Table::open("K");
+    EXPECT_EQ(k->repairs().lost_memos, 1);
+    k->go(1);
+    EXPECT_EQ(k->get("REMARKS").text(), "");
+    k->go(3);
+    EXPECT_EQ(k->get("REMARKS").text(), killed_memo(3));
 }
 
 TEST_F(TableTest, AForkedChildClosingItsCopyLeavesTheParentWriting) {
@@ -537,9 +538,6 @@ TEST_F(TableTest, DamagedTablesGiveAClearErrorAndNoCrash) {
     const Damage cases[] = {
         {"empty file", [](std::string& d, std::string&) { d.clear(); }, "truncated"},
         {"cut in the header", [](std::string& d, std::string&) { d.resize(60); }, "truncated"},
-        {"cut in the records", [](std::string& d, std::string&) { d.resize(u16(d, 8) + u16(d, 10) + 5); },
-         "record count"},
-        {"count beyond the file", [](std::string& d, std::string&) { d[4] = char(200); }, "record count"},
         {"field type not CNLDM", [&](std::string& d, std::string&) { d[title + 11] = 'X'; }, "bad field descriptor"},
         {"zero length", [&](std::string& d, std::string&) { d[title + 16] = 0; }, "bad field descriptor"},
         {"oversized number", [&](std::string& d, std::string&) { d[grade + 16] = char(200); },
@@ -550,13 +548,10 @@ TEST_F(TableTest, DamagedTablesGiveAClearErrorAndNoCrash) {
         {"record length mismatch", [](std::string& d, std::string&) { put_u16(d, 10, u16(d, 10) + 1); },
          "record length"},
         {"not a dBASE III file", [](std::string& d, std::string&) { d[0] = 0x30; }, "not a dBASE III table"},
-        {"memo block beyond the memo file",
-         [](std::string& d, std::string&) { d.replace(u16(d, 8) + u16(d, 10) + 29, 10, "       999"); },
-         "beyond the end"},
-        {"memo reference not a number",
-         [](std::string& d, std::string&) { d.replace(u16(d, 8) + 29, 10, "      1x2 "); }, "bad memo reference"},
+        {"header length 0", [](std::string& d, std::string&) { put_u16(d, 8, 0); }, "header length"},
+        {"record length 1", [](std::string& d, std::string&) { put_u16(d, 10, 1); }, "record length"},
         {"memo file truncated", [](std::string&, std::string& m) { m.resize(100); }, "truncated"},
-        {"memo file missing", [](std::string&, std::string& m) { m = "<none>"; }, "missing", true},
+        {"memo file missing", [](std::string&, std::string& m) { m = "<none>"; }, "missing"},
     };
     make_sample();
     const std::string dbf0 = slurp("JOBS.DBF"), dbt0 = slurp("JOBS.DBT");
@@ -583,15 +578,108 @@ TEST_F(TableTest, AMemoWithoutItsEndIsAnErrorWhenRead) {
     std::string dbt = slurp("JOBS.DBT");
     dbt.resize(512 + 10);   // the short memo loses its end; the long one is gone
     put("JOBS.DBT", dbt);
-    // Record 2 now points beyond the file.
-    EXPECT_THROW(Table::open("JOBS"), TableError);
-    std::string dbf = slurp("JOBS.DBF");
-    dbf.replace(u16(dbf, 8) + u16(dbf, 10) + 29, 10, std::string(10, ' '));
-    put("JOBS.DBF", dbf);
+    // Record 2 now points beyond the file: its memo is lost.
     auto t = Table::open("JOBS");
+    EXPECT_EQ(t->repairs().lost_memos, 1);
     EXPECT_THROW(t->get("REMARKS"), TableError);
     t->go(2);
     EXPECT_EQ(t->get("REMARKS"), Value(""));
+}
+
+// Damage that can be put right without guessing: each case, what the table
+// then holds, and what another reader makes of the same files.
+TEST_F(TableTest, RepairableDamageIsRepairedOnOpenAndWrittenWithTheNextChange) {
+    struct Case {
+        const char* name;
+        std::function<void(std::string& dbf, std::string& dbt)> harm;
+        long records;        // what the table holds
+        long stated;         // the count the header stated (-1: it was right)
+        bool memo_next;      // the memo file's next free block was put right
+        long lost;           // memo texts lost: they read as empty
+        const char* memos;   // REMARKS of each record: S short, L long, - empty
+        bool dbfread = true; // dbfread reads the files too (it refuses a reference that is no number)
+    };
+    auto next_free = [](std::string& m, uint32_t v) {
+        for (int i = 0; i < 4; ++i) m[size_t(i)] = char((v >> (8 * i)) & 0xFF);
+    };
+    const Case cases[] = {
+        {"count one past the records", [](std::string& d, std::string&) { d[4] = 4; }, 3, 4, false, 0, "SL-"},
+        {"count far past the records", [](std::string& d, std::string&) { d[4] = char(200); }, 3, 200, false, 0,
+         "SL-"},
+        {"file cut inside a record", [](std::string& d, std::string&) { d.resize(u16(d, 8) + u16(d, 10) + 5); }, 1,
+         3, false, 0, "S"},
+        {"next free block 0", [&](std::string&, std::string& m) { next_free(m, 0); }, 3, -1, true, 0, "SL-"},
+        {"next free block 4194304", [&](std::string&, std::string& m) { next_free(m, 4194304); }, 3, -1, true, 0,
+         "SL-"},
+        {"next free block FFFFFFFF", [&](std::string&, std::string& m) { next_free(m, 0xFFFFFFFF); }, 3, -1, true, 0,
+         "SL-"},
+        {"next free block beyond the file", [&](std::string&, std::string& m) { next_free(m, 100); }, 3, -1, true, 0,
+         "SL-"},
+        {"memo block beyond the memo file",
+         [](std::string& d, std::string&) { d.replace(u16(d, 8) + u16(d, 10) + 29, 10, "       999"); }, 3, -1,
+         false, 1, "S--"},
+        {"memo reference not a number",
+         [](std::string& d, std::string&) { d.replace(u16(d, 8) + 29, 10, "      1x2 "); }, 3, -1, false, 1, "-L-",
+         false},
+        {"all at once",
+         [&](std::string& d, std::string& m) {
+             d[4] = 9;
+             d.replace(u16(d, 8) + 29, 10, "   4000000");
+             next_free(m, 0);
+         },
+         3, 9, true, 1, "-L-"},
+    };
+    make_sample();
+    const std::string dbf0 = slurp("JOBS.DBF"), dbt0 = slurp("JOBS.DBT");
+    const char* read_py = R"(import sys, dbfread
+t = dbfread.DBF(sys.argv[1], encoding='cp437', char_decode_errors='strict')
+print(len(t), ''.join('-' if not r['REMARKS'] else 'S' if len(r['REMARKS']) < 100 else 'L' for r in t))
+)";
+    for (const Case& c : cases) {
+        std::string dbf = dbf0, dbt = dbt0;
+        c.harm(dbf, dbt);
+        put("JOBS.DBF", dbf);
+        put("JOBS.DBT", dbt);
+        std::string memos;
+        {
+            auto t = Table::open("JOBS");
+            EXPECT_EQ(t->reccount(), c.records) << c.name;
+            EXPECT_EQ(t->repairs().stated_count, c.stated) << c.name;
+            EXPECT_EQ(t->repairs().memo_next, c.memo_next) << c.name;
+            EXPECT_EQ(t->repairs().lost_memos, c.lost) << c.name;
+            EXPECT_TRUE(t->repairs().any()) << c.name;
+            for (t->go_top(); !t->eof(); t->skip()) {
+                const std::string m = t->get("REMARKS").text();
+                memos += m.empty() ? '-' : m.size() < 100 ? 'S' : 'L';
+            }
+            EXPECT_EQ(memos, c.memos) << c.name;
+        }
+        // Opening and closing write nothing: the damaged files stay as found.
+        EXPECT_EQ(slurp("JOBS.DBF"), dbf) << c.name;
+        EXPECT_EQ(slurp("JOBS.DBT"), dbt) << c.name;
+        // The next change puts the header right: the next open finds nothing
+        // to repair but the lost memo, and a new memo goes at the memo file's end.
+        {
+            auto t = Table::open("JOBS");
+            t->go(1);
+            t->set("TITLE", Value("CHANGED"));
+            t->append_blank();
+            t->set("REMARKS", Value("written after the repair"));
+        }
+        auto t = Table::open("JOBS");
+        EXPECT_EQ(t->reccount(), c.records + 1) << c.name;
+        EXPECT_EQ(t->repairs().stated_count, -1) << c.name;
+        EXPECT_FALSE(t->repairs().memo_next) << c.name;
+        EXPECT_EQ(t->repairs().lost_memos, c.lost) << c.name;
+        t->go(c.records + 1);
+        EXPECT_EQ(t->get("REMARKS").text(), "written after the repair") << c.name;
+        t->go(1);
+        EXPECT_EQ(t->get("TITLE").text(), "CHANGED   ") << c.name;
+        t.reset();
+        if (c.dbfread) {
+            EXPECT_EQ(python(read_py, "JOBS.DBF"), std::to_string(c.records + 1) + " " + memos + "S\n") << c.name;
+        }
+    }
 }
 
 TEST_F(TableTest, CreatingRefusesBadFieldLists) {

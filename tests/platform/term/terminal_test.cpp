@@ -32,7 +32,7 @@ protected:
         try {
             b_ = rt::make_terminal_backend_on(out_, in_, "xterm-256color");
         } catch (const std::exception& e) {
-            GTEST_SKIP() << e.what();
+            FAIL() << e.what();
         }
         drain();
     }
