@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <system_error>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "app/shared.h"
 #include "comm/modem_run.h"
 #include "comm/transfer.h"
+#include "platform/io/private_folder.h"
 #include "platform/platform.h"
 #include "platform/serial/child_bridge.h"
 #include "platform/serial/kit.h"
@@ -240,23 +240,6 @@ std::string command_word(const std::string& name) {
     return q + "'";
 }
 
-// A private folder in the data directory for rz to write into.
-fs::path private_folder() {
-    std::random_device rd;
-    std::error_code ec;
-    const fs::path here = fs::current_path(ec);
-    for (int i = 0; i < 100; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, ".zmodem-%08x", unsigned(rd()));
-        const fs::path p = here / name;
-        if (fs::create_directory(p, ec)) {
-            fs::permissions(p, fs::perms::owner_all, ec);
-            return p;
-        }
-    }
-    return {};
-}
-
 // Moves a received file into the data directory under a name no file has:
 // link() refuses a name that exists, so nothing is overwritten. The name used, or "".
 std::string move_in(const fs::path& from, const fs::path& dir, const std::string& name) {
@@ -424,21 +407,16 @@ void ZDOWNLOAD() {
         failed({ks::BridgeEnd::NotFound, -1}, "rz", "download");
         return;
     }
-    const fs::path folder = private_folder();
-    if (folder.empty()) {
+    // rz writes into a folder of our own, which goes with anything left in
+    // it however the transfer ends.
+    const rt::PrivateFolder own("", ".zmodem-");
+    if (own.path().empty()) {
         cancel_board(port);
         MSG("ZMODEM: no room for the download");
         rt::R().screen.show_cursor(true);
         return;
     }
-    // The folder goes, with anything left in it, however the transfer ends.
-    struct Cleanup {
-        fs::path p;
-        ~Cleanup() {
-            std::error_code ec;
-            fs::remove_all(p, ec);
-        }
-    } cleanup{folder};
+    const fs::path folder = own.path();
     Progress progress;
     // rz: restricted (no paths, no commands), names as sent, binary, its progress on standard error.
     const ks::BridgeResult r =

@@ -94,10 +94,6 @@ void remove_leftovers(const std::string& dir) {
     ::closedir(d);
 }
 
-}  // namespace
-
-namespace {
-
 // Keys typed meanwhile wait in the keyboard buffer; the first that `is`
 // picks is taken out.
 template <class F>
