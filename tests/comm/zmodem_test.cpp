@@ -312,10 +312,17 @@ TEST_F(Zmodem, WithoutRzOneMessageAndTheTerminalGoesOn) {
 }
 
 TEST_F(Zmodem, UploadsWhenTheBoardAsksAndByAltZ) {
+    fs::create_directories(dir() + "/board/uploads");
     write_file("UP1.TXT", every_byte(5000));
     write_file("UP2.TXT", "second");
     call(Road::Telnet, "true", false);
     // The board's rz asks for a file: the upload prompt comes by itself.
+    // Esc at it tells the board that none comes; a key brings its menu back.
+    press_when(14, 14, "Your choice:", chr('R'));
+    when(2, 0, "Please enter name of file to send", [this] {
+        keys().press(key("Esc"));
+        keys().press(chr('\r'));
+    });
     when(14, 14, "Your choice:", [this] { keys().press(chr('R')); });
     when(2, 0, "Please enter name of file to send", [this] {
         keys().type("up1.txt");
@@ -338,6 +345,9 @@ TEST_F(Zmodem, UploadsWhenTheBoardAsksAndByAltZ) {
     for (int i = 0; i < 200 && !fs::exists(dir() + "/board/uploads/UP2.TXT"); ++i) ::usleep(10000);
     EXPECT_TRUE(read_file("board/uploads/UP1.TXT") == every_byte(5000));
     EXPECT_EQ(read_file("board/uploads/UP2.TXT"), "second");
+    size_t uploads = 0;
+    for (const auto& e : fs::directory_iterator(dir() + "/board/uploads")) uploads += e.is_regular_file();
+    EXPECT_EQ(uploads, 2u) << "nothing came of the upload given up";
 }
 
 }  // namespace
