@@ -6,13 +6,15 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 namespace plavik::test {
 
 class BoardProcess {
 public:
-    // Starts the board (telnet, or raw TCP) and waits until it listens.
-    bool start(bool raw) {
+    // Starts the board (telnet, or raw TCP) and waits until it listens;
+    // `extra` arguments follow the board's own.
+    bool start(bool raw, const std::vector<std::string>& extra = {}) {
         int out[2];
         if (pipe(out) != 0) return false;
         static int next = 0;
@@ -23,10 +25,13 @@ public:
             close(out[0]);
             const std::string tool = std::string(PLAVIK_SOURCE_DIR) + "/tools/board";
             const std::string p = std::to_string(port);
-            if (raw)
-                execl(tool.c_str(), tool.c_str(), "--raw", "--once", "--port", p.c_str(), static_cast<char*>(nullptr));
-            else
-                execl(tool.c_str(), tool.c_str(), "--once", "--port", p.c_str(), static_cast<char*>(nullptr));
+            std::vector<std::string> args = {tool, "--once", "--port", p};
+            if (raw) args.push_back("--raw");
+            args.insert(args.end(), extra.begin(), extra.end());
+            std::vector<char*> argv;
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(tool.c_str(), argv.data());
             _exit(127);
         }
         close(out[1]);
