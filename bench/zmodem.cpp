@@ -26,6 +26,7 @@
 #include "comm/zmodem.h"
 #include "platform/core/runtime.h"
 #include "platform/serial/kit.h"
+#include "report.h"
 #include "support/headless_backend.h"
 
 extern char** environ;
@@ -33,13 +34,7 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int PAIRS = 9;
 constexpr size_t SIZE = 4u << 20;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 double secs_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
@@ -146,6 +141,8 @@ double theirs(const std::string& data) {
 }  // namespace
 
 int main() {
+    const std::string cores = bench::pin_cpus();
+    const int pairs_wanted = bench::pair_count(9);
     const std::string dir = std::filesystem::temp_directory_path() / ("bench-zmodem-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir + "/ours");
     std::filesystem::create_directories(dir + "/theirs");
@@ -161,17 +158,15 @@ int main() {
     std::printf("peers: lrzsz sz -q -b behind socat TCP-LISTEN (raw TCP); plavik: the internet modem on COM1 "
                 "(1030-byte buffers), the watch, rz -R -u -b -vv bridged, the name checked and moved in; "
                 "lrzsz: socat TCP to rz -q -b -R -u; %zu random bytes, %d pairs\n",
-                SIZE, PAIRS);
-    std::vector<double> a, b, ratio;
-    for (int i = 0; i < PAIRS; ++i) {
+                SIZE, pairs_wanted);
+    std::printf("%s\n", cores.c_str());
+    bench::Pairs pairs("zmodem", "KB/s", "lrzsz", true, "%.0f");
+    for (int i = 0; i < pairs_wanted; ++i) {
         const double x = ours(data), y = theirs(data);
-        a.push_back(SIZE / 1024.0 / x);
-        b.push_back(SIZE / 1024.0 / y);
-        ratio.push_back(a.back() / b.back());
-        std::printf("pair %d: plavik %.0f KB/s, lrzsz %.0f KB/s\n", i + 1, a.back(), b.back());
+        pairs.add(SIZE / 1024.0 / x, SIZE / 1024.0 / y);
     }
     std::filesystem::current_path("/");
     std::filesystem::remove_all(dir);
-    std::printf("zmodem: plavik %.0f KB/s, lrzsz %.0f KB/s, ratio %.2f\n", median(a), median(b), median(ratio));
+    pairs.report();
     return 0;
 }
