@@ -9,6 +9,7 @@
 #include "comm/modem.h"
 #include "comm/modem_run.h"
 #include "comm/transfer.h"
+#include "comm/zmodem.h"
 #include "platform/platform.h"
 #include "platform/serial/kit.h"
 
@@ -26,7 +27,7 @@ constexpr int TYPEAHEAD = 200;
 // BIOS key words of PgDn and PgUp, whose key codes are those of Ctrl-C and Ctrl-R.
 constexpr int BIOS_PGDN = 20736, BIOS_PGUP = 18688;
 constexpr int ALT_F4 = rt::K::ALT_F1 - 3;
-constexpr int ALT_E = 274, ALT_X = 301, ALT_B = 304, ALT_H = 291;
+constexpr int ALT_E = 274, ALT_X = 301, ALT_B = 304, ALT_H = 291, ALT_Z = 300;
 
 void help_box() {
     rt::Screen& s = rt::R().screen;
@@ -43,8 +44,9 @@ void help_box() {
             "<ALT-H> - Hang up phone",
             "<ALT-E> - Edit modem settings",
             "<ALT-F4>- Drop to DOS",
+            "<ALT-Z> - for ZMODEM upload of a file",
         };
-        for (int i = 0; i < 7; ++i) s.say(11 + i, 6, LINES[i]);
+        for (int i = 0; i < 8; ++i) s.say(11 + i, 6, LINES[i]);
         s.set_color(M_NORM);
         MSG("");
     }
@@ -62,12 +64,15 @@ void receive_pass() {
     const int port = m.set.PORT;
     m.M_TEMP = RXBUF(port, std::min(RXCOUNT(port), PASS_BYTES), FORM_FEED);
     const bool form_feed = RXSTRINGER() == RX_STOP_BYTE;
+    // A board that starts ZMODEM: its header is not drawn, the transfer takes the line.
+    const ZmodemStart start = zmodem_watch().scan(m.M_TEMP);
     if (!m.M_TEMP.empty()) {
         if (m.set.ANSI) rt::file_write(m.CONSOLE, m.M_TEMP);
         else rt::qqout(m.M_TEMP);
         rt::peeked_after_work();
     }
-    if (form_feed) rt::R().screen.clear();
+    if (start != ZmodemStart::None) ZMODEM(start);
+    else if (form_feed) rt::R().screen.clear();
 }
 
 // Acts on a key by the first row of the key table it matches; false when
@@ -97,6 +102,8 @@ bool act(int key, int bios) {
         TXBREAK(port, BREAK_TICKS);
     } else if (key == ALT_H) {
         HANGUP();
+    } else if (key == ALT_Z) {
+        ZUPLOAD(false);
     }
     return true;
 }
@@ -109,6 +116,7 @@ void TERMINAL() {
     rt::Screen& s = rt::R().screen;
     m.CONSOLE = rt::file_open("CON", rt::FO_WRITE);
     s.show_cursor(true);
+    zmodem_watch().reset();
     rt::protected_block([&] {
         s.set_cursor(1, 0);
         rt::set_typeahead(0);

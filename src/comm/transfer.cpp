@@ -45,27 +45,6 @@ private:
     const std::string& name_;
 };
 
-// The screen, the hardware cursor and the type-ahead as a transfer leaves them.
-class TransferScreen {
-public:
-    TransferScreen() : row_(ks::SWGCURROW()), col_(ks::SWGCURCOL()), saved_(rt::R().screen.save()) {
-        rt::R().screen.clear();
-    }
-    // A lost carrier breaks out to the terminal, which closes: the screen
-    // is left as it is then.
-    ~TransferScreen() {
-        rt::set_typeahead(0);
-        if (std::uncaught_exceptions() > 0) return;
-        rt::Screen& s = rt::R().screen;
-        s.restore(saved_);
-        s.set_cursor(row_, col_);
-    }
-
-private:
-    int row_, col_;
-    rt::Region saved_;
-};
-
 // "Estimated upload time: " with the minutes right-aligned in two columns
 // (more when there are 100 or more) and the seconds as two digits.
 std::string upload_estimate(long seconds) {
@@ -75,6 +54,30 @@ std::string upload_estimate(long seconds) {
 }
 
 }  // namespace
+
+TransferScreen::TransferScreen() : row_(ks::SWGCURROW()), col_(ks::SWGCURCOL()), saved_(rt::R().screen.save()) {
+    rt::R().screen.clear();
+}
+
+TransferScreen::~TransferScreen() {
+    rt::set_typeahead(0);
+    if (std::uncaught_exceptions() > 0) return;
+    rt::Screen& s = rt::R().screen;
+    s.restore(saved_);
+    s.set_cursor(row_, col_);
+}
+
+std::string ask_upload_name() {
+    rt::R().screen.say(2, 0, "Please enter name of file to send from your system to the remote computer");
+    std::string name(64, ' ');
+    const NameScope scope(name);
+    const std::unique_ptr<rt::Expr> check = rt::Expr::compile("empty(m_fname) .or.file(m_fname)", scope);
+    rt::get(3, 0, name, "@!").valid([&] { return check->test(scope); });
+    rt::set_typeahead(64);
+    MYREAD();
+    if (rt::lastkey() == rt::K::ESC || rt::rtrim(name).empty()) return "";
+    return name;
+}
 
 void DOWNLOAD() {
     Globals& g = G();
@@ -95,14 +98,8 @@ void DOWNLOAD() {
 void UPLOAD() {
     Globals& g = G();
     const TransferScreen screen;
-    rt::R().screen.say(2, 0, "Please enter name of file to send from your system to the remote computer");
-    std::string name(64, ' ');
-    const NameScope scope(name);
-    const std::unique_ptr<rt::Expr> check = rt::Expr::compile("empty(m_fname) .or.file(m_fname)", scope);
-    rt::get(3, 0, name, "@!").valid([&] { return check->test(scope); });
-    rt::set_typeahead(64);
-    MYREAD();
-    if (rt::lastkey() == rt::K::ESC || rt::rtrim(name).empty()) return;
+    const std::string name = ask_upload_name();
+    if (name.empty()) return;
     // Without a speed from the CONNECT line the port's own speed is the line's.
     const long bps = g.M_BAUD > 0 ? g.M_BAUD : long(setting("BAUD").number());
     const long seconds = ks::TXTIME(name, bps, 128);

@@ -2,14 +2,22 @@
 // management keywords, grades, number of openings and dates.
 #include "import/announcement.h"
 
+#include <cstring>
+
 namespace plavik {
 
 bool management_title(std::string_view title) {
-    static const char* const words[] = {"SUPR",     "SUPER", "MGMT",  "(MAN",   "MANAGER",
-                                        "DIRECTOR", "SUPV",  "DIR.",  "COORDI", "CHIEF",
-                                        "LEADER",   "OFFICER", "ADVISOR", "OFFCR"};
-    for (const char* w : words) {
-        if (title.find(w) != std::string_view::npos) return true;
+    static constexpr std::string_view words[] = {"SUPR",     "SUPER", "MGMT",  "(MAN",   "MANAGER",
+                                                 "DIRECTOR", "SUPV",  "DIR.",  "COORDI", "CHIEF",
+                                                 "LEADER",   "OFFICER", "ADVISOR", "OFFCR"};
+    // One pass over the title: a word is tried only where its first letter stands.
+    for (size_t i = 0; i < title.size(); ++i) {
+        const char c = title[i];
+        if (c != 'S' && c != 'M' && c != '(' && c != 'D' && c != 'C' && c != 'L' && c != 'O' && c != 'A') continue;
+        const std::string_view rest = title.substr(i);
+        for (std::string_view w : words) {
+            if (w[0] == c && rest.starts_with(w)) return true;
+        }
     }
     return false;
 }
@@ -48,7 +56,29 @@ int openings_from(std::string_view third_line) {
     return n <= 0 || n > 99 ? 99 : int(n);
 }
 
-rt::Date registry_date(std::string_view text) { return rt::ctod(std::string(text), 80); }
+rt::Date registry_date(std::string_view text) {
+    // The last dates read, by their text: a registry's dates repeat.
+    struct Seen {
+        char text[8];
+        rt::Date date;
+        bool used = false;
+    };
+    static Seen seen[2];
+    static int next = 0;
+    if (text.size() == 8) {
+        for (const Seen& s : seen)
+            if (s.used && std::memcmp(s.text, text.data(), 8) == 0) return s.date;
+    }
+    const rt::Date d = rt::ctod(std::string(text), 80);
+    if (text.size() == 8) {
+        Seen& s = seen[next];
+        next = 1 - next;
+        std::memcpy(s.text, text.data(), 8);
+        s.date = d;
+        s.used = true;
+    }
+    return d;
+}
 
 rt::Date closing_date(std::string_view text) {
     const rt::Date d = registry_date(text);

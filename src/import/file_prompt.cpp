@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/globals.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "import/registry.h"
 #include "platform/core/text.h"
 #include "import/registry_text.h"

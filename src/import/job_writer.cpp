@@ -17,10 +17,13 @@ void draw_progress_box(const std::string& header) {
 
 namespace {
 // A memo text ends at its first 0x1A: one inside a remark is stored as a
-// space, so that every reader keeps the rest of the remark.
-std::string memo_safe(std::string text) {
-    std::replace(text.begin(), text.end(), '\x1a', ' ');
-    return text;
+// space, so that every reader keeps the rest of the remark. A remark
+// without one goes to the memo file as it stands.
+void set_memo(rt::Table& t, int field, const std::string& text) {
+    if (text.find('\x1a') == std::string::npos) return t.set_text(field, text);
+    std::string safe = text;
+    std::replace(safe.begin(), safe.end(), '\x1a', ' ');
+    t.set_text(field, safe);
 }
 
 int field(rt::Table& t, const char* name) {
@@ -72,7 +75,21 @@ void JobWriter::show_progress() {
     s.say(20, 1, line);
 }
 
-void JobWriter::console(const std::string& text) { rt::qout(text); }
+// Each console line stays on its row: the rest of a line that is wider than
+// the screen is cut, so that nothing runs onto the rows below.
+void JobWriter::console(const std::string& text) {
+    if (!console_used_) {
+        before_console_ = rt::R().screen.save();
+        console_used_ = true;
+    }
+    rt::qout_row(text);
+}
+
+void JobWriter::finish() {
+    if (console_used_) rt::R().screen.restore(before_console_);
+    console_used_ = false;
+    if (jobs_ > 0) show_progress();
+}
 
 void JobWriter::end(const Announcement& a) {
     t_.set_text(title_, a.title);
@@ -93,7 +110,7 @@ void JobWriter::end(const Announcement& a) {
     if (!a.announceno.empty()) t_.set_text(announceno_, a.announceno);
     if (!a.phone.empty()) t_.set_text(phone_, a.phone);
     if (!a.contact.empty()) t_.set_text(contact_, a.contact);
-    if (a.has_remarks && !a.remarks.empty()) t_.set_text(remarks_, memo_safe(a.remarks));
+    if (a.has_remarks && !a.remarks.empty()) set_memo(t_, remarks_, a.remarks);
     t_.commit();   // on disk before the next job begins: a crash keeps every job read
 }
 

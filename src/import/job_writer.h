@@ -4,6 +4,7 @@
 #include <string>
 
 #include "import/announcement.h"
+#include "platform/screen/screen.h"
 #include "platform/table/table.h"
 
 namespace plavik {
@@ -20,13 +21,18 @@ public:
     void end(const Announcement& a) override;
     long jobs() const { return jobs_; }
     // The progress line: the number and title of the job being read. Drawn
-    // when the next key poll paints, and by the caller once the file ends.
+    // when the next key poll paints.
     void show_progress();
+    // The file has ended: the console lines go, the screen is as the first
+    // of them found it, and the progress line shows the last job.
+    void finish();
 
 private:
     rt::Table& t_;
     long jobs_ = 0;
     std::string title_shown_;   // the title of the job being read
+    bool console_used_ = false;
+    rt::Region before_console_;   // the screen before the first console line
     int title_, mgmt_, grade1_, grade2_, date1_, date2_, area_, no_jobs_;
     int addr_[5];
     int announceno_, phone_, contact_, remarks_;

@@ -1,6 +1,7 @@
 // The registry line reader: the file in blocks of M_BUFSIZE bytes, split into
-// lines at CR (a LF right after a CR belongs to the line end). A key pressed
-// while the file is read ends the program.
+// lines at CR (a LF right after a CR belongs to the line end), each line a
+// view into the block. A key pressed while the file is read ends the
+// program.
 #include <cstring>
 
 #include "app/globals.h"
@@ -28,90 +29,84 @@ void poll_keyboard() {
     }
 }
 
-// The next line held in M_BUF1 from the read position, when a CR ends one.
-bool take_line(Globals& g, std::string& line) {
-    std::string& buf = g.M_BUF1;
+// The next line held in M_BUF1 from the read position, when a CR ends one:
+// a view into the block, valid until the next call.
+bool take_line(Globals& g, std::string_view& line) {
+    const std::string& buf = g.M_BUF1;
     const size_t from = g.M_BUF1POS;
     if (from >= buf.size()) return false;
     const void* cr = std::memchr(buf.data() + from, '\r', buf.size() - from);
     if (!cr) return false;
     const size_t at = size_t(static_cast<const char*>(cr) - buf.data());
-    line.assign(buf, from, at - from);
+    line = std::string_view(buf.data() + from, at - from);
     size_t next = at + 1;
     if (next < buf.size() && buf[next] == '\n') ++next;
     g.M_BUF1POS = next;
-    if (next == buf.size()) {   // all held text returned
-        buf.clear();
-        g.M_BUF1POS = 0;
-    }
     ++g.M_LINE;
     return true;
 }
 
-// Reads the next block after the held text. A CR that was the last byte held takes a LF that starts the new
-// block with it.
-void refill(Globals& g, int handle, bool cr_ended_held) {
+// Reads the next block after the held text, straight into M_BUF1. A CR
+// that was the last byte held takes a LF that starts the new block with it.
+void refill(Globals& g, int handle) {
     std::string& buf = g.M_BUF1;
-    if (g.M_BUF1POS >= buf.size()) {
-        buf.clear();
-    } else if (g.M_BUF1POS > 0) {
+    bool cr_last = g.M_BUF1POS > 0 && g.M_BUF1POS == buf.size() && buf.back() == '\r';
+    for (;;) {
         buf.erase(0, g.M_BUF1POS);
+        g.M_BUF1POS = 0;
+        const size_t held = buf.size();
+        const long room = g.M_BUFSIZE - long(held);
+        if (room <= 0) return;
+        buf.resize(held + size_t(room));
+        const long got = rt::file_read(handle, buf.data() + held, room);
+        buf.resize(held + size_t(got > 0 ? got : 0));
+        if (got <= 0 || !cr_last || buf[held] != '\n') return;
+        g.M_BUF1POS = 1;               // that LF belongs to the line end before it
+        if (got > 1) return;
+        cr_last = false;               // the block was that LF alone
     }
-    g.M_BUF1POS = 0;
-    const long room = g.M_BUFSIZE - long(buf.size());
-    if (room <= 0) return;
-    g.M_BUF0.resize(size_t(room));
-    long got = rt::file_read(handle, g.M_BUF0.data(), room);
-    if (got <= 0) {
-        g.M_BUF0.clear();
-        return;
-    }
-    g.M_BUF0.resize(size_t(got));
-    if (cr_ended_held && g.M_BUF0[0] == '\n') {
-        if (got == 1) return refill(g, handle, false);   // the block was that LF alone
-        buf.append(g.M_BUF0, 1, std::string::npos);
-        return;
-    }
-    buf.append(g.M_BUF0);
 }
 
-}  // namespace
-
-void read_registry_line(int handle, std::string& line) {
-    Globals& g = G();
+// The next line, a view valid until the next call; the keyboard is polled
+// first when `poll`.
+std::string_view read_view(Globals& g, int handle, bool poll) {
     g.M_EOF = false;
-    poll_keyboard();
+    if (poll) poll_keyboard();
 
+    std::string_view line;
     if (g.M_BUF1POS != ENDED) {
-        if (take_line(g, line)) return;
-        // Held text all returned: the last byte returned is the last of the
-        // block read before, and a CR there may have its LF in the next block.
-        const bool cr_last = g.M_BUF1.empty() && !g.M_BUF0.empty() && g.M_BUF0.back() == '\r';
-        refill(g, handle, cr_last);
-        if (take_line(g, line)) return;
-        if (!g.M_BUF1.empty()) {
+        if (take_line(g, line)) return line;
+        refill(g, handle);
+        if (take_line(g, line)) return line;
+        if (g.M_BUF1POS < g.M_BUF1.size()) {
             // No line end held: either the block is full (a line too long
             // for it) or the file ends without a line end. The held text is
             // the line, and the next call reports the end of the file.
-            if (long(g.M_BUF1.size()) >= g.M_BUFSIZE) g.long_line = g.M_LINE + 1;
-            line.swap(g.M_BUF1);
+            if (long(g.M_BUF1.size() - g.M_BUF1POS) >= g.M_BUFSIZE) g.long_line = g.M_LINE + 1;
+            g.M_BUF0.swap(g.M_BUF1);   // kept there while the caller reads it
+            line = std::string_view(g.M_BUF0).substr(g.M_BUF1POS);
             g.M_BUF1.clear();
             g.M_BUF1POS = ENDED;
             ++g.M_LINE;
-            return;
+            return line;
         }
     }
     g.M_BUF1.clear();
     g.M_BUF1POS = ENDED;
     g.M_EOF = true;
     ++g.M_LINE;
-    line.clear();
+    return line;
 }
 
-std::string FREADCR(int handle) {
-    std::string line;
-    read_registry_line(handle, line);
-    return line;
+}  // namespace
+
+std::string FREADCR(int handle) { return std::string(read_view(G(), handle, true)); }
+
+std::string_view RegistryLines::next() {
+    // The keyboard is polled before every KEY_POLL_LINES-th line.
+    const bool poll = ++since_poll_ >= KEY_POLL_LINES;
+    if (poll) since_poll_ = 0;
+    return read_view(g_, h_, poll);
 }
 
 void reset_line_reader() {

@@ -7,7 +7,8 @@
 
 #include "app/globals.h"
 #include "app/retry.h"
-#include "app/shared.h"
+#include "app/message_line.h"
+#include "data/jobs_table.h"
 #include "data/tables.h"
 #include "import/announcement.h"
 #include "import/job_writer.h"
@@ -44,16 +45,6 @@ private:
 struct BackToJobsArea {
     ~BackToJobsArea() { rt::R().areas.select(JOBS_AREA); }
 };
-
-rt::Table& jobs_table() {
-    rt::WorkAreas& a = rt::R().areas;
-    a.select(JOBS_AREA);
-    if (!a.current()) {
-        if (!rt::file_exists("plavik.dbf")) with_retry([] { create_jobs(); });
-        open_jobs();
-    }
-    return *a.current();
-}
 
 // A header line that holds a LF, or that no CR ends within a block, means
 // LF-only or missing line ends: such a file would read as one line and
@@ -104,7 +95,7 @@ void load(RegistryFile& file, const std::string& header, const rt::Date& issue) 
     g.M_RDATE = issue;
     g.M_CDATE = rt::today();
 
-    rt::Table& t = jobs_table();
+    rt::Table& t = open_jobs_table();
     JobWriter writer(t);   // proves the table's fields before anything goes
     t.set_filter("");
     t.zap();
@@ -117,7 +108,7 @@ void load(RegistryFile& file, const std::string& header, const rt::Date& issue) 
     RegistryLines lines(file.handle());
     try {
         parse_announcements(lines, writer, g.SOFTCR);
-        if (writer.jobs() > 0) writer.show_progress();
+        writer.finish();
     } catch (const rt::ProgramEnd&) {
         t.flush();   // the records so far stay, with a consistent header
         throw;

@@ -10,27 +10,26 @@ namespace plavik {
 
 bool REGISTRY(const std::string& name, bool report);
 std::string FREADCR(int handle);
-// FREADCR into the caller's text, reusing its storage.
-void read_registry_line(int handle, std::string& line);
 // Empties the line reader's buffers and counts for a new file.
 void reset_line_reader();
 bool DBNGET(const std::string& mask);
 
 // The registry file's lines, as the parser reads them, through the line
-// reader on an open handle.
+// reader on an open handle. The keyboard is polled before the first line
+// and then once every KEY_POLL_LINES lines: a key still ends the import
+// within a few microseconds of reading, without a poll on every line.
 class RegistryLines : public LineSource {
 public:
+    static constexpr int KEY_POLL_LINES = 32;
     explicit RegistryLines(int h) : h_(h) {}
-    std::string_view next() override {
-        read_registry_line(h_, line_);
-        return line_;
-    }
-    bool eof() const override { return G().M_EOF; }
-    long line() const override { return G().M_LINE; }
+    std::string_view next() override;
+    bool eof() const override { return g_.M_EOF; }
+    long line() const override { return g_.M_LINE; }
 
 private:
+    Globals& g_ = G();
     int h_;
-    std::string line_;
+    int since_poll_ = KEY_POLL_LINES - 1;
 };
 
 }  // namespace plavik

@@ -1,7 +1,8 @@
 // The import killed at many points, between any two write steps and at
-// random moments: after each kill both tables' readers (ours and dbfread)
-// see the same records, which are the jobs before the import or the first
-// jobs of the registry, each whole; and the next start works.
+// random moments: after each kill dbfread sees whole records only, before
+// any repair; once our engine has opened the files both readers see the
+// same records, which are the jobs before the import or the first jobs of
+// the registry, each whole; and the next start works.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -60,6 +61,12 @@ for r in dbfread.DBF('PLAVIK.DBF', encoding='cp437', char_decode_errors='strict'
     // What a kill left: checked, then the files as they were before it.
     void check_after_kill(const std::string& when) {
         SCOPED_TRACE(when);
+        // Straight after the kill, before anything repairs the files,
+        // another reader sees whole records only.
+        const std::vector<std::string> left = theirs();
+        EXPECT_TRUE(left == before_ || is_prefix(left, full_))
+            << "dbfread reads " << left.size() << " records"
+            << (left.empty() ? "" : ", the last: " + left.back().substr(0, 200));
         std::vector<std::string> now;
         try {
             now = ours();

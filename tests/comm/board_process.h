@@ -12,10 +12,12 @@ namespace plavik::test {
 class BoardProcess {
 public:
     // Starts the board (telnet, or raw TCP) and waits until it listens:
-    // "board: listening on 127.0.0.1:PORT (...)".
-    bool start(bool raw) {
+    // "board: listening on 127.0.0.1:PORT (...)"; `extra` arguments follow
+    // the board's own.
+    bool start(bool raw, const std::vector<std::string>& extra = {}) {
         std::vector<std::string> argv{std::string(PLAVIK_SOURCE_DIR) + "/tools/board", "--once", "--port", "0"};
-        if (raw) argv.insert(argv.begin() + 1, "--raw");
+        if (raw) argv.push_back("--raw");
+        argv.insert(argv.end(), extra.begin(), extra.end());
         try {
             peer_ = std::make_unique<PeerProcess>(argv, false, "listening");
         } catch (const std::runtime_error&) {

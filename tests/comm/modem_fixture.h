@@ -67,7 +67,13 @@ protected:
     static rt::KeyEvent key(const std::string& name) { return rt::key_named(name); }
     static rt::KeyEvent chr(char c) { return rt::key_char(static_cast<uint8_t>(c)); }
 
+    // Row -1: any row.
     bool shows(int r, int c, const std::string& text) const {
+        if (r < 0) {
+            for (int i = 0; i < 25; ++i)
+                if (shows(i, c, text)) return true;
+            return false;
+        }
         const std::string line = row(r);
         return c < 0 ? line.find(text) != std::string::npos : line.compare(size_t(c), text.size(), text) == 0;
     }

@@ -57,7 +57,7 @@ TEST_F(TerminalTest, TheKeyTable) {
         "\xb3     <ALT-H> - Hang up phone" + std::string(41, ' ') + "\xb3",
         "\xb3     <ALT-E> - Edit modem settings" + std::string(35, ' ') + "\xb3",
         "\xb3     <ALT-F4>- Drop to DOS" + std::string(43, ' ') + "\xb3",
-        "\xb3" + std::string(69, ' ') + "\xb3",
+        "\xb3     <ALT-Z> - for ZMODEM upload of a file" + std::string(27, ' ') + "\xb3",
         "\xb3" + std::string(69, ' ') + "\xb3",
         "\xc0" + bar + "\xd9",
     };

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "download_road.h"
 #include "modem_settings.h"
 #include "platform/platform.h"
 #include "support/headless.h"
@@ -36,15 +37,6 @@ std::string demo_dir() {
     for (const char* f : {"PLVHLP.DBF", "PLVHLP.DBT"}) fs::copy_file(help / f, fs::path(dir) / f);
     fs::copy_file(fs::path(PLAVIK_SOURCE_DIR) / "samples" / "wao.txt", fs::path(dir) / "wao.txt");
     return dir;
-}
-
-bool wait_gone(const TmuxSession& s, const std::string& text, double seconds = 10) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (s.pane().find(text) == std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
 }
 
 TEST(E2ERoad, DialsTheBoardDownloadsUnzipsAndImportsTheRegistry) {
@@ -95,31 +87,8 @@ TEST(E2ERoad, DialsTheBoardDownloadsUnzipsAndImportsTheRegistry) {
             EXPECT_EQ(fs::file_size(fs::path(dir) / "WAO.ZIP") % 128, 0u) << "XMODEM carries whole blocks";
         }
 
-        // A key for the board brings its menu back; Alt-X leaves the terminal.
-        s.send_keys("Enter");
-        ASSERT_TRUE(wait_gone(s, "Press any key for the menu.")) << dump(s);
-        ASSERT_TRUE(s.wait_for("Your choice:")) << dump(s);
-        s.send_keys("M-x");
-        ASSERT_TRUE(s.wait_for("MAIN MENU", 20)) << dump(s);
-
-        // The unzip command is offered with the downloaded name after it.
-        s.send_keys("u");
-        ASSERT_TRUE(s.wait_for("Please enter unzip command")) << dump(s);
-        EXPECT_TRUE(std::regex_match(s.row(5), std::regex("unzip -o WAO\\.ZIP *"))) << dump(s);
-        s.send_keys("Enter");
-        ASSERT_TRUE(s.wait_for("Hit any key to continue...")) << dump(s);
-        EXPECT_TRUE(std::regex_search(s.pane(), std::regex("inflating: wao\\.txt"))) << dump(s);
-        s.send_keys("Space");
-        ASSERT_TRUE(s.wait_for("MAIN MENU")) << dump(s);
-
-        // The unpacked registry fills the jobs table.
-        s.send_keys("c");
-        ASSERT_TRUE(s.wait_for("Enter source filename")) << dump(s);
-        s.send_keys("Enter");
-        ASSERT_TRUE(s.wait_for("Pls select file to import")) << dump(s);
-        EXPECT_NE(s.pane().find("wao.txt"), std::string::npos) << dump(s);
-        s.send_keys("Enter");
-        ASSERT_TRUE(s.wait_for("View Database", 60)) << dump(s);
+        leave_unzip_and_import(s);
+        if (HasFatalFailure()) return;
         const long shown = job_count(s);
         EXPECT_GT(shown, 0) << dump(s);
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "app/globals.h"
@@ -27,13 +28,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The import polls the keyboard once per line, and any key it finds ends
-// the program. Keys scripted for the import's questions and messages come
+// The import polls the keyboard every few dozen lines, and any key it
+// finds ends the program. Keys scripted for the import's questions and messages come
 // only to the waits, unless a test wants the polls to see them.
 class WaitKeys : public rt::HeadlessBackend {
 public:
     bool polls_see_keys = false;
+    // Called on every poll (true) and every wait (false) before it is answered.
+    std::function<void(bool poll)> on_key;
     bool next_key(rt::KeyEvent& k, int timeout_ms) override {
+        if (on_key) on_key(timeout_ms == 0);
         if (timeout_ms == 0 && !polls_see_keys) return false;
         return HeadlessBackend::next_key(k, timeout_ms);
     }
@@ -64,6 +68,14 @@ protected:
         return jobs().get(field).text();
     }
     WaitKeys* waits_ = nullptr;
+    // The screen's rows 20 to 24 at the key poll before line 36 (in job 4).
+    void watch_rows(std::vector<std::string>& rows) {
+        waits_->on_key = [this, &rows](bool poll) {
+            if (!poll || G().M_LINE != 35) return;
+            rows.clear();
+            for (int r = 20; r < rt::ROWS; ++r) rows.push_back(row(r));
+        };
+    }
     void import_ok(const std::string& registry) {
         write_file("wao.txt", registry);
         NEWJOB();
@@ -170,10 +182,47 @@ TEST_F(Import, ProgressBox) {
 }
 
 TEST_F(Import, ConsoleLinesStartBelowTheJobLine) {
-    std::string reg = small_registry(1);
+    std::string reg = small_registry(5);
     reg.replace(reg.find("GS-0301-09/12"), 13, "SES          ");
+    std::vector<std::string> during;
+    watch_rows(during);
     import_ok(reg);
-    EXPECT_EQ(at(21, 0, 7), "4: SES ") << dump();
+    ASSERT_EQ(during.size(), 5u);
+    EXPECT_EQ(during[1].substr(0, 7), "4: SES ") << dump();
+}
+
+TEST_F(Import, WideConsoleLinesStayOnTheirRowAndGoWhenTheImportEnds) {
+    // Job 1 has no remarks header: its last two lines go to the console,
+    // each wider than the screen (line number, ": " and 100 or 79 bytes).
+    std::string reg = small_registry(5);
+    reg.replace(reg.find("REMARKS: TEXT 1"), 15, "NOTES\r\n" + std::string(100, 'B'));
+    std::vector<std::string> during;
+    watch_rows(during);
+    import_ok(reg);
+    ASSERT_EQ(during.size(), 5u) << dump();
+    EXPECT_EQ(during[1], "12: " + std::string(76, 'B'));
+    EXPECT_EQ(during[2], "13: " + std::string(76, '-'));
+    EXPECT_EQ(rtrim(during[3]), "") << "nothing runs onto the next row";
+    EXPECT_EQ(rtrim(during[4]), "");
+    // Once the file has ended the console lines are gone: the box is whole
+    // and shows the last job, and nothing is left below it.
+    EXPECT_EQ(row(20), "\xb3" "5: JOB 5" + std::string(70, ' ') + "\xb3") << dump();
+    EXPECT_EQ(row(21), "\xc0" + std::string(78, '\xc4') + "\xd9");
+    for (int r = 22; r < rt::ROWS; ++r) EXPECT_EQ(rtrim(row(r)), "") << r;
+
+    // With a standing criterion, its count message has nothing under it.
+    reg.replace(reg.find("01/09/26"), 8, "01/16/26");
+    write_file("autoexec.sub", encode_subfile(SubFile{"", {CritItem{kind::GRADE1, 1, rt::Value(9), 0}}}));
+    std::string message, last_row;
+    waits_->on_key = [&](bool poll) {
+        if (poll || !message.empty()) return;
+        message = row(23);
+        last_row = row(24);
+    };
+    keys().type("x");
+    import_ok(reg);
+    EXPECT_NE(message.find("jobs match the selected criterion"), std::string::npos) << message;
+    EXPECT_EQ(rtrim(last_row), "");
 }
 
 TEST_F(Import, OverwriteQuestion) {
@@ -230,24 +279,27 @@ TEST_F(Import, AnotherIssueDateAsksNothing) {
 
 TEST_F(Import, AKeyEndsTheProgramWithTheRecordsSoFar) {
     write_file("wao.txt", small_registry(10));
-    // One key poll per line: the header, two lines, then nine lines per
-    // announcement. F2 is swallowed; the letter ends the program on the
-    // second line of the third announcement.
+    // A key poll on each of the three header lines, then before the first
+    // announcement's line and every KEY_POLL_LINES lines after it; nine
+    // lines an announcement. F2 is swallowed; the letter ends the program
+    // before line 4 + 2 * 32 = 68, the second line of the eighth announcement.
+    static_assert(RegistryLines::KEY_POLL_LINES == 32);
     waits_->polls_see_keys = true;
-    for (int i = 0; i < 3 + 9 * 2 + 1; ++i) keys().press("F2");
+    for (int i = 0; i < 3 + 2; ++i) keys().press("F2");
     keys().type("q");
     EXPECT_THROW(NEWJOB(), rt::ProgramEnd);
     EXPECT_TRUE(rt::R().screen.cursor_shown());
+    EXPECT_EQ(G().M_LINE, 67);
     rt::R().areas.close_all();
 
     auto t = rt::Table::open("PLAVIK.DBF");
-    ASSERT_EQ(t->reccount(), 3);
-    t->go(3);
-    EXPECT_EQ(rtrim(t->get("TITLE").text()), "JOB 3");
+    ASSERT_EQ(t->reccount(), 8);
+    t->go(8);
+    EXPECT_EQ(rtrim(t->get("TITLE").text()), "JOB 8");
     EXPECT_EQ(t->get("GRADE2").number(), 12);
     EXPECT_EQ(rtrim(t->get("ADDR1").text()), "");
-    t->go(2);
-    EXPECT_EQ(t->get("REMARKS").text(), "TEXT 2");
+    t->go(7);
+    EXPECT_EQ(t->get("REMARKS").text(), "TEXT 7");
     EXPECT_NE(FDATE("plavik.dbt"), rt::Date::from_ymd(2026, 1, 9)) << "not stamped";
 }
 

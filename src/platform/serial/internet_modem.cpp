@@ -133,6 +133,11 @@ public:
     void set_rts(bool) override {}
     void set_flow(bool, bool) override {}
     bool carrier() override { return state_ == State::Online || state_ == State::OnlineCommand; }
+    // A transfer's bytes are data: a server that has not negotiated by then
+    // is raw, whatever byte 255 the file holds.
+    void set_binary(bool on) override {
+        if (on) received_ = std::max(received_, TELNET_WINDOW);
+    }
 
     long receive(char* buf, size_t room) override;
     long send(const char* p, size_t n) override;

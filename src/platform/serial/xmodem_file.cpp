@@ -94,21 +94,30 @@ void remove_leftovers(const std::string& dir) {
     ::closedir(d);
 }
 
-}  // namespace
-
-bool ctrl_x_pressed() {
-    // Keys typed meanwhile wait in the keyboard buffer; a Ctrl-X among
-    // them is taken out.
+// Keys typed meanwhile wait in the keyboard buffer; the first that `is`
+// picks is taken out.
+template <class F>
+bool take_key(F is) {
     Runtime& r = R();
     KeyEvent k;
     while (r.backend().next_key(k, 0)) r.queue.push_back(k);
     for (auto it = r.queue.begin(); it != r.queue.end(); ++it) {
-        if (it->code == K::CTRL_X && (it->bios & 0xFF) == 0x18) {
+        if (is(*it)) {
             r.queue.erase(it);
             return true;
         }
     }
     return false;
+}
+
+bool is_ctrl_x(const KeyEvent& k) { return k.code == K::CTRL_X && (k.bios & 0xFF) == 0x18; }
+
+}  // namespace
+
+bool ctrl_x_pressed() { return take_key(is_ctrl_x); }
+
+bool esc_or_ctrl_x_pressed() {
+    return take_key([](const KeyEvent& k) { return is_ctrl_x(k) || k.code == K::ESC; });
 }
 
 int xmodem_receive_file(ByteLine& line, const std::string& typed, const XmodemTimes& times) {

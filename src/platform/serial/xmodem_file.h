@@ -21,6 +21,8 @@ int xmodem_send_file(ByteLine& line, const std::string& name, const XmodemTimes&
 // Polls the keyboard: true when Ctrl-X was pressed (other keys typed
 // during a transfer stay in the keyboard buffer).
 bool ctrl_x_pressed();
+// The same for Esc or Ctrl-X.
+bool esc_or_ctrl_x_pressed();
 
 // The estimate of TXTIME for a file (-1 when it cannot be read or the speed is unknown).
 long xmodem_file_seconds(const std::string& name, long bps, int block_size);

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,15 @@ namespace rt {
 namespace {
 
 constexpr char MEMO_END = 0x1A;
+
+// The read map's usual extent: texts are read in file order, so that one
+// map serves a few thousand of them, and the resident set stays small.
+constexpr uint64_t VIEW_WINDOW = uint64_t(1) << 20;
+
+uint64_t page_size() {
+    static const uint64_t n = uint64_t(sysconf(_SC_PAGESIZE));
+    return n;
+}
 
 std::string header_bytes(uint32_t next) {
     std::string h(MemoFile::BLOCK, '\0');
@@ -66,6 +76,7 @@ MemoFile::MemoFile(const std::string& path, bool writable) : path_(path), writab
 }
 
 MemoFile::~MemoFile() {
+    unmap_view();
     try {
         flush();
     } catch (const TableError&) {
@@ -90,15 +101,47 @@ void MemoFile::drop_zero_tail() {
     }
 }
 
-std::string MemoFile::read(long block) const {
+std::string MemoFile::read(long block) const { return std::string(view(block)); }
+
+std::string_view MemoFile::view(long block) const {
     if (block < 1 || uint64_t(block) * BLOCK >= size_)
         throw TableError(path_ + " is damaged: memo block " + std::to_string(block) +
                          " lies beyond the end of the memo file");
-    std::string text;
+    const uint64_t at = uint64_t(block) * BLOCK;
+    if (view_usable_) {
+        const uint64_t page = page_size();
+        const uint64_t from = at & ~(page - 1);
+        bool held = view_ && at >= view_at_ && at < view_at_ + view_len_;
+        if (!held) {
+            // Reading on from the map goes forward from the text; reading
+            // back before it (a backward scan) ends the new map just after
+            // the text, so that one map serves either way.
+            uint64_t start = from;
+            if (view_ && at < view_at_)
+                start = at + 2 * BLOCK > VIEW_WINDOW ? std::min(from, (at + 2 * BLOCK - VIEW_WINDOW + page - 1) & ~(page - 1)) : 0;
+            held = map_view(start, std::min(VIEW_WINDOW, size_ - start));
+        }
+        if (held) {
+            // The end mark is looked for up to the end of the contents; a
+            // text that runs past the map's end gets a map of its own.
+            for (;;) {
+                const uint64_t end = std::min(size_, view_at_ + view_len_);
+                const char* p = view_ + (at - view_at_);
+                if (const void* e = std::memchr(p, MEMO_END, size_t(end - at)))
+                    return std::string_view(p, size_t(static_cast<const char*>(e) - p));
+                if (end >= size_ || !map_view(from, size_ - from)) break;
+            }
+            if (view_usable_)
+                throw TableError(path_ + " is damaged: the memo at block " + std::to_string(block) + " has no end");
+        }
+    }
+    // Without a map: the text read in blocks.
+    std::string& text = scratch_;
+    text.clear();
     char buf[BLOCK];
-    uint64_t at = uint64_t(block) * BLOCK;
-    while (at < size_) {
-        ssize_t n = ::pread(fd_, buf, sizeof buf, off_t(at));
+    uint64_t pos = at;
+    while (pos < size_) {
+        ssize_t n = ::pread(fd_, buf, sizeof buf, off_t(pos));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         const void* end = std::memchr(buf, MEMO_END, size_t(n));
@@ -107,15 +150,39 @@ std::string MemoFile::read(long block) const {
             return text;
         }
         text.append(buf, size_t(n));
-        at += uint64_t(n);
+        pos += uint64_t(n);
     }
     throw TableError(path_ + " is damaged: the memo at block " + std::to_string(block) + " has no end");
 }
 
-long MemoFile::write(const std::string& text) {
+// A read-only map of len bytes of the file from `from` (page aligned, len
+// within the contents); false, and reading by pread from then on, when
+// mapping fails.
+bool MemoFile::map_view(uint64_t from, uint64_t len) const {
+    unmap_view();
+    if (len == 0) return false;
+    void* m = mmap(nullptr, size_t(len), PROT_READ, MAP_SHARED | MAP_POPULATE, fd_, off_t(from));
+    if (m == MAP_FAILED) {
+        view_usable_ = false;
+        return false;
+    }
+    view_ = static_cast<const char*>(m);
+    view_at_ = from;
+    view_len_ = len;
+    return true;
+}
+
+void MemoFile::unmap_view() const {
+    if (view_) munmap(const_cast<char*>(view_), size_t(view_len_));
+    view_ = nullptr;
+    view_len_ = 0;
+    ++generation_;
+}
+
+long MemoFile::write(std::string_view text) {
     if (!writable_) throw TableError("Cannot write " + path_ + ": the file is read-only");
     // The end marker inside a text would cut it short for every reader.
-    if (text.find(MEMO_END) != std::string::npos)
+    if (text.find(MEMO_END) != std::string_view::npos)
         throw TableError("Cannot store a memo text holding the byte 1A (hex) in " + path_);
     size_t n = text.size() + 2;
     size_t blocks = (n + BLOCK - 1) / BLOCK;
@@ -129,7 +196,7 @@ long MemoFile::write(const std::string& text) {
         w[text.size() + 1] = MEMO_END;
         std::memset(w + n, 0, bytes - n);
     } else {
-        std::string data = text;
+        std::string data(text);
         data.push_back(MEMO_END);
         data.push_back(MEMO_END);
         data.resize(bytes, '\0');
@@ -148,6 +215,7 @@ void MemoFile::zap() {
     // with old texts past its next free block, which are kept.
     next_ = 1;
     write_header();
+    unmap_view();
     if (!tail_->truncate(BLOCK)) throw TableError("Cannot write " + path_ + ": " + posix::error_text());
     size_ = BLOCK;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/table/mapped_tail.h"
 
@@ -27,8 +28,13 @@ public:
     // The text starting at a block; TableError when the block lies beyond
     // the file or the text has no end.
     std::string read(long block) const;
+    // The same text without a copy: a view into a read-only map of the file,
+    // valid until the next call that reads, writes or empties this file
+    // (view_generation() changes whenever an earlier view may have gone).
+    std::string_view view(long block) const;
+    unsigned view_generation() const { return generation_; }
     // Stores a text in new blocks at the end; returns its first block.
-    long write(const std::string& text);
+    long write(std::string_view text);
     // All memo texts go.
     void zap();
     // The file cut back to its contents (it is grown ahead while memos are
@@ -42,6 +48,8 @@ public:
 private:
     void write_header();
     void drop_zero_tail();
+    bool map_view(uint64_t from, uint64_t len) const;
+    void unmap_view() const;
     std::string path_;
     int fd_ = -1;
     std::unique_ptr<MappedTail> tail_;   // when writable
@@ -49,6 +57,14 @@ private:
     uint64_t size_ = 0;
     uint32_t next_ = 1;
     bool next_repaired_ = false;
+    // The read map: a window of the file from view_at_ (page aligned), of
+    // view_len_ bytes; moved to where a text is wanted. Reading goes by
+    // pread into scratch_ where mapping fails.
+    mutable const char* view_ = nullptr;
+    mutable uint64_t view_at_ = 0, view_len_ = 0;
+    mutable unsigned generation_ = 0;
+    mutable bool view_usable_ = true;
+    mutable std::string scratch_;
 };
 
 }  // namespace rt

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -82,9 +83,10 @@ public:
 
 private:
     const Table::Impl& t_;
-    mutable std::string memo_;
+    mutable std::string_view memo_;   // into the memo file's read map
     mutable long memo_rec_ = -1;
     mutable int memo_field_ = -1;
+    mutable unsigned memo_gen_ = 0;
 };
 
 struct Table::Impl {
@@ -97,9 +99,15 @@ struct Table::Impl {
 
     long recno = 1;
     bool bof = false;
-    std::vector<char> rec;       // the current record's bytes
+    // The current record's bytes: in `own` (followed by an end-of-file
+    // byte), or, for a record appended through the mapped tail, in its
+    // place in the file.
+    std::vector<char> own;
+    char* rec = nullptr;
+    size_t rec_len = 0;
     long loaded = 0;             // record held in rec; 0 for the blank phantom
     bool dirty = false;          // rec differs from the file
+    bool appended = false;       // rec is a new record the header does not count yet
     bool modified = false;       // the header's date wants renewing
 
     std::vector<char> cache;     // read-ahead: records cache_first .. cache_first+cache_n-1
@@ -126,18 +134,54 @@ struct Table::Impl {
 
     TableError damaged(const std::string& why) const { return TableError(path + " is damaged: " + why); }
     void need_writable() const {
-        if (!writable) throw TableError("Cannot write " + path + ": the file is read-only");
+        if (!writable) [[unlikely]]
+            read_only();
+    }
+    [[noreturn, gnu::noinline, gnu::cold]] void read_only() const {
+        throw TableError("Cannot write " + path + ": the file is read-only");
     }
 
+    bool in_place() const { return rec != own.data(); }
+    // The record held into `own`, before the mapping it lies in goes.
+    void hold_own() {
+        if (!in_place()) return;
+        std::memcpy(own.data(), rec, rec_len);
+        rec = own.data();
+    }
+
+    // The record held to the file.
     void write_record() {
-        if (!dirty) return;
+        if (!dirty && !appended) return;
         need_writable();
         true_counts.clear();
-        if (!tail->write(offset_of(loaded), rec.data(), rec.size())) throw write_error();
+        if (appended) {
+            finish_append();
+        } else {
+            if (!in_place() && !tail->write(offset_of(loaded), rec, rec_len)) throw write_error();
+            modified = true;
+        }
         if (loaded >= cache_first && loaded < cache_first + cache_n)
-            std::memcpy(cache.data() + size_t(loaded - cache_first) * rec.size(), rec.data(), rec.size());
+            std::memcpy(cache.data() + size_t(loaded - cache_first) * rec_len, rec, rec_len);
         dirty = false;
-        modified = true;
+    }
+
+    // A new record becomes part of the table only once it is whole: its
+    // fields and the end mark after them are in the file first, then its
+    // deletion flag goes over the old end mark, then the header counts it.
+    // A reader at any moment (one that stops at the end mark, or one that
+    // believes the count) sees whole records only.
+    void finish_append() {
+        const uint64_t at = offset_of(loaded);
+        if (in_place()) {
+            std::atomic_thread_fence(std::memory_order_release);
+            rec[0] = ' ';
+        } else {
+            const char flag = ' ';
+            if (!tail->write(at + 1, rec + 1, rec_len, true) || !tail->write(at, &flag, 1)) throw write_error();
+        }
+        appended = false;
+        write_counts();
+        modified = false;
     }
 
     void write_counts() {
@@ -150,7 +194,7 @@ struct Table::Impl {
     void fill_cache(long n, bool backwards) {
         long first = backwards ? std::max(1L, n - cache_cap + 1) : n;
         long k = std::min(cache_cap, count() - first + 1);
-        if (!posix::read_at(fd, cache.data(), size_t(k) * rec.size(), offset_of(first))) {
+        if (!posix::read_at(fd, cache.data(), size_t(k) * rec_len, offset_of(first))) {
             cache_n = 0;
             throw damaged("cannot read record " + std::to_string(n) + " (the file is truncated)");
         }
@@ -163,11 +207,12 @@ struct Table::Impl {
         if (n < 1 || n > count()) n = 0;
         if (n == loaded) return;
         write_record();
+        rec = own.data();
         if (n == 0) {
-            std::fill(rec.begin(), rec.end(), ' ');
+            std::memset(rec, ' ', rec_len);
         } else {
             if (n < cache_first || n >= cache_first + cache_n) fill_cache(n, n < cache_first);
-            std::memcpy(rec.data(), cache.data() + size_t(n - cache_first) * rec.size(), rec.size());
+            std::memcpy(rec, cache.data() + size_t(n - cache_first) * rec_len, rec_len);
         }
         loaded = n;
     }
@@ -198,11 +243,17 @@ struct Table::Impl {
         return 0;
     }
 
-    const char* field_bytes(int i) const { return rec.data() + lay.offsets[size_t(i)]; }
+    const char* field_bytes(int i) const { return rec + lay.offsets[size_t(i)]; }
 
     void check_index(int i) const {
-        if (i < 0 || size_t(i) >= lay.fields.size())
-            throw TableError(path + ": no field number " + std::to_string(i + 1));
+        if (i < 0 || size_t(i) >= lay.fields.size()) [[unlikely]]
+            no_field(i);
+    }
+    [[noreturn, gnu::noinline, gnu::cold]] void no_field(int i) const {
+        throw TableError(path + ": no field number " + std::to_string(i + 1));
+    }
+    [[noreturn, gnu::noinline, gnu::cold]] void type_mismatch(const FieldDef& f) const {
+        throw TableError("Data type mismatch: field " + f.name + " of " + path);
     }
 
     Value get(int i) const {
@@ -222,11 +273,14 @@ struct Table::Impl {
     // block beyond its end) is a text lost to damage: it reads as empty.
     bool lost_memo(long block) const { return block < 0 || (memo && block >= memo->size_in_blocks()); }
 
-    std::string memo_text(int i) const {
+    std::string memo_text(int i) const { return std::string(memo_view(i)); }
+    // The memo's text in the memo file's read map (valid until the memo
+    // file is read, written or emptied again).
+    std::string_view memo_view(int i) const {
         const FieldDef& f = lay.fields[size_t(i)];
         long block = dbf::decode_block(field_bytes(i), f.len);
-        if (block == 0 || !memo || lost_memo(block)) return "";
-        return memo->read(block);
+        if (block == 0 || !memo || lost_memo(block)) return {};
+        return memo->view(block);
     }
 
     // The field to be assigned, checked against the type of what comes;
@@ -236,18 +290,19 @@ struct Table::Impl {
         if (recno > count()) return nullptr;
         need_writable();
         const FieldDef& f = lay.fields[size_t(i)];
-        if (f.type != type && !(type == 'C' && f.type == 'M'))
-            throw TableError("Data type mismatch: field " + f.name + " of " + path);
+        if (f.type != type && !(type == 'C' && f.type == 'M')) [[unlikely]]
+            type_mismatch(f);
         return &f;
     }
 
     // The field's new bytes, encoded by fill; a value the field already
     // holds writes nothing: the record stays clean, its page untouched.
+    // A new record is filled in place, without comparing.
     template <class Fill>
     void store(int i, const FieldDef& f, Fill fill) {
-        char* p = rec.data() + lay.offsets[size_t(i)];
+        char* p = rec + lay.offsets[size_t(i)];
         char encoded[256];
-        if (size_t(f.len) > sizeof encoded) {
+        if (appended || size_t(f.len) > sizeof encoded) {
             fill(p);
         } else {
             fill(encoded);
@@ -265,10 +320,10 @@ struct Table::Impl {
         std::string block;
         if (!text.empty()) {
             if (!memo) throw TableError(path + ": the memo file is not open");
-            block = std::to_string(memo->write(std::string(text)));
+            block = std::to_string(memo->write(text));
             block.insert(0, size_t(f->len) - block.size(), ' ');
         }
-        dbf::encode_text(block, rec.data() + lay.offsets[size_t(i)], f->len);
+        dbf::encode_text(block, rec + lay.offsets[size_t(i)], f->len);
         dirty = true;
     }
     void set_number(int i, double n) {
@@ -279,9 +334,23 @@ struct Table::Impl {
         if (const FieldDef* f = assignable(i, 'L')) store(i, *f, [&](char* out) { *out = b ? 'T' : 'F'; });
     }
     void set_date(int i, const Date& d) {
-        if (const FieldDef* f = assignable(i, 'D'))
-            store(i, *f, [&](char* out) { dbf::encode_text(d.dtos(), out, 8); });
+        const FieldDef* f = assignable(i, 'D');
+        if (!f) return;
+        // By field, the text of the date stored last is kept: the dates of
+        // a table repeat, and the calendar conversion is the cost of a store.
+        if (date_texts.size() != lay.fields.size()) date_texts.assign(lay.fields.size(), DateText{});
+        DateText& c = date_texts[size_t(i)];
+        if (!(d == c.date)) {
+            std::memcpy(c.text, d.dtos().data(), 8);
+            c.date = d;
+        }
+        store(i, *f, [&](char* out) { std::memcpy(out, c.text, 8); });
     }
+    struct DateText {
+        Date date;
+        char text[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    };
+    std::vector<DateText> date_texts;
 
     void set(int i, const Value& v) {
         check_index(i);
@@ -317,7 +386,7 @@ struct Table::Impl {
         write_record();
         for (long n = 1; n <= count(); n += cache_n) {
             fill_cache(n, false);
-            for (long k = 0; k < cache_n; ++k) fn(n + k, cache.data() + size_t(k) * rec.size());
+            for (long k = 0; k < cache_n; ++k) fn(n + k, cache.data() + size_t(k) * rec_len);
         }
     }
 
@@ -379,11 +448,12 @@ bool TableContext::field_text(int index, std::string_view& out) const {
         return true;
     }
     if (f.type != 'M') return false;
-    if (memo_rec_ != t_.loaded || memo_field_ != index) {
+    if (memo_rec_ != t_.loaded || memo_field_ != index || !t_.memo || memo_gen_ != t_.memo->view_generation()) {
         memo_rec_ = -1;
-        memo_ = t_.memo_text(index);
+        memo_ = t_.memo_view(index);
         memo_rec_ = t_.loaded;
         memo_field_ = index;
+        if (t_.memo) memo_gen_ = t_.memo->view_generation();
     }
     out = memo_;
     return true;
@@ -445,9 +515,12 @@ std::unique_ptr<Table> Table::open(const std::string& name) {
     // is part of the damage, left as it is until the table is next written.
     if (p.lay.stated_count < 0 && p.writable && sole_user(p.fd) && size > p.logical_size()) p.recover_after_crash();
 
-    p.rec.assign(size_t(p.lay.record_len), ' ');
-    p.cache_cap = std::max<long>(1, long(CACHE_BYTES / p.rec.size()));
-    p.cache.resize(size_t(p.cache_cap) * p.rec.size());
+    p.rec_len = size_t(p.lay.record_len);
+    p.own.assign(p.rec_len + 1, ' ');
+    p.own[p.rec_len] = dbf::END_OF_FILE;
+    p.rec = p.own.data();
+    p.cache_cap = std::max<long>(1, long(CACHE_BYTES / p.rec_len));
+    p.cache.resize(size_t(p.cache_cap) * p.rec_len);
 
     if (p.lay.has_memo()) {
         std::string dbt = memo_path(p.path);
@@ -521,22 +594,21 @@ void Table::append_blank() {
     Impl& p = *p_;
     p.need_writable();
     p.write_record();
-    // The blank record and the end-of-file byte after it, then the header
-    // that counts it.
+    // The blank record and the end-of-file byte after it, filled in their
+    // place when the mapped tail holds them; the header counts the record
+    // once it is written (commit, moving away, flush).
     const long n = p.count() + 1;
-    const size_t len = p.rec.size();
-    if (char* w = p.tail->append_span(p.offset_of(n), len + 1)) {
-        std::memset(w, ' ', len);
-        w[len] = dbf::END_OF_FILE;
-    } else {
-        std::string bytes(len, ' ');
-        bytes.push_back(dbf::END_OF_FILE);
-        if (!p.tail->write(p.offset_of(n), bytes.data(), bytes.size(), true)) throw p.write_error();
-    }
+    const size_t len = p.rec_len;
+    p.rec = p.own.data();
+    if (char* w = p.tail->append_span(p.offset_of(n), len + 1)) p.rec = w;
+    // In place, the deletion flag stays the old end mark until the record
+    // is written.
+    p.rec[0] = p.in_place() ? dbf::END_OF_FILE : ' ';
+    std::memset(p.rec + 1, ' ', len - 1);
+    p.rec[len] = dbf::END_OF_FILE;
+    p.appended = true;
+    p.dirty = false;
     p.lay.count = n;
-    p.write_counts();
-    p.modified = false;
-    std::fill(p.rec.begin(), p.rec.end(), ' ');
     p.loaded = n;
     p.recno = n;
     p.bof = false;
@@ -572,7 +644,8 @@ std::string Table::raw(int field) const {
 void Table::zap() {
     Impl& p = *p_;
     p.need_writable();
-    p.dirty = false;
+    p.dirty = p.appended = false;
+    p.rec = p.own.data();
     // The count 0 first: a crash from here on leaves an empty table (what
     // follows its end marker is cut at the next open).
     p.lay.count = 0;
@@ -674,6 +747,7 @@ void Table::flush() {
         p.write_counts();
         p.modified = false;
     }
+    p.hold_own();   // the cut drops the window a new record lies in
     if (p.tail && !p.tail->trim(p.logical_size())) throw p.write_error();
     if (p.memo) p.memo->flush();
 }

@@ -44,8 +44,9 @@ struct TableRepairs {
 };
 
 // One open table: a .DBF file and, when it has memo fields, its .DBT file.
-// Records are read and written one at a time through a small buffer; the
-// header's record count and date are written after every append.
+// Records are read and written one at a time through a small buffer; a new
+// record is filled in its place in the file, and the header's record count
+// and date are written once its bytes are whole.
 class Table {
 public:
     // Creates the table (adding ".DBF" when the name has no extension, and a
@@ -73,9 +74,12 @@ public:
     void go(long n);             // record n regardless of the filter; past the end: phantom
     void skip(long n = 1);
 
-    void append_blank();         // new blank record, made current
+    // New blank record, made current. Other readers see it once it is
+    // written: at commit(), when the record pointer moves, or at flush().
+    void append_blank();
     // The current record's bytes to the file now (else they go when the
-    // record pointer moves, or at flush()); the header stays as it is.
+    // record pointer moves, or at flush()); the header changes only to
+    // count a new record.
     void commit();
     Value get(int field) const;  // memo: its text; phantom record: blank values
     Value get(const std::string& name) const;

@@ -364,24 +364,27 @@ TEST_F(TableTest, AKilledWriterLeavesATableBothReadersAgreeOn) {
         _exit(0);   // no close, no destructor: as if killed
     }), 0);
 
-    // The last record was never left: it is on disk as appended, blank.
+    // The last record was never left: its fields are in their place, but
+    // its deletion flag is still the end mark and the header does not count
+    // it, so that readers see whole records only.
     const size_t header = 32 + 3 * 32 + 1, reclen = 217;
     const std::string dbf = slurp("K.DBF"), dbt = slurp("K.DBT");
     const uint32_t next = uint8_t(dbt[0]) | uint8_t(dbt[1]) << 8 | uint8_t(dbt[2]) << 16;
     ASSERT_GE(dbf.size(), header + total * reclen + 1);
     EXPECT_EQ(dbf[header + total * reclen], '\x1A');
+    EXPECT_EQ(uint8_t(dbf[4]) | uint8_t(dbf[5]) << 8, total - 1);
+    EXPECT_EQ(dbf.substr(header + (total - 1) * reclen, 7), "\x1A  3000");
     // The files were grown ahead and not cut back: zeros past their contents.
     EXPECT_GT(dbf.size(), header + total * reclen + 1);
     EXPECT_GT(dbt.size(), size_t(next) * 512);
     EXPECT_EQ(dbt.find_first_not_of('\0', size_t(next) * 512), std::string::npos);
 
-    std::string expected = std::to_string(total) + "\n";
+    std::string expected = std::to_string(total - 1) + "\n";
     for (int i = 1; i < total; ++i) {
         const std::string m = killed_memo(i);
         expected += std::to_string(i) + " P" + std::to_string(i) + " " +
                     (m.size() > 100 ? "long" : m.empty() ? "-" : m) + "\n";
     }
-    expected += "None  -\n";
     const char* dump = R"(import sys, dbfread
 t = dbfread.DBF(sys.argv[1], encoding='cp437', char_decode_errors='strict')
 print(len(t))
@@ -391,12 +394,10 @@ for r in t:
 )";
     EXPECT_EQ(python(dump, "K.DBF"), expected);
 
-    // Opened again, the last record, appended but never filled, is not
-    // kept, and the zeros grown ahead go: both readers see the same records.
+    // Opened again, the record never counted and the zeros grown ahead go:
+    // both readers see the same records.
     auto t = Table::open("K");
     ASSERT_EQ(t->reccount(), total - 1);
-    expected.erase(expected.size() - std::string("None  -\n").size());
-    expected.replace(0, expected.find('\n'), std::to_string(total - 1));
     EXPECT_EQ(slurp("K.DBF").size(), header + (total - 1) * reclen + 1);
     EXPECT_EQ(slurp("K.DBT").size(), size_t(next) * 512);
     EXPECT_EQ(python(dump, "K.DBF"), expected);
@@ -668,6 +669,42 @@ print(len(t), ''.join('-' if not r['REMARKS'] else 'S' if len(r['REMARKS']) < 10
             EXPECT_EQ(python(read_py, "JOBS.DBF"), std::to_string(c.records + 1) + " " + memos + "S\n") << c.name;
         }
     }
+}
+
+// Memo texts are read through a map of the memo file that moves and grows
+// with it: texts written after the map was made, texts that cross its end,
+// and one longer than the map all read back whole, by get() and by a filter.
+TEST_F(TableTest, MemoTextsReadBackWhileTheMemoFileGrows) {
+    Table::create("GROW", SAMPLE);
+    auto t = Table::open("GROW");
+    auto text = [](int i) {
+        const size_t n = i == 7 ? (size_t(3) << 19) : size_t(500 + 37 * i % 3000);   // record 7: 1.5 MB
+        return std::string(n, char('A' + i % 26)) + " KEY" + std::to_string(i);
+    };
+    const int n = 900;   // about 2 MB of memo blocks
+    for (int i = 1; i <= n; ++i) {
+        t->append_blank();
+        t->set("REMARKS", Value(text(i)));
+        t->set("GRADE", Value(i % 2));
+        if (i % 50 == 0) {   // the texts so far, while the file grows
+            t->go(i / 2);
+            ASSERT_EQ(t->get("REMARKS").text(), text(i / 2)) << i;
+            t->go(i);
+        }
+    }
+    t->flush();
+    for (int i = n; i >= 1; i -= 7) {
+        t->go(i);
+        ASSERT_EQ(t->get("REMARKS").text(), text(i)) << i;
+    }
+    t->set_filter("'KEY7' $ REMARKS");   // KEY7, KEY70..79, KEY700..799
+    EXPECT_EQ(t->count(), 1 + 10 + 100);
+    long back = 0;   // the same, read backwards
+    for (t->go_bottom(); !t->bof(); t->skip(-1)) ++back;
+    EXPECT_EQ(back, 1 + 10 + 100);
+    t->set_filter("'KEY7 ' $ REMARKS + ' '");
+    t->go_top();
+    EXPECT_EQ(t->recno(), 7);
 }
 
 TEST_F(TableTest, CreatingRefusesBadFieldLists) {

@@ -1,0 +1,172 @@
+// Receiving 4 MB by ZMODEM from lrzsz sz on a raw TCP board: the program's
+// own download (the kit's internet modem on COM1 with the dialler's 1030-byte
+// buffers, the terminal's watch finding the board's start, rz bridged to the
+// line into a private folder, the file checked and moved into the data
+// directory) against lrzsz rz on the same kind of line (socat connecting it
+// to the same board), in the same run, interleaved in pairs. Each side's
+// time runs from the dial (the connect) to the file in place; neither syncs.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "comm/modem_run.h"
+#include "comm/zmodem.h"
+#include "platform/core/runtime.h"
+#include "platform/serial/kit.h"
+#include "report.h"
+#include "support/headless_backend.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr size_t SIZE = 4u << 20;
+
+double secs_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// A program with its standard error on a pipe, read up to a line holding
+// `marker` (then closed: what it starts must write its errors elsewhere).
+pid_t spawn(const std::vector<std::string>& argv, const char* marker = nullptr) {
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    if (marker) posix_spawn_file_actions_adddup2(&fa, fds[1], 2);
+    else posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    std::vector<char*> a;
+    for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+    a.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, a[0], &fa, nullptr, a.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(fds[1]);
+    std::string got;
+    char c;
+    while (marker && got.find(marker) == std::string::npos && ::read(fds[0], &c, 1) == 1) got += c;
+    ::close(fds[0]);
+    return pid;
+}
+
+int wait_for(pid_t pid) {
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
+
+bool same(const std::string& file, const std::string& data) {
+    std::ifstream f(file, std::ios::binary);
+    const std::string got((std::istreambuf_iterator<char>(f)), {});
+    return got == data;
+}
+
+int next_port = 31000 + getpid() % 20000;
+
+// The board: socat on a fresh local port, running sz on the first caller's connection.
+pid_t board(int& port) {
+    port = next_port++;
+    return spawn({"socat", "-d", "-d", "TCP-LISTEN:" + std::to_string(port) + ",reuseaddr,bind=127.0.0.1",
+                  "SYSTEM:exec sz -q -b SEND.BIN 2>/dev/null"},
+                 "listening on");
+}
+
+double ours(const std::string& data) {
+    namespace ks = rt::serial;
+    std::filesystem::remove("ours/SEND.BIN");
+    int port;
+    const pid_t b = board(port);
+    std::filesystem::current_path("ours");
+    ::setenv("PLAVIK_COM1", "modem:internet", 1);
+    if (ks::OPENCOMM(0, 1030, 1030) != 0) {
+        std::fprintf(stderr, "plavik: COM1 does not open\n");
+        std::exit(1);
+    }
+    const auto t0 = Clock::now();
+    ks::SMDIAL(0, "127.0.0.1:" + std::to_string(port));
+    while (!ks::STATUSCD(0)) ks::RXCOUNT(0);
+    // The terminal's passes until the watch finds the board's start.
+    plavik::ZmodemWatch& w = plavik::zmodem_watch();
+    w.reset();
+    plavik::ZmodemStart start = plavik::ZmodemStart::None;
+    while (start == plavik::ZmodemStart::None && ks::STATUSCD(0)) {
+        std::string chunk = ks::RXBUF(0, std::min(ks::RXCOUNT(0), 150), 12);
+        start = w.scan(chunk);
+    }
+    // The message at the end takes a key.
+    static_cast<rt::HeadlessBackend&>(rt::R().backend()).press("Enter");
+    plavik::ZMODEM(start);
+    const double s = secs_since(t0);
+    ks::CLOSECOMM(0);
+    std::filesystem::current_path("..");
+    wait_for(b);
+    if (!same("ours/SEND.BIN", data)) {
+        std::fprintf(stderr, "plavik: transfer failed\n");
+        std::exit(1);
+    }
+    return s;
+}
+
+double theirs(const std::string& data) {
+    std::filesystem::remove("theirs/SEND.BIN");
+    int port;
+    const pid_t b = board(port);
+    std::filesystem::current_path("theirs");
+    const auto t0 = Clock::now();
+    const pid_t rz = spawn({"socat", "TCP:127.0.0.1:" + std::to_string(port), "SYSTEM:exec rz -q -b -R -u"});
+    wait_for(rz);
+    const double s = secs_since(t0);
+    std::filesystem::current_path("..");
+    wait_for(b);
+    if (!same("theirs/SEND.BIN", data)) {
+        std::fprintf(stderr, "lrzsz: transfer failed\n");
+        std::exit(1);
+    }
+    return s;
+}
+
+}  // namespace
+
+int main() {
+    const std::string cores = bench::pin_cpus();
+    const int pairs_wanted = bench::pair_count(9);
+    const std::string dir = std::filesystem::temp_directory_path() / ("bench-zmodem-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir + "/ours");
+    std::filesystem::create_directories(dir + "/theirs");
+    std::filesystem::current_path(dir);
+    rt::R().install(std::make_unique<rt::HeadlessBackend>());
+    plavik::M().set.PORT = 0;
+
+    std::string data(SIZE, '\0');
+    std::mt19937 rng(11);
+    for (auto& c : data) c = char(rng());
+    std::ofstream("SEND.BIN", std::ios::binary) << data;
+
+    std::printf("peers: lrzsz sz -q -b behind socat TCP-LISTEN (raw TCP); plavik: the internet modem on COM1 "
+                "(1030-byte buffers), the watch, rz -R -u -b -vv bridged, the name checked and moved in; "
+                "lrzsz: socat TCP to rz -q -b -R -u; %zu random bytes, %d pairs\n",
+                SIZE, pairs_wanted);
+    std::printf("%s\n", cores.c_str());
+    bench::Pairs pairs("zmodem", "KB/s", "lrzsz", true, "%.0f");
+    for (int i = 0; i < pairs_wanted; ++i) {
+        const double x = ours(data), y = theirs(data);
+        pairs.add(SIZE / 1024.0 / x, SIZE / 1024.0 / y);
+    }
+    std::filesystem::current_path("/");
+    std::filesystem::remove_all(dir);
+    pairs.report();
+    return 0;
+}

@@ -1,0 +1,465 @@
+// ZMODEM transfers that the board starts, or that Alt-Z starts: lrzsz's rz
+// and sz on the open port through the kit's child bridge, with a progress
+// box over the terminal and the names from the board checked here.
+#include "comm/zmodem.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/shared.h"
+#include "comm/modem_run.h"
+#include "comm/transfer.h"
+#include "platform/io/private_folder.h"
+#include "platform/platform.h"
+#include "platform/serial/child_bridge.h"
+#include "platform/serial/kit.h"
+#include "platform/serial/xmodem_file.h"
+
+namespace plavik {
+
+namespace fs = std::filesystem;
+namespace ks = rt::serial;
+
+namespace {
+
+// The start of a hex header: ZPAD ZPAD ZDLE 'B', then the frame type in two
+// hex digits, 00 (ZRQINIT) or 01 (ZRINIT).
+constexpr char HEADER[] = {'*', '*', 0x18, 'B', '0'};
+constexpr int HEADER_LEN = 5;
+constexpr double HOLD_SECONDS = 0.2;
+constexpr size_t NAME_MAX_BYTES = 64;
+constexpr char CAN = 0x18;
+
+double seconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Matched bytes after one more: the header's next byte extends the match;
+// otherwise what is left of it is a run of ZPADs at most.
+int advance(int k, char c) {
+    if (k < HEADER_LEN && c == HEADER[k]) return k + 1;
+    if (k == 2 && c == '*') return 2;
+    return c == '*' ? 1 : 0;
+}
+
+// What rz and sz say on their standard error with -vv: a line "Receiving:
+// NAME" or "Sending: NAME" for each file, then "Bytes received: N/ SIZE"
+// (or "Bytes Sent:") again and again, each ended by a carriage return.
+class Progress {
+public:
+    void feed(const char* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            const char c = p[i];
+            if (c == '\r' || c == '\n') {
+                line();
+                seg_.clear();
+            } else if (seg_.size() < 1024) {
+                seg_ += c;
+            }
+        }
+        // A count stands until the next one overwrites it: it is not ended.
+        counts();
+    }
+    const std::vector<std::string>& names() const { return names_; }
+    // Files rz passed over: a name that exists where it points, or one it cannot create.
+    int skipped = 0;
+    // rz refused a name that points out of its folder and ended the batch.
+    bool violation = false;
+    // The file in hand, without the folders sz names it by.
+    std::string name() const {
+        if (names_.empty()) return "";
+        const std::string& n = names_.back();
+        const size_t slash = n.rfind('/');
+        return slash == std::string::npos ? n : n.substr(slash + 1);
+    }
+    long long bytes = 0, size = -1;
+    double started = seconds();
+
+private:
+    void line() {
+        if (seg_.find("Security Violation") != std::string::npos) violation = true;
+        if (seg_.find("file exists, skipped") != std::string::npos) ++skipped;
+        for (const char* head : {"Receiving: ", "Sending: "}) {
+            const std::string h = head;
+            if (seg_.compare(0, h.size(), h) == 0) {
+                names_.push_back(seg_.substr(h.size()));
+                bytes = 0;
+                size = -1;
+                started = seconds();
+                return;
+            }
+        }
+        counts();
+    }
+    void counts() {
+        for (const char* head : {"Bytes received:", "Bytes Sent:"}) {
+            const size_t at = seg_.find(head);
+            if (at == std::string::npos) continue;
+            long long a = 0, b = 0;
+            const int got = std::sscanf(seg_.c_str() + at + std::char_traits<char>::length(head), " %lld/ %lld", &a, &b);
+            if (got >= 1) bytes = a;
+            if (got == 2) size = b;
+            return;
+        }
+    }
+    std::string seg_;
+    std::vector<std::string> names_;
+};
+
+// The end of the session in what goes to rz or sz: a ZFIN header (and,
+// to rz, the sender's "OO" after it) is the last the program reads; what
+// the board sends next is for the terminal and waits in the receive buffer.
+// Should the program still run a second later, all goes to it again.
+class SessionEnd {
+public:
+    explicit SessionEnd(bool over_and_out) : over_and_out_(over_and_out) {}
+    size_t allow(const char* p, size_t n) {
+        if (stopped_ > 0) return seconds() - stopped_ > 1.0 ? n : 0;
+        for (size_t i = 0; i < n; ++i) {
+            const char c = p[i];
+            if (left_ > 0) {
+                if (--left_ == 0 && !over_and_out_) return stop(i + 1);
+            } else if (over_and_out_ && zfin_ == 4) {
+                if (c != 'O') return stop(i);
+                if (++oh_ == 2) return stop(i + 1);
+            } else if (c == ZFIN[zfin_]) {
+                if (++zfin_ == 4) left_ = HEADER_REST;
+            } else {
+                zfin_ = c == ZFIN[0] ? 1 : 0;
+            }
+        }
+        return n;
+    }
+
+private:
+    size_t stop(size_t at) {
+        stopped_ = seconds();
+        return at;
+    }
+    // ZDLE 'B' and the frame type 08; then 8 hex digits of data, 4 of the
+    // check, CR and LF (no XON after a ZFIN).
+    static constexpr char ZFIN[] = {0x18, 'B', '0', '8'};
+    static constexpr int HEADER_REST = 14;
+    const bool over_and_out_;
+    int zfin_ = 0, left_ = 0, oh_ = 0;
+    double stopped_ = 0;
+};
+
+// The transfer's box in the middle of the screen, in the XMODEM box's
+// colours; the cells under it come back when it goes.
+class ZmodemBox {
+public:
+    explicit ZmodemBox(const char* verb) : verb_(verb) {
+        rt::Screen& s = rt::R().screen;
+        saved_ = s.save(TOP, LEFT, BOTTOM, RIGHT);
+        row_ = s.row();
+        col_ = s.col();
+        show(Progress{});
+    }
+    ~ZmodemBox() {
+        rt::Screen& s = rt::R().screen;
+        s.restore(saved_);
+        s.set_cursor(row_, col_);
+        rt::refresh();
+    }
+    ZmodemBox(const ZmodemBox&) = delete;
+    ZmodemBox& operator=(const ZmodemBox&) = delete;
+    void update(const Progress& p) {
+        const double t = seconds();
+        if (t - last_ < 0.1) return;
+        last_ = t;
+        show(p);
+    }
+
+private:
+    void show(const Progress& p) {
+        rt::Screen& s = rt::R().screen;
+        const rt::Attr a = 0x70;   // black on white
+        const size_t width = size_t(RIGHT - LEFT - 1);
+        s.box(TOP, LEFT, BOTTOM, RIGHT, rt::Frame::Single);
+        auto row = [&](int r, std::string text) {
+            for (char& c : text)
+                if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+            text.resize(width, ' ');
+            s.say(r, LEFT + 1, text, a);
+        };
+        row(TOP + 1, std::string(" ZMODEM  ") + verb_ + "  " + p.name());
+        char line[96];
+        const double took = seconds() - p.started;
+        const long long bps = took > 0.05 ? (long long)(double(p.bytes) / took) : 0;
+        if (p.size > 0)
+            std::snprintf(line, sizeof line, " Bytes %10lld of %lld  %3lld%%  %lld bytes/s", p.bytes, p.size,
+                          p.bytes * 100 / p.size, bps);
+        else
+            std::snprintf(line, sizeof line, " Bytes %10lld  %lld bytes/s", p.bytes, bps);
+        row(TOP + 2, line);
+        row(TOP + 3, " Hit <ESC> or <CTL-X> to abort...");
+        s.set_cursor(row_, col_);
+        rt::refresh();
+    }
+    static constexpr int TOP = 10, BOTTOM = 14, LEFT = 10, RIGHT = 69;
+    const char* verb_;
+    rt::Region saved_;
+    int row_ = 0, col_ = 0;
+    double last_ = -1;
+};
+
+// Tells the board's end to stop (eight CANs), then lets the rest of what it
+// was sending go by unseen: until the line is quiet for a moment, 2 s at most.
+void cancel_board(int port) {
+    ks::TXSTRING(port, std::string(8, CAN));
+    const double end = seconds() + 2.0;
+    double quiet_since = seconds();
+    while (seconds() < end && ks::STATUSCD(port)) {
+        if (ks::RXCOUNT(port) > 0) {
+            ks::RXFLUSH(port);
+            quiet_since = seconds();
+        } else if (seconds() - quiet_since > 0.3) {
+            break;
+        }
+        ks::SWDELAY(1);
+    }
+}
+
+// A name the unzip command line can carry: as it is when it holds only
+// letters, digits and . _ - +, else in single quotes.
+std::string command_word(const std::string& name) {
+    const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-' || c == '+';
+    });
+    if (plain) return name;
+    std::string q = "'";
+    for (char c : name) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Moves a received file into the data directory under a name no file has:
+// link() refuses a name that exists, so nothing is overwritten. The name used, or "".
+std::string move_in(const fs::path& from, const fs::path& dir, const std::string& name) {
+    for (int tries = 0; tries < 5; ++tries) {
+        const std::string target = zmodem_free_name(dir.string(), name);
+        if (target.empty()) return "";
+        std::error_code ec;
+        fs::create_hard_link(from, dir / target, ec);
+        if (!ec) {
+            fs::remove(from, ec);
+            return target;
+        }
+        if (ec == std::errc::file_exists) continue;
+        // A file system without hard links: the name was free a moment ago.
+        if (fs::exists(dir / target)) continue;
+        fs::rename(from, dir / target, ec);
+        return ec ? "" : target;
+    }
+    return "";
+}
+
+struct Received {
+    std::vector<std::string> names;   // as placed in the data directory, in the order received
+    int refused = 0;
+};
+
+// Checks what rz left in its folder and moves each plain regular file in.
+Received take_in(const fs::path& folder, const Progress& progress) {
+    Received out;
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) files.push_back(e.path());
+    const std::vector<std::string>& order = progress.names();
+    auto rank = [&](const fs::path& p) {
+        const auto it = std::find(order.begin(), order.end(), p.filename().string());
+        return it - order.begin();
+    };
+    std::sort(files.begin(), files.end(), [&](const fs::path& a, const fs::path& b) {
+        const auto ra = rank(a), rb = rank(b);
+        return ra != rb ? ra < rb : a < b;
+    });
+    const fs::path dir = folder.parent_path();
+    for (const fs::path& f : files) {
+        const std::string name = f.filename().string();
+        const bool regular = fs::is_regular_file(fs::symlink_status(f, ec));
+        const std::string placed = regular && zmodem_plain_name(name) ? move_in(f, dir, name) : "";
+        if (placed.empty()) ++out.refused;
+        else out.names.push_back(placed);
+    }
+    // Those that rz itself passed over never reached the folder.
+    const size_t sent = progress.names().size() + size_t(progress.skipped);
+    if (sent > files.size()) out.refused += int(sent - files.size());
+    return out;
+}
+
+std::string count_text(size_t n, const char* what) {
+    return "ZMODEM: " + N2C(rt::Value(double(n))) + " file(s) " + what;
+}
+
+ks::BridgeResult run(const std::vector<std::string>& argv, const std::string& dir, const char* verb, bool receiving,
+                     Progress& progress) {
+    ZmodemBox box(verb);
+    SessionEnd end(receiving);
+    ks::BridgeHooks hooks;
+    hooks.allow = [&](const char* p, size_t n) { return end.allow(p, n); };
+    hooks.diagnostics = [&](const char* p, size_t n) { progress.feed(p, n); };
+    hooks.cancel = [&] {
+        box.update(progress);
+        rt::cget();   // a key peek: the run time's background work goes on
+        return ks::esc_or_ctrl_x_pressed();
+    };
+    return ks::bridge_child(M().set.PORT, argv, dir, hooks);
+}
+
+// The end of a transfer that did not run to its end; true when it was
+// that (a lost carrier breaks out to the terminal, which closes).
+bool failed(const ks::BridgeResult& r, const char* program, const char* what) {
+    const int port = M().set.PORT;
+    switch (r.end) {
+        case ks::BridgeEnd::Exited:
+            if (r.status == 0) return false;
+            MSG(std::string("ZMODEM: ") + what + " failed");
+            break;
+        case ks::BridgeEnd::NotFound:
+            cancel_board(port);
+            MSG(std::string("ZMODEM: ") + program + " is not installed (lrzsz)");
+            break;
+        case ks::BridgeEnd::Cancelled:
+            cancel_board(port);
+            MSG(std::string("ZMODEM: ") + what + " cancelled");
+            break;
+        case ks::BridgeEnd::CarrierLost:
+            throw rt::Break{};
+        case ks::BridgeEnd::NotOpen:
+            MSG(std::string("ZMODEM: ") + what + " failed");
+            break;
+    }
+    rt::R().screen.show_cursor(true);
+    return true;
+}
+
+}  // namespace
+
+ZmodemStart ZmodemWatch::scan(std::string& text) {
+    if (held_ == 0 && text.find('*') == std::string::npos) return ZmodemStart::None;
+    std::string out;
+    out.reserve(text.size() + HEADER_LEN);
+    if (text.empty()) {
+        // A possible start that nothing followed for a while was text after all.
+        if (seconds() - held_since_ < HOLD_SECONDS) return ZmodemStart::None;
+        text.assign(HEADER, size_t(held_));
+        held_ = 0;
+        return ZmodemStart::None;
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (held_ == HEADER_LEN && (c == '0' || c == '1')) {
+            held_ = 0;
+            text.swap(out);
+            return c == '0' ? ZmodemStart::Receive : ZmodemStart::Send;
+        }
+        const int next = advance(held_, c);
+        // Of the matched bytes and c, those that no longer can begin a header are drawn.
+        for (int j = 0; j < held_ + 1 - next; ++j) out += j < held_ ? HEADER[j] : c;
+        held_ = next;
+    }
+    if (held_ > 0) held_since_ = seconds();
+    text.swap(out);
+    return ZmodemStart::None;
+}
+
+ZmodemWatch& zmodem_watch() {
+    static ZmodemWatch w;
+    return w;
+}
+
+bool zmodem_plain_name(const std::string& name) {
+    if (name.empty() || name.size() > NAME_MAX_BYTES) return false;
+    if (name.find('/') != std::string::npos || name.find("..") != std::string::npos || name == ".") return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return u < 32 || u == 127;
+    });
+}
+
+std::string zmodem_free_name(const std::string& dir, const std::string& name) {
+    const std::string base = dir.empty() ? std::string() : dir + "/";
+    for (int n = 0; n < 1000; ++n) {
+        const std::string candidate = n == 0 ? name : name + "." + std::to_string(n);
+        if (!rt::file_exists(base + candidate)) return candidate;
+    }
+    return "";
+}
+
+void ZMODEM(ZmodemStart start) {
+    if (!ks::STATUSCD(M().set.PORT)) return;
+    if (start == ZmodemStart::Receive) ZDOWNLOAD();
+    else if (start == ZmodemStart::Send) ZUPLOAD(true);
+}
+
+void ZDOWNLOAD() {
+    Globals& g = G();
+    const int port = M().set.PORT;
+    if (!ks::program_on_path("rz")) {
+        failed({ks::BridgeEnd::NotFound, -1}, "rz", "download");
+        return;
+    }
+    // rz writes into a folder of our own, which goes with anything left in
+    // it however the transfer ends.
+    const rt::PrivateFolder own("", ".zmodem-");
+    if (own.path().empty()) {
+        cancel_board(port);
+        MSG("ZMODEM: no room for the download");
+        rt::R().screen.show_cursor(true);
+        return;
+    }
+    const fs::path folder = own.path();
+    Progress progress;
+    // rz: restricted (no paths, no commands), names as sent, binary, its progress on standard error.
+    const ks::BridgeResult r =
+        run({"rz", "--restricted", "--keep-uppercase", "--binary", "-vv"}, folder.string(), "Receiving", true,
+            progress);
+    if (r.end == ks::BridgeEnd::Exited && r.status != 0 && progress.violation) {
+        MSG("ZMODEM: a name from the board was refused");
+        rt::R().screen.show_cursor(true);
+        return;
+    }
+    if (failed(r, "rz", "download")) return;
+    const Received got = take_in(folder, progress);
+    if (!got.names.empty()) g.M_DOWNLOAD = PADR(command_word(got.names.front()), 64);
+    std::string text = count_text(got.names.size(), "received");
+    if (got.refused > 0) text += ", " + N2C(rt::Value(double(got.refused))) + " refused";
+    MSG(text);
+    rt::R().screen.show_cursor(true);
+}
+
+void ZUPLOAD(bool board_asked) {
+    const int port = M().set.PORT;
+    std::string name;
+    {
+        const TransferScreen screen;
+        name = ask_upload_name();
+    }
+    if (name.empty()) {
+        // The board that asked for a file is told that none comes.
+        if (board_asked) cancel_board(port);
+        return;
+    }
+    if (!ks::program_on_path("sz")) {
+        if (board_asked) cancel_board(port);
+        MSG("ZMODEM: sz is not installed (lrzsz)");
+        rt::R().screen.show_cursor(true);
+        return;
+    }
+    Progress progress;
+    const ks::BridgeResult r =
+        run({"sz", "--binary", "-vv", rt::resolve_name(rt::rtrim(name))}, "", "Sending", false, progress);
+    if (failed(r, "sz", "upload")) return;
+    MSG(count_text(1, "sent"));
+    rt::R().screen.show_cursor(true);
+}
+
+}  // namespace plavik

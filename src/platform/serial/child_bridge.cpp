@@ -1,0 +1,290 @@
+#include "platform/serial/child_bridge.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/serial/port.h"
+
+namespace rt::serial {
+
+namespace {
+
+constexpr int POLL_MS = 20;
+constexpr double CANCEL_EVERY = 0.05;
+constexpr double GONE_GRACE = 2.0;     // a program whose line went down has this long to end
+
+void close_fd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+// The program's status once it has ended: its exit code, or 128 + signal.
+int status_of(int st) { return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + (WIFSIGNALED(st) ? WTERMSIG(st) : 0); }
+
+// Ends the program and anything it started: a polite signal first.
+int end_child(pid_t pid) {
+    ::kill(-pid, SIGTERM);
+    int st = 0;
+    for (int i = 0; i < 50; ++i) {
+        if (::waitpid(pid, &st, WNOHANG) == pid) return status_of(st);
+        ::poll(nullptr, 0, 10);
+    }
+    ::kill(-pid, SIGKILL);
+    while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+    return status_of(st);
+}
+
+// The line carries data only while the program runs: a carrier that
+// follows the modem's words must not drop at a "NO CARRIER" inside a file.
+class Binary {
+public:
+    explicit Binary(Line& l) : line_(l) { line_.set_binary(true); }
+    ~Binary() { line_.set_binary(false); }
+    Binary(const Binary&) = delete;
+    Binary& operator=(const Binary&) = delete;
+
+private:
+    Line& line_;
+};
+
+struct Child {
+    pid_t pid = -1;
+    int io = -1;       // our end of the program's standard input and output
+    int err = -1;      // the read end of its standard error
+};
+
+// Starts the program; errno of the failure (0 when it runs).
+int start(const std::vector<std::string>& argv, const std::string& dir, Child& c) {
+    int io[2], err[2], report[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, io) != 0) return errno;
+    if (::pipe2(err, O_CLOEXEC) != 0) {
+        ::close(io[0]), ::close(io[1]);
+        return errno;
+    }
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        ::close(io[0]), ::close(io[1]), ::close(err[0]), ::close(err[1]);
+        return errno;
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        ::signal(SIGPIPE, SIG_DFL);
+        ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGTERM, SIG_DFL);
+        ::signal(SIGHUP, SIG_DFL);
+        ::dup2(io[1], 0);
+        ::dup2(io[1], 1);
+        ::dup2(err[1], 2);
+        int e = 0;
+        if (!dir.empty() && ::chdir(dir.c_str()) != 0) e = errno;
+        if (e == 0) {
+            ::execvp(args[0], args.data());
+            e = errno;
+        }
+        ssize_t w = ::write(report[1], &e, sizeof e);
+        (void)w;
+        ::_exit(127);
+    }
+    ::close(io[1]);
+    ::close(err[1]);
+    ::close(report[1]);
+    if (pid < 0) {
+        const int e = errno;
+        ::close(io[0]), ::close(err[0]), ::close(report[0]);
+        return e;
+    }
+    int e = 0;
+    ssize_t n;
+    while ((n = ::read(report[0], &e, sizeof e)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    if (n == ssize_t(sizeof e) && e != 0) {
+        int st;
+        ::waitpid(pid, &st, 0);
+        ::close(io[0]), ::close(err[0]);
+        return e;
+    }
+    ::fcntl(io[0], F_SETFL, ::fcntl(io[0], F_GETFL) | O_NONBLOCK);
+    ::fcntl(err[0], F_SETFL, ::fcntl(err[0], F_GETFL) | O_NONBLOCK);
+    c.pid = pid;
+    c.io = io[0];
+    c.err = err[0];
+    return 0;
+}
+
+}  // namespace
+
+bool program_on_path(const std::string& name) {
+    if (name.empty()) return false;
+    if (name.find('/') != std::string::npos) return ::access(name.c_str(), X_OK) == 0;
+    const char* path = std::getenv("PATH");
+    const std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t from = 0;
+    for (;;) {
+        const size_t to = dirs.find(':', from);
+        std::string f = dirs.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        if (f.empty()) f += '.';
+        f += '/';
+        f += name;
+        struct stat st{};
+        if (::stat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(f.c_str(), X_OK) == 0) return true;
+        if (to == std::string::npos) return false;
+        from = to + 1;
+    }
+}
+
+BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const std::string& dir,
+                          const BridgeHooks& hooks) {
+    BridgeResult res;
+    OpenPort* p = open_port(port);
+    if (!p || argv.empty()) return res;
+    if (!p->carrier()) {
+        res.end = BridgeEnd::CarrierLost;
+        return res;
+    }
+    if (!program_on_path(argv[0])) {
+        res.end = BridgeEnd::NotFound;
+        return res;
+    }
+    Child c;
+    const int e = start(argv, dir, c);
+    if (e != 0) {
+        res.end = e == ENOENT || e == EACCES || e == ENOEXEC ? BridgeEnd::NotFound : BridgeEnd::NotOpen;
+        return res;
+    }
+    const Binary binary(p->line());
+    std::string ahead;              // bytes for the program, taken from the line
+    size_t ahead_done = 0;
+    bool out_open = true;           // the program's output not yet at its end
+    double gone_at = 0;             // when the line was found gone
+    bool input_closed = false;
+    double next_cancel = now();
+    char buf[16384];
+    auto ask_cancel = [&] {
+        const double t = now();
+        if (t < next_cancel) return false;
+        next_cancel = t + CANCEL_EVERY;
+        return hooks.cancel && hooks.cancel();
+    };
+    for (;;) {
+        p->pump();
+        // The line's bytes to the program, as far as the caller allows.
+        bool all_given = false;     // nothing more the program may have now
+        for (;;) {
+            if (ahead_done == ahead.size()) {
+                ahead.clear();
+                ahead_done = 0;
+                size_t n;
+                const char* from = p->rx.front(n);
+                const size_t k = hooks.allow && n > 0 ? std::min(hooks.allow(from, n), n) : n;
+                if (k == 0) {
+                    all_given = true;
+                    break;
+                }
+                ahead.append(from, k);
+                p->rx.pop(k);
+            }
+            const ssize_t w =
+                ::send(c.io, ahead.data() + ahead_done, ahead.size() - ahead_done, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (w <= 0) break;
+            ahead_done += size_t(w);
+            p->pump();
+        }
+        // With the line gone the program's bytes go nowhere.
+        while (out_open && gone_at > 0) {
+            const ssize_t r = ::recv(c.io, buf, sizeof buf, MSG_DONTWAIT);
+            if (r > 0) continue;
+            if (r == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) out_open = false;
+            break;
+        }
+        // The program's bytes to the line, as far as the send buffer takes them.
+        while (out_open && gone_at == 0 && p->tx.room() > 0) {
+            size_t room;
+            char* into = p->tx.back(room);
+            const ssize_t r = ::recv(c.io, into, room, MSG_DONTWAIT);
+            if (r > 0) {
+                p->tx.commit(size_t(r));
+                p->pump();
+                continue;
+            }
+            if (r == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) out_open = false;
+            break;
+        }
+        if (c.err >= 0) {
+            const ssize_t r = ::read(c.err, buf, sizeof buf);
+            if (r > 0) {
+                if (hooks.diagnostics) hooks.diagnostics(buf, size_t(r));
+            } else if (r == 0 || (errno != EAGAIN && errno != EINTR)) {
+                close_fd(c.err);
+            }
+        }
+        if (!out_open) {
+            // What it wrote last reaches the line; its last words on standard error too.
+            int st = 0;
+            while (::waitpid(c.pid, &st, 0) < 0 && errno == EINTR) {
+            }
+            while (c.err >= 0) {
+                const ssize_t r = ::read(c.err, buf, sizeof buf);
+                if (r <= 0) break;
+                if (hooks.diagnostics) hooks.diagnostics(buf, size_t(r));
+            }
+            close_fd(c.err);
+            close_fd(c.io);
+            p->drain(1000);
+            res.status = status_of(st);
+            res.end = gone_at > 0 && res.status != 0 ? BridgeEnd::CarrierLost : BridgeEnd::Exited;
+            return res;
+        }
+        // The line gone: what came before it went goes to the program, then
+        // the end of its input. One that had all it needed ends well by itself.
+        if (gone_at == 0 && (p->dead() || !p->carrier())) gone_at = now();
+        if (gone_at > 0 && all_given && !input_closed) {
+            ::shutdown(c.io, SHUT_WR);
+            input_closed = true;
+        }
+        if (gone_at > 0 && now() - gone_at > GONE_GRACE) {
+            res.status = end_child(c.pid);
+            close_fd(c.err);
+            close_fd(c.io);
+            res.end = BridgeEnd::CarrierLost;
+            return res;
+        }
+        if (ask_cancel()) {
+            res.status = end_child(c.pid);
+            close_fd(c.err);
+            close_fd(c.io);
+            p->tx_flush();
+            res.end = BridgeEnd::Cancelled;
+            return res;
+        }
+        // Wait for the line or the program to have something to move.
+        pollfd fds[3];
+        nfds_t nf = 0;
+        const int lfd = p->line().wait_fd();
+        short lev = 0;
+        if (p->rx.room() > 0) lev |= POLLIN;
+        if (!p->tx.empty() || p->line().wants_output()) lev |= POLLOUT;
+        if (lfd >= 0 && lev) fds[nf++] = pollfd{lfd, lev, 0};
+        short cev = 0;
+        if (p->tx.room() > 0) cev |= POLLIN;
+        if (ahead_done < ahead.size()) cev |= POLLOUT;
+        if (cev) fds[nf++] = pollfd{c.io, cev, 0};
+        if (c.err >= 0) fds[nf++] = pollfd{c.err, POLLIN, 0};
+        ::poll(fds, nf, POLL_MS);
+    }
+}
+
+}  // namespace rt::serial

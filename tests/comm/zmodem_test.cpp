@@ -1,0 +1,354 @@
+// ZMODEM in the terminal against lrzsz: the watch over received bytes,
+// the names from the board, and whole calls through MODEM to tools/board
+// (telnet and raw, on the internet modem) and to the pty test modem, where
+// sz starts a download by itself, rz takes an upload, keys cancel, the
+// carrier drops and hostile names are refused.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "board_process.h"
+#include "app/shared.h"
+#include "comm/modem_fixture.h"
+#include "comm/zmodem.h"
+
+namespace plavik::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace rt::serial;
+
+const std::string ZRQINIT = std::string("**\x18" "B00") + "00000000000000\r\x8a\x11";
+const std::string ZRINIT = std::string("**\x18" "B01") + "00000023be50\r\x8a\x11";
+
+// The watch over every cut of a stream into two passes: what is drawn.
+TEST(ZmodemWatchTest, FindsAStartWhereverThePassesCutIt) {
+    struct Case {
+        std::string stream;
+        ZmodemStart kind;
+        std::string drawn;
+    };
+    const Case cases[] = {
+        {"menu\r\n" + ZRQINIT, ZmodemStart::Receive, "menu\r\n"},
+        {"rz\r" + ZRINIT + "xy", ZmodemStart::Send, "rz\r"},
+        {"***" + ZRQINIT, ZmodemStart::Receive, "***"},
+        {"a*b**c**\x18" "Bx**\x18" "B02 end*", ZmodemStart::None, "a*b**c**\x18" "Bx**\x18" "B02 end"},
+        {"**\x18**\x18" "B00", ZmodemStart::Receive, "**\x18"},
+    };
+    for (const Case& c : cases) {
+        for (size_t cut = 0; cut <= c.stream.size(); ++cut) {
+            SCOPED_TRACE(testing::PrintToString(c.stream) + " cut at " + std::to_string(cut));
+            ZmodemWatch w;
+            std::string a = c.stream.substr(0, cut), b = c.stream.substr(cut);
+            ZmodemStart kind = w.scan(a);
+            std::string drawn = a;
+            if (kind == ZmodemStart::None) {
+                kind = w.scan(b);
+                drawn += b;
+            }
+            EXPECT_EQ(kind, c.kind);
+            EXPECT_EQ(drawn, c.drawn);
+        }
+    }
+}
+
+TEST(ZmodemWatchTest, APossibleStartThatNothingFollowsIsDrawnAfterAMoment) {
+    ZmodemWatch w;
+    std::string text = "Password: **", empty;
+    EXPECT_EQ(w.scan(text), ZmodemStart::None);
+    EXPECT_EQ(text, "Password: ");
+    EXPECT_EQ(w.scan(empty), ZmodemStart::None);
+    EXPECT_EQ(empty, "") << "held a moment";
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(w.scan(empty), ZmodemStart::None);
+    EXPECT_EQ(empty, "**");
+    std::string plain = "no stars here";
+    EXPECT_EQ(w.scan(plain), ZmodemStart::None);
+    EXPECT_EQ(plain, "no stars here");
+}
+
+class ZmodemNames : public Headless {};
+
+TEST_F(ZmodemNames, OnlyPlainNamesAndNeverAnExistingOne) {
+    struct Case { std::string name; bool plain; };
+    const Case cases[] = {
+        {"WAO.ZIP", true},     {"a b.txt", true},      {".hidden", true},   {std::string(64, 'n'), true},
+        {"", false},           {".", false},           {"..", false},       {"../x", false},
+        {"/etc/passwd", false}, {"sub/x", false},      {"a..b", false},     {std::string(65, 'n'), false},
+        {std::string(300, 'n'), false}, {"a\x01" "b", false}, {"nl\nx", false}, {"del\x7f", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(zmodem_plain_name(c.name), c.plain) << testing::PrintToString(c.name);
+    write_file("DUP.TXT", "old");
+    write_file("dup.txt.1", "old");
+    EXPECT_EQ(zmodem_free_name(dir(), "dup.txt"), "dup.txt.2") << "matched without regard to case";
+    EXPECT_EQ(zmodem_free_name(dir(), "NEW.TXT"), "NEW.TXT");
+}
+
+// --- whole calls ---------------------------------------------------------------
+
+enum class Road { Telnet, Raw, Pty };
+const char* road_name(Road r) { return r == Road::Telnet ? "telnet" : r == Road::Raw ? "raw" : "pty"; }
+
+class Zmodem : public ModemTest {
+protected:
+    void SetUp() override {
+        ModemTest::SetUp();
+        set("ANSI", true);
+        fs::create_directories("board");
+    }
+    void TearDown() override {
+        board_.reset();
+        ModemTest::TearDown();
+    }
+    // Dials the board, which runs `command` in board/ (its standard input
+    // and output on the line): at Z on its menu through the internet
+    // modem, at once on the pty test modem.
+    void call(Road road, const std::string& command, bool press_z = true) {
+        board_ = std::make_unique<BoardProcess>();
+        if (road == Road::Pty) {
+            board_file("z", "cd board\n" + command + "\nexec cat\n");
+            start_modem();
+            set("DIALNO", "EXEC:sh board/z");
+            return;
+        }
+        ASSERT_TRUE(board_->start(road == Road::Raw, {"--dir", dir() + "/board", "--z-command", command}));
+        ::setenv("PLAVIK_COM1", "modem:internet", 1);
+        set("DIALNO", "127.0.0.1:" + std::to_string(board_->port));
+        if (press_z) press_when(14, 14, "Your choice:", chr('Z'));
+    }
+    // The message at the end of the transfer, then Alt-X.
+    void leave_after(const std::string& message) {
+        when(23, 0, message + ".  Hit any key to continue...", [this] {
+            keys().press(chr(' '));
+            keys().press(key("Alt-X"));
+        });
+    }
+    void board_file(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir() + "/board/" + name, std::ios::binary) << bytes;
+    }
+    // Names in the data directory that the test did not put there.
+    std::vector<std::string> new_files(const std::vector<std::string>& known) const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir())) {
+            const std::string n = e.path().filename().string();
+            if (std::find(known.begin(), known.end(), n) == known.end()) out.push_back(n);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::vector<std::string> before() const { return new_files({}); }
+
+    std::unique_ptr<BoardProcess> board_;
+};
+
+std::string every_byte(size_t n) {
+    std::string s(n, '\0');
+    uint32_t x = 12345;
+    for (size_t i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        s[i] = char(i < 256 ? i : x >> 24);
+    }
+    return s;
+}
+
+TEST_F(Zmodem, ABatchOfThreeLandsWithNoKeyPressedOnEveryRoad) {
+    const std::string big = every_byte(1 << 20);
+    for (Road road : {Road::Telnet, Road::Raw, Road::Pty}) {
+        SCOPED_TRACE(road_name(road));
+        for (const char* f : {"E0", "B1", "M1", "E0.1"}) fs::remove(dir() + "/" + f);
+        write_file("E0", "an older file");
+        board_file("E0", "");
+        board_file("B1", "x");
+        board_file("M1", big);
+        const auto known = before();
+        call(road, "sz -q -b E0 B1 M1");
+        leave_after("ZMODEM: 3 file(s) received");
+        G().M_DOWNLOAD = "";
+        run_modem();
+        EXPECT_TRUE(steps_done()) << dump();
+        EXPECT_EQ(new_files(known), (std::vector<std::string>{"B1", "E0.1", "M1"}));
+        EXPECT_EQ(read_file("E0"), "an older file");
+        EXPECT_EQ(read_file("E0.1"), "");
+        EXPECT_EQ(read_file("B1"), "x");
+        EXPECT_TRUE(read_file("M1") == big) << "the megabyte came whole";
+        EXPECT_EQ(G().M_DOWNLOAD, PADR("E0.1", 64)) << "the first of the batch";
+        modem_.reset();
+    }
+}
+
+TEST_F(Zmodem, ABoardStartsZmodemInTheMiddleOfAnAnsiScreen) {
+    board_file("REG.ZIP", every_byte(30000));
+    for (Road road : {Road::Telnet, Road::Raw, Road::Pty}) {
+        SCOPED_TRACE(road_name(road));
+        fs::remove(dir() + "/REG.ZIP");
+        call(road,
+             "printf '\\033[2J\\033[6;3H\\033[31mBefore the file\\033[0m\\033[12;20HUNDER THE BOX'; "
+             "sz -q -b REG.ZIP | (dd bs=1 count=3000 2>/dev/null; sleep 0.5; cat); "
+             "printf '\\033[20;1HAfter the file'");
+        std::vector<std::string> box;
+        std::string under, after;
+        rt::Attr red = 0;
+        when(12, -1, "of 30000", [&] {
+            for (int r = 10; r <= 14; ++r) box.push_back(rt::rtrim(row(r)));
+        });
+        when(23, 0, "ZMODEM: 1 file(s) received.  Hit any key to continue...", [&] {
+            under = rt::rtrim(row(11));
+            red = attr(5, 2);
+            keys().press(chr(' '));
+        });
+        when(19, 0, "After the file", [&] {
+            after = dump();
+            keys().press(key("Alt-X"));
+        });
+        run_modem();
+        EXPECT_TRUE(steps_done()) << dump();
+        ASSERT_EQ(box.size(), 5u);
+        EXPECT_EQ(box[0].substr(10), "\xda" + std::string(58, '\xc4') + "\xbf");
+        EXPECT_EQ(box[1].substr(10), "\xb3 ZMODEM  Receiving  REG.ZIP" + std::string(31, ' ') + "\xb3");
+        EXPECT_TRUE(std::regex_search(box[2], std::regex("Bytes +\\d+ of 30000 +\\d+% +\\d+ bytes/s")))
+            << box[2];
+        EXPECT_NE(box[3].find("Hit <ESC> or <CTL-X> to abort..."), std::string::npos);
+        // (sz says "rz" before it starts, for a shell at the other end.)
+        EXPECT_EQ(under, std::string(19, ' ') + "UNDER THE BOXrz") << "the cells under the box came back";
+        EXPECT_EQ(int(red), 0x04);
+        EXPECT_EQ(after.find("B00"), std::string::npos) << "the header is not drawn" << after;
+        EXPECT_TRUE(read_file("REG.ZIP") == every_byte(30000));
+        modem_.reset();
+    }
+}
+
+TEST_F(Zmodem, CtrlXAndEscCancelAndTheTerminalGoesOn) {
+    board_file("M1", every_byte(1 << 20));
+    for (const char* k : {"Ctrl-X", "Esc"}) {
+        SCOPED_TRACE(k);
+        const auto known = before();
+        call(Road::Telnet, "sz -q -b M1");
+        const rt::KeyEvent cancel = std::string(k) == "Esc" ? key("Esc") : chr('\x18');
+        press_when(11, 12, "ZMODEM  Receiving", cancel);
+        // The board's sender gave up; a key brings its menu back.
+        when(23, 0, "ZMODEM: download cancelled.  Hit any key to continue...", [this] {
+            keys().press(chr(' '));
+            keys().press(chr('\r'));
+        });
+        press_when(14, 14, "Your choice:", key("Alt-X"));
+        run_modem();
+        EXPECT_TRUE(steps_done()) << dump();
+        EXPECT_EQ(new_files(known), std::vector<std::string>{});
+    }
+}
+
+TEST_F(Zmodem, TheBoardDroppingTheCarrierMidFileLeavesNoFile) {
+    board_file("M1", every_byte(1 << 20));
+    const auto known = before();
+    call(Road::Raw, "sz -q -b M1 | dd bs=1024 count=300 2>/dev/null; kill $PPID");
+    press_when(23, 0, "Carrier Dropped.  Hit any key to continue...", chr(' '));
+    run_modem();
+    EXPECT_TRUE(steps_done()) << dump();
+    EXPECT_FALSE(said("ZMODEM:"));
+    EXPECT_EQ(new_files(known), std::vector<std::string>{});
+}
+
+TEST_F(Zmodem, HostileNamesNeverEscapeNorOverwrite) {
+    write_file("x", "mine");
+    write_file("DUP.TXT", "old");
+    board_file("DUP.TXT", "new");
+    board_file("a\x01" "b", "ctl");
+    board_file("nl\nx", "newline");
+    board_file(std::string(100, 'L'), "long");
+    fs::create_directories(dir() + "/board/" + std::string(60, 'D'));
+    board_file(std::string(60, 'D') + "/" + std::string(239, 'Y'), "300 bytes");
+    board_file("OK.TXT", "fine");
+    board_file("it's here.zip", "quoted");
+    fs::create_directories(dir() + "/board/deep");
+    board_file("deep/OK2.TXT", "fine");
+    board_file("y", "out of the folder");
+    {
+        // Names that rz skips or that we refuse: the rest of the batch lands.
+        const auto known = before();
+        call(Road::Raw, "sz -q -b -f it* ../x /etc/passwd DUP.TXT a?b nl?x LLL* D*/Y* OK.TXT");
+        leave_after("ZMODEM: 3 file(s) received, 6 refused");
+        run_modem();
+        EXPECT_TRUE(steps_done()) << dump();
+        EXPECT_EQ(new_files(known), (std::vector<std::string>{"DUP.TXT.1", "OK.TXT", "it's here.zip"}));
+        // The unzip command line gets the name as one word.
+        EXPECT_EQ(G().M_DOWNLOAD, PADR("'it'\\''s here.zip'", 64));
+        EXPECT_EQ(read_file("DUP.TXT"), "old");
+        EXPECT_EQ(read_file("DUP.TXT.1"), "new");
+    }
+    {
+        // A path out of the directory ends the batch: nothing lands.
+        const auto known = before();
+        call(Road::Raw, "cd deep && sz -q -b -f OK2.TXT ../y");
+        leave_after("ZMODEM: a name from the board was refused");
+        run_modem();
+        EXPECT_TRUE(steps_done()) << dump();
+        EXPECT_EQ(new_files(known), std::vector<std::string>{});
+        EXPECT_EQ(read_file("x"), "mine");
+        EXPECT_FALSE(fs::exists(dir() + "/y"));
+    }
+}
+
+TEST_F(Zmodem, WithoutRzOneMessageAndTheTerminalGoesOn) {
+    board_file("M1", "data");
+    call(Road::Telnet, "sz -q -b M1");
+    const std::string path = std::getenv("PATH");
+    when(14, 14, "Your choice:", [&] { ::setenv("PATH", (dir() + "/nothing").c_str(), 1); });
+    when(23, 0, "ZMODEM: rz is not installed (lrzsz).  Hit any key to continue...", [&] {
+        ::setenv("PATH", path.c_str(), 1);
+        keys().press(chr(' '));
+        keys().press(chr('\r'));
+    });
+    press_when(14, 14, "Your choice:", key("Alt-X"));
+    run_modem();
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_TRUE(steps_done()) << dump();
+    EXPECT_FALSE(fs::exists(dir() + "/M1"));
+}
+
+TEST_F(Zmodem, UploadsWhenTheBoardAsksAndByAltZ) {
+    fs::create_directories(dir() + "/board/uploads");
+    write_file("UP1.TXT", every_byte(5000));
+    write_file("UP2.TXT", "second");
+    call(Road::Telnet, "true", false);
+    // The board's rz asks for a file: the upload prompt comes by itself.
+    // Esc at it tells the board that none comes; a key brings its menu back.
+    press_when(14, 14, "Your choice:", chr('R'));
+    when(2, 0, "Please enter name of file to send", [this] {
+        keys().press(key("Esc"));
+        keys().press(chr('\r'));
+    });
+    when(14, 14, "Your choice:", [this] { keys().press(chr('R')); });
+    when(2, 0, "Please enter name of file to send", [this] {
+        keys().type("up1.txt");
+        keys().press(key("Enter"));
+    });
+    press_when(23, 0, "ZMODEM: 1 file(s) sent.  Hit any key to continue...", chr(' '));
+    // Alt-Z at the board's menu: sz's own "rz" starts the board's receiver.
+    press_when(-1, -1, "Press any key for the menu.", chr('\r'));
+    press_when(14, 14, "Your choice:", key("Alt-Z"));
+    when(2, 0, "Please enter name of file to send", [this] {
+        keys().type("up2.txt");
+        keys().press(key("Enter"));
+    });
+    when(23, 0, "ZMODEM: 1 file(s) sent.  Hit any key to continue...", [this] {
+        keys().press(chr(' '));
+        keys().press(key("Alt-X"));
+    });
+    run_modem();
+    EXPECT_TRUE(steps_done()) << dump();
+    for (int i = 0; i < 200 && !fs::exists(dir() + "/board/uploads/UP2.TXT"); ++i) ::usleep(10000);
+    EXPECT_TRUE(read_file("board/uploads/UP1.TXT") == every_byte(5000));
+    EXPECT_EQ(read_file("board/uploads/UP2.TXT"), "second");
+    size_t uploads = 0;
+    for (const auto& e : fs::directory_iterator(dir() + "/board/uploads")) uploads += e.is_regular_file();
+    EXPECT_EQ(uploads, 2u) << "nothing came of the upload given up";
+}
+
+}  // namespace
+}  // namespace plavik::test
