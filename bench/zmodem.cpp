@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "platform/serial/kit.h"
 #include "report.h"
 #include "support/headless_backend.h"
+#include "support/peer_process.h"
 
 extern char** environ;
 
@@ -38,27 +40,17 @@ constexpr size_t SIZE = 4u << 20;
 
 double secs_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-// A program with its standard error on a pipe, read up to a line holding
-// `marker` (then closed: what it starts must write its errors elsewhere).
-pid_t spawn(const std::vector<std::string>& argv, const char* marker = nullptr) {
-    int fds[2];
-    if (::pipe(fds) != 0) return -1;
+// A program with its standard errors thrown away.
+pid_t spawn(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    if (marker) posix_spawn_file_actions_adddup2(&fa, fds[1], 2);
-    else posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     std::vector<char*> a;
     for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
     a.push_back(nullptr);
     pid_t pid = -1;
     if (posix_spawnp(&pid, a[0], &fa, nullptr, a.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&fa);
-    ::close(fds[1]);
-    std::string got;
-    char c;
-    while (marker && got.find(marker) == std::string::npos && ::read(fds[0], &c, 1) == 1) got += c;
-    ::close(fds[0]);
     return pid;
 }
 
@@ -74,21 +66,16 @@ bool same(const std::string& file, const std::string& data) {
     return got == data;
 }
 
-int next_port = 31000 + getpid() % 20000;
-
-// The board: socat on a fresh local port, running sz on the first caller's connection.
-pid_t board(int& port) {
-    port = next_port++;
-    return spawn({"socat", "-d", "-d", "TCP-LISTEN:" + std::to_string(port) + ",reuseaddr,bind=127.0.0.1",
-                  "SYSTEM:exec sz -q -b SEND.BIN 2>/dev/null"},
-                 "listening on");
+// The board: socat on a free local port, running sz on the first caller's connection.
+std::unique_ptr<plavik::test::PeerProcess> board(int& port) {
+    return plavik::test::start_socat("SYSTEM:exec sz -q -b SEND.BIN 2>/dev/null", port, false);
 }
 
 double ours(const std::string& data) {
     namespace ks = rt::serial;
     std::filesystem::remove("ours/SEND.BIN");
-    int port;
-    const pid_t b = board(port);
+    int port = 0;
+    const auto b = board(port);
     std::filesystem::current_path("ours");
     ::setenv("PLAVIK_COM1", "modem:internet", 1);
     if (ks::OPENCOMM(0, 1030, 1030) != 0) {
@@ -112,7 +99,7 @@ double ours(const std::string& data) {
     const double s = secs_since(t0);
     ks::CLOSECOMM(0);
     std::filesystem::current_path("..");
-    wait_for(b);
+    b->wait();
     if (!same("ours/SEND.BIN", data)) {
         std::fprintf(stderr, "plavik: transfer failed\n");
         std::exit(1);
@@ -122,15 +109,15 @@ double ours(const std::string& data) {
 
 double theirs(const std::string& data) {
     std::filesystem::remove("theirs/SEND.BIN");
-    int port;
-    const pid_t b = board(port);
+    int port = 0;
+    const auto b = board(port);
     std::filesystem::current_path("theirs");
     const auto t0 = Clock::now();
     const pid_t rz = spawn({"socat", "TCP:127.0.0.1:" + std::to_string(port), "SYSTEM:exec rz -q -b -R -u"});
     wait_for(rz);
     const double s = secs_since(t0);
     std::filesystem::current_path("..");
-    wait_for(b);
+    b->wait();
     if (!same("theirs/SEND.BIN", data)) {
         std::fprintf(stderr, "lrzsz: transfer failed\n");
         std::exit(1);

@@ -69,6 +69,16 @@ void PeerProcess::stop() {
     out_ = -1;
 }
 
+int PeerProcess::wait() {
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    if (out_ >= 0) ::close(out_);
+    out_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 std::string peer_program(const std::string& name) { return std::string(PLAVIK_BINARY_DIR) + "/" + name; }
 
 std::unique_ptr<PeerProcess> start_test_modem(long speed) {

@@ -24,6 +24,9 @@ public:
     const std::string& line() const { return line_; }
     bool running() const { return pid_ > 0; }
     void stop();
+    // Waits for it to end by itself: its exit status, 128 + the signal that
+    // ended it, -1 when it is not running.
+    int wait();
 
 private:
     pid_t pid_ = -1;
