@@ -20,7 +20,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -42,8 +41,7 @@
 #include "platform/serial/kit.h"
 #include "report.h"
 #include "support/headless_backend.h"
-
-extern char** environ;
+#include "support/peer_process.h"
 
 namespace {
 
@@ -176,28 +174,6 @@ private:
     std::atomic<long> blocks_{0}, repeated_{0}, timeouts_{0}, first_repeat_{0};
 };
 
-// A command with its standard input and output on the terminal fd.
-pid_t spawn_on(const std::vector<std::string>& argv, int tty) {
-    std::vector<char*> a;
-    for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-    a.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, tty, 0);
-    posix_spawn_file_actions_adddup2(&fa, tty, 1);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, a[0], &fa, nullptr, a.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    return pid;
-}
-
-int wait_for(pid_t pid) {
-    int st = 0;
-    waitpid(pid, &st, 0);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-}
-
 bool same_prefix(const std::string& file, const std::string& data) {
     std::ifstream f(file, std::ios::binary);
     std::string got((std::istreambuf_iterator<char>(f)), {});
@@ -220,7 +196,7 @@ Run ours(const std::string& data) {
         std::exit(1);
     }
     const auto t0 = Clock::now();
-    const pid_t sender = spawn_on({"./peer.sh"}, line.sender_tty());
+    const pid_t sender = plavik::test::spawn_program({"./peer.sh"}, line.sender_tty());
     while (!ks::STATUSCD(0)) {
         ks::RXCOUNT(0);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -229,7 +205,7 @@ Run ours(const std::string& data) {
     const int r = ks::RXXMODEM(0, "OURS.BIN");
     const auto t1 = Clock::now();
     ks::CLOSECOMM(0);
-    wait_for(sender);
+    plavik::test::wait_program(sender);
     if (r != 0 || !same_prefix("OURS.BIN", data)) {
         std::fprintf(stderr, "plavik: transfer failed (%d)\n", r);
         std::exit(1);
@@ -242,11 +218,11 @@ Run theirs(const std::string& data) {
     std::filesystem::remove("RX.BIN");
     Line line;
     const auto t0 = Clock::now();
-    const pid_t rx = spawn_on({"rx", "-q", "-c", "RX.BIN"}, line.receiver_tty());
-    const pid_t sender = spawn_on({"./peer.sh"}, line.sender_tty());
-    wait_for(rx);
+    const pid_t rx = plavik::test::spawn_program({"rx", "-q", "-c", "RX.BIN"}, line.receiver_tty());
+    const pid_t sender = plavik::test::spawn_program({"./peer.sh"}, line.sender_tty());
+    plavik::test::wait_program(rx);
     const auto t1 = Clock::now();
-    wait_for(sender);
+    plavik::test::wait_program(sender);
     if (!same_prefix("RX.BIN", data)) {
         std::fprintf(stderr, "lrzsz: transfer failed\n");
         std::exit(1);

@@ -7,7 +7,6 @@
 // time runs from the dial (the connect) to the file in place; neither syncs.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,34 +30,12 @@
 #include "support/headless_backend.h"
 #include "support/peer_process.h"
 
-extern char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr size_t SIZE = 4u << 20;
 
 double secs_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-// A program with its standard errors thrown away.
-pid_t spawn(const std::vector<std::string>& argv) {
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> a;
-    for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-    a.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, a[0], &fa, nullptr, a.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    return pid;
-}
-
-int wait_for(pid_t pid) {
-    int st = 0;
-    ::waitpid(pid, &st, 0);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-}
 
 bool same(const std::string& file, const std::string& data) {
     std::ifstream f(file, std::ios::binary);
@@ -113,8 +90,8 @@ double theirs(const std::string& data) {
     const auto b = board(port);
     std::filesystem::current_path("theirs");
     const auto t0 = Clock::now();
-    const pid_t rz = spawn({"socat", "TCP:127.0.0.1:" + std::to_string(port), "SYSTEM:exec rz -q -b -R -u"});
-    wait_for(rz);
+    const pid_t rz = plavik::test::spawn_program({"socat", "TCP:127.0.0.1:" + std::to_string(port), "SYSTEM:exec rz -q -b -R -u"});
+    plavik::test::wait_program(rz);
     const double s = secs_since(t0);
     std::filesystem::current_path("..");
     b->wait();

@@ -1,8 +1,10 @@
 #include "support/peer_process.h"
 
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -10,6 +12,8 @@
 
 #include <chrono>
 #include <stdexcept>
+
+extern char** environ;
 
 namespace plavik::test {
 
@@ -76,6 +80,29 @@ int PeerProcess::wait() {
     pid_ = -1;
     if (out_ >= 0) ::close(out_);
     out_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+pid_t spawn_program(const std::vector<std::string>& argv, int io) {
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    if (io >= 0) {
+        posix_spawn_file_actions_adddup2(&fa, io, 0);
+        posix_spawn_file_actions_adddup2(&fa, io, 1);
+    }
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    return pid;
+}
+
+int wait_program(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 

@@ -34,6 +34,13 @@ private:
     std::string line_;
 };
 
+// A program run to its end rather than a peer: argv started with its errors
+// thrown away and, when io >= 0, its standard input and output on io (a
+// terminal); its process id, -1 when it could not start.
+pid_t spawn_program(const std::vector<std::string>& argv, int io = -1);
+// Waits for such a program: its exit status, 128 + the signal that ended it.
+int wait_program(pid_t pid);
+
 // A program of the tests built next to them (test_modem, telnet_board).
 std::string peer_program(const std::string& name);
 
