@@ -124,17 +124,21 @@ std::string ymd(rt::Date d) { return d.dtos(); }
 Cond num(const char* f, char op, int n) {
     return {std::string(f) + op + std::to_string(n), std::string(f) + " " + op + " " + std::to_string(n)};
 }
+// A blank date is neither before, on nor after any date (while .not. of
+// such a comparison holds for it), as the program compares them.
+Cond dated(Cond c, const char* f) { return {c.x, "(" + std::string(f) + " <> '' AND " + c.sql + ")"}; }
 Cond date_abs(const char* f, char op, int y, int m, int d) {
     const rt::Date at = rt::Date::from_ymd(y, m, d);
-    return {std::string(f) + op + "ctod(\"" + at.mdy() + "\")",
-            std::string(f) + " " + op + " '" + ymd(at) + "'"};
+    return dated({std::string(f) + op + "ctod(\"" + at.mdy() + "\")",
+                  std::string(f) + " " + op + " '" + ymd(at) + "'"},
+                 f);
 }
 Cond date_rel(const char* f, char op, int k) {
     char piece[32], sql[96];
     std::snprintf(piece, sizeof piece, k > 0 ? "date()+%d" : k < 0 ? "date()%d" : "date()", k);
     std::snprintf(sql, sizeof sql, "%s %c strftime('%%Y%%m%%d', '%04d-%02d-%02d', '%d days')", f, op,
                   kToday.year(), kToday.month(), kToday.day(), k);
-    return {std::string(f) + op + piece, sql};
+    return dated({std::string(f) + op + piece, sql}, f);
 }
 // A word in a text field, the memo, or the five address lines joined.
 Cond has(const std::string& word, const char* f) {
