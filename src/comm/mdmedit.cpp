@@ -41,23 +41,12 @@ void store(const char* field, const rt::Value& v) {
 
 std::string yn(bool b) { return b ? "Y" : "N"; }
 
-// The settings record as an expression scope, for the entry check of BASEIO.
-class SettingsScope : public rt::ExprScope {
-public:
-    int field_index(const std::string& name, char& type) const override {
-        const int i = settings().field_index(name);
-        if (i >= 0) type = settings().fields()[size_t(i)].type;
-        return i;
-    }
-    rt::Value field_value(int index) const override { return settings().get(index); }
-};
-
 // "justhex(baseio)" as the entry check sees it: the text being entered is
 // put into the field and the expression is evaluated on the record.
 bool baseio_valid(const std::string& entered) {
     rt::define_test("JUSTHEX", [](const std::string& s) { return JUSTHEX(s); });
     settings().set("BASEIO", rt::Value(entered));
-    const SettingsScope scope;
+    const rt::ExprScope& scope = settings().scope();
     return rt::Expr::compile("justhex(baseio)", scope)->test(scope);
 }
 
