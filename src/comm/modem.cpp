@@ -9,6 +9,7 @@
 #include "app/shared.h"
 #include "comm/mdmedit.h"
 #include "comm/modem_run.h"
+#include "data/settings_table.h"
 #include "data/tables.h"
 #include "platform/platform.h"
 #include "platform/serial/kit.h"
@@ -26,26 +27,23 @@ constexpr int LOG_TOP = 1, LOG_BOTTOM = 21, LOG_LEFT = 50;
 
 ModemSettings read_settings() {
     ModemSettings s;
-    rt::Table* t = rt::R().areas.area(SETTINGS_AREA);
-    if (!t) return s;
-    auto num = [&](const char* f) { return t->get(f).number(); };
-    auto text = [&](const char* f) { return t->get(f).text(); };
-    s.PORT = int(num("PORT"));
-    s.BAUD = long(num("BAUD"));
-    s.PARITY = int(num("PARITY"));
-    s.STOP = int(num("STOP"));
-    s.WORD = int(num("WORD"));
-    s.DUPLEX = int(num("DUPLEX"));
-    s.ANSI = t->get("ANSI").logical();
-    s.BBS_NAME = text("BBS_NAME");
-    s.DIALNO = text("DIALNO");
-    s.MODEM_INIT = text("MODEM_INIT");
-    s.DELAY = int(num("DELAY"));
-    s.SEC2SIT4CD = int(num("SEC2SIT4CD"));
-    s.BASEIO = text("BASEIO");
-    s.IRQ = int(num("IRQ"));
-    s.RTS_CTS = t->get("RTS_CTS").logical();
-    s.XON_XOFF = t->get("XON_XOFF").logical();
+    if (!settings_open()) return s;
+    s.PORT = int(setting_number("PORT"));
+    s.BAUD = long(setting_number("BAUD"));
+    s.PARITY = int(setting_number("PARITY"));
+    s.STOP = int(setting_number("STOP"));
+    s.WORD = int(setting_number("WORD"));
+    s.DUPLEX = int(setting_number("DUPLEX"));
+    s.ANSI = setting_logical("ANSI");
+    s.BBS_NAME = setting_text("BBS_NAME");
+    s.DIALNO = setting_text("DIALNO");
+    s.MODEM_INIT = setting_text("MODEM_INIT");
+    s.DELAY = int(setting_number("DELAY"));
+    s.SEC2SIT4CD = int(setting_number("SEC2SIT4CD"));
+    s.BASEIO = setting_text("BASEIO");
+    s.IRQ = int(setting_number("IRQ"));
+    s.RTS_CTS = setting_logical("RTS_CTS");
+    s.XON_XOFF = setting_logical("XON_XOFF");
     return s;
 }
 

@@ -8,7 +8,7 @@
 
 #include "app/globals.h"
 #include "app/shared.h"
-#include "data/tables.h"
+#include "data/settings_table.h"
 #include "platform/platform.h"
 #include "platform/serial/kit.h"
 
@@ -18,17 +18,7 @@ namespace {
 
 namespace ks = rt::serial;
 
-// A field of the settings record, read through its alias.
-rt::Value setting(const char* field) {
-    rt::WorkAreas& a = rt::R().areas;
-    const int prev = a.selected();
-    rt::Value v;
-    if (a.select("SETTINGS") && a.current()) v = a.current()->get(field);
-    a.select(prev);
-    return v;
-}
-
-int port() { return int(setting("PORT").number()); }
+int port() { return int(setting_number("PORT")); }
 
 // The entry check of the upload name, in the expression language.
 class NameScope : public rt::ExprScope {
@@ -104,7 +94,7 @@ void UPLOAD() {
     MYREAD();
     if (rt::lastkey() == rt::K::ESC || rt::rtrim(name).empty()) return;
     // Without a speed from the CONNECT line the port's own speed is the line's.
-    const long bps = g.M_BAUD > 0 ? g.M_BAUD : long(setting("BAUD").number());
+    const long bps = g.M_BAUD > 0 ? g.M_BAUD : long(setting_number("BAUD"));
     const long seconds = ks::TXTIME(name, bps, 128);
     if (seconds >= 0) rt::R().screen.say(4, 0, upload_estimate(seconds));
     LINE23("Uploading " + rt::rtrim(name) + ".  Hit <CTL-X> to abort...", M_FLASH2);
