@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/globals.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "data/settings_table.h"
 #include "data/tables.h"
 #include "platform/expr/expr.h"

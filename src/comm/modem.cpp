@@ -6,7 +6,7 @@
 #include <cctype>
 
 #include "app/globals.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "comm/mdmedit.h"
 #include "comm/modem_run.h"
 #include "data/settings_table.h"
@@ -170,7 +170,7 @@ bool dial() {
     const int port = st.PORT;
     rt::Screen& s = rt::R().screen;
     while (!STATUSCD(port)) {
-        m.M_STATUS = 0;
+        m.M_STATUS = DIAL_NO_RESULT;
         ++m.M_COUNT;
         if (rt::inkey() == rt::K::ESC) {
             CLOSEOUT(true);
@@ -205,9 +205,9 @@ bool dial() {
             if (!RXEMPTY(port)) {
                 if (read_result(0) == RX_STOP_BYTE && !m.M_TEMP.empty()) {
                     if (has_connect(m.M_TEMP)) {
-                        m.M_STATUS = 2;
+                        m.M_STATUS = DIAL_CONNECT;
                     } else {
-                        m.M_STATUS = 3;
+                        m.M_STATUS = DIAL_OTHER_RESULT;
                         log_entry("-" + m.M_TEMP);
                     }
                     break;
@@ -215,7 +215,7 @@ bool dial() {
             }
             const int k = rt::inkey();
             if (k == ' ') {
-                m.M_STATUS = 1;
+                m.M_STATUS = DIAL_REDIAL;
                 message("Redialing...");
                 break;
             }
@@ -224,8 +224,8 @@ bool dial() {
                 return false;
             }
         }
-        if (m.M_STATUS == 0) log_entry("-NO CONNECT");
-        if (m.M_STATUS == 1) log_entry("-USER REDIAL");
+        if (m.M_STATUS == DIAL_NO_RESULT) log_entry("-NO CONNECT");
+        if (m.M_STATUS == DIAL_REDIAL) log_entry("-USER REDIAL");
     }
     return true;
 }
@@ -243,9 +243,9 @@ bool connection() {
     while (m.KEY == 0) {
         m.KEY = rt::inkey();
         int status;
-        if (m.M_STATUS == 2) {
+        if (m.M_STATUS == DIAL_CONNECT) {
             status = RX_STOP_BYTE;
-            m.M_STATUS = 0;
+            m.M_STATUS = DIAL_NO_RESULT;
         } else {
             status = read_result(1);
         }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/globals.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "data/settings_table.h"
 #include "platform/platform.h"
 #include "platform/serial/kit.h"
@@ -16,7 +16,7 @@ namespace plavik {
 
 namespace {
 
-namespace ks = rt::serial;
+namespace serial = rt::serial;
 
 int port() { return int(setting_number("PORT")); }
 
@@ -38,7 +38,7 @@ private:
 // The screen, the hardware cursor and the type-ahead as a transfer leaves them.
 class TransferScreen {
 public:
-    TransferScreen() : row_(ks::SWGCURROW()), col_(ks::SWGCURCOL()), saved_(rt::R().screen.save()) {
+    TransferScreen() : row_(serial::SWGCURROW()), col_(serial::SWGCURCOL()), saved_(rt::R().screen.save()) {
         rt::R().screen.clear();
     }
     // A lost carrier breaks out to the terminal, which closes: the screen
@@ -77,7 +77,7 @@ void DOWNLOAD() {
     if (rt::lastkey() == rt::K::ESC) return;
     LINE23("Downloading " + rt::rtrim(name) + ".  Hit <CTL-X> to abort...", M_FLASH2);
     rt::R().screen.show_cursor(true);
-    const int result = ks::RXXMODEM(port(), name);
+    const int result = serial::RXXMODEM(port(), name);
     if (result == 0 && name.find(".ZIP") != std::string::npos) g.M_DOWNLOAD = name;
     XXERR(result);
 }
@@ -95,22 +95,22 @@ void UPLOAD() {
     if (rt::lastkey() == rt::K::ESC || rt::rtrim(name).empty()) return;
     // Without a speed from the CONNECT line the port's own speed is the line's.
     const long bps = g.M_BAUD > 0 ? g.M_BAUD : long(setting_number("BAUD"));
-    const long seconds = ks::TXTIME(name, bps, 128);
+    const long seconds = serial::TXTIME(name, bps, 128);
     if (seconds >= 0) rt::R().screen.say(4, 0, upload_estimate(seconds));
     LINE23("Uploading " + rt::rtrim(name) + ".  Hit <CTL-X> to abort...", M_FLASH2);
     rt::R().screen.show_cursor(true);
-    XXERR(ks::TXXMODEM(port(), name));
+    XXERR(serial::TXXMODEM(port(), name));
 }
 
 bool XXERR(int result) {
     const char* text = nullptr;
     switch (result) {
-        case ks::XM_DONE: text = "File sent ok"; break;
-        case ks::XM_TIMEOUT: text = "Timeout"; break;
-        case ks::XM_KEY_ABORT: text = "User Abort"; break;
-        case ks::XM_FILE_ERROR: text = "DOS Disk error"; break;
-        case ks::XM_CARRIER_LOST: throw rt::Break{};
-        case ks::XM_REMOTE_CANCEL: text = "Remote User Abort"; break;
+        case serial::XM_DONE: text = "File sent ok"; break;
+        case serial::XM_TIMEOUT: text = "Timeout"; break;
+        case serial::XM_KEY_ABORT: text = "User Abort"; break;
+        case serial::XM_FILE_ERROR: text = "DOS Disk error"; break;
+        case serial::XM_CARRIER_LOST: throw rt::Break{};
+        case serial::XM_REMOTE_CANCEL: text = "Remote User Abort"; break;
         default: text = "Transmission Error"; break;
     }
     MSG(text);

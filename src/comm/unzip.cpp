@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/globals.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "data/settings_table.h"
 #include "platform/io/command.h"
 #include "platform/platform.h"
