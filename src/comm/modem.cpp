@@ -12,6 +12,7 @@
 #include "data/settings_table.h"
 #include "data/tables.h"
 #include "platform/platform.h"
+#include "platform/screen/held_region.h"
 #include "platform/serial/kit.h"
 
 namespace plavik {
@@ -54,17 +55,14 @@ std::string num(long n) { return N2C(rt::Value(double(n))); }
 // The message line in M_INV.
 void message(const std::string& text) { LINE23(text, M_INV); }
 
-// Writes at (row, col) with the cursor hidden, then puts it back as it was.
+// Writes at (row, col) with the cursor hidden, then puts the cursor and
+// the colours back as they were.
 void write_aside(int row, int col, const std::string& text, const std::string& color) {
+    const rt::ScreenGuard cursor(rt::ScreenGuard::CursorOnly{});
     rt::Screen& s = rt::R().screen;
-    const int r = s.row(), c = s.col();
-    const bool shown = s.cursor_shown();
     s.show_cursor(false);
     s.set_color(color);
     s.say(row, col, text);
-    s.set_color(M_NORM);
-    s.set_cursor(r, c);
-    s.show_cursor(shown);
 }
 
 // A line of the call log, newest on top.

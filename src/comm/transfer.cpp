@@ -10,6 +10,7 @@
 #include "app/message_line.h"
 #include "data/settings_table.h"
 #include "platform/platform.h"
+#include "platform/screen/held_region.h"
 #include "platform/serial/kit.h"
 
 namespace plavik {
@@ -35,25 +36,16 @@ private:
     const std::string& name_;
 };
 
-// The screen, the hardware cursor and the type-ahead as a transfer leaves them.
+// The screen, the hardware cursor and the type-ahead as a transfer leaves
+// them. A lost carrier breaks out to the terminal, which closes: the screen
+// is left as it is then.
 class TransferScreen {
 public:
-    TransferScreen() : row_(serial::SWGCURROW()), col_(serial::SWGCURCOL()), saved_(rt::R().screen.save()) {
-        rt::R().screen.clear();
-    }
-    // A lost carrier breaks out to the terminal, which closes: the screen
-    // is left as it is then.
-    ~TransferScreen() {
-        rt::set_typeahead(0);
-        if (std::uncaught_exceptions() > 0) return;
-        rt::Screen& s = rt::R().screen;
-        s.restore(saved_);
-        s.set_cursor(row_, col_);
-    }
+    TransferScreen() { rt::R().screen.clear(); }
+    ~TransferScreen() { rt::set_typeahead(0); }
 
 private:
-    int row_, col_;
-    rt::Region saved_;
+    const rt::ScreenGuard screen_;
 };
 
 // "Estimated upload time: " with the minutes right-aligned in two columns
