@@ -97,6 +97,26 @@ TEST_F(LineReader, EndOfFileRepeats) {
     rt::file_close(h);
 }
 
+// The reader's state belongs to one run: a new run finds no file read,
+// the block at its standard size and no header text.
+TEST_F(LineReader, ANewRunStartsTheReaderAfresh) {
+    write_file("r.txt", "ONE\r\n");
+    const int h = rt::file_open("r.txt");
+    reset_line_reader();
+    line_reader().M_BUFSIZE = 8;
+    line_reader().M_TEMPDAT = "01/09/26";
+    FREADCR(h);
+    FREADCR(h);
+    rt::file_close(h);
+    ASSERT_TRUE(line_reader().M_EOF);
+    reset_globals();
+    EXPECT_FALSE(line_reader().M_EOF);
+    EXPECT_EQ(line_reader().M_LINE, 0);
+    EXPECT_EQ(line_reader().M_BUFSIZE, 32256);
+    EXPECT_EQ(line_reader().M_TEMPDAT, "");
+    EXPECT_EQ(line_reader().M_BUF1POS, 0u);
+}
+
 TEST_F(LineReader, HeldTextNeverPassesTheBlock) {
     std::string text;
     for (int i = 0; i < 4000; ++i) text += "LINE " + std::to_string(i) + "\r\n";
