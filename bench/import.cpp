@@ -138,7 +138,7 @@ public:
 
 double parse_only_ms(const fs::path& registry) {
     const double t0 = bench::now_ms();
-    plavik::G().M_BUFSIZE = 32256;
+    plavik::line_reader().M_BUFSIZE = 32256;
     plavik::reset_line_reader();
     const int h = rt::file_open(registry.string(), rt::FO_READ);
     if (h < 0) std::exit(1);
@@ -164,7 +164,7 @@ double sqlite_import(const fs::path& db_path, const fs::path& registry, long& jo
          " \"ORDER\" INTEGER)");
     exec(db, "BEGIN");
     {
-        plavik::G().M_BUFSIZE = 32256;
+        plavik::line_reader().M_BUFSIZE = 32256;
         plavik::reset_line_reader();
         const int h = rt::file_open(registry.string(), rt::FO_READ);
         if (h < 0) std::exit(1);

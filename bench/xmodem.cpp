@@ -189,22 +189,22 @@ struct Run {
 Run ours(const std::string& data) {
     std::filesystem::remove("OURS.BIN");
     Line line;
-    namespace ks = rt::serial;
+    namespace serial = rt::serial;
     ::setenv("PLAVIK_COM1", line.receiver_path().c_str(), 1);
-    if (ks::OPENCOMM(0, 1030, 1030) != 0 || ks::SETBAUD(0, 56000, 0, 1, 8) != 0) {
+    if (serial::OPENCOMM(0, 1030, 1030) != 0 || serial::SETBAUD(0, 56000, 0, 1, 8) != 0) {
         std::fprintf(stderr, "plavik: COM1 does not open\n");
         std::exit(1);
     }
     const auto t0 = Clock::now();
     const pid_t sender = plavik::test::spawn_program({"./peer.sh"}, line.sender_tty());
-    while (!ks::STATUSCD(0)) {
-        ks::RXCOUNT(0);
+    while (!serial::STATUSCD(0)) {
+        serial::RXCOUNT(0);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    ks::RXFLUSH(0);
-    const int r = ks::RXXMODEM(0, "OURS.BIN");
+    serial::RXFLUSH(0);
+    const int r = serial::RXXMODEM(0, "OURS.BIN");
     const auto t1 = Clock::now();
-    ks::CLOSECOMM(0);
+    serial::CLOSECOMM(0);
     plavik::test::wait_program(sender);
     if (r != 0 || !same_prefix("OURS.BIN", data)) {
         std::fprintf(stderr, "plavik: transfer failed (%d)\n", r);

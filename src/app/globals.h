@@ -43,16 +43,6 @@ struct Globals : Criterion {
     bool M_PARM = false;
     double M_DEBUG = 0;
 
-    // Line reader of the registry file.
-    bool M_EOF = false;
-    long M_LINE = 0;
-    long M_BUFSIZE = 32256;
-    std::string M_BUF0;
-    std::string M_BUF1;
-    size_t M_BUF1POS = 0;                // bytes at the front of M_BUF1 already returned as lines
-    long long_line = 0;                  // the number of a line too long for the block (reading ended there)
-    std::string M_TEMPDAT;
-
     long M_BAUD = 0;
     std::string M_DOWNLOAD;
     std::string FNAME = "wao.txt";

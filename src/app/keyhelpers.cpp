@@ -3,6 +3,7 @@
 #include "app/keyhelpers.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "app/globals.h"
@@ -83,7 +84,15 @@ bool ARROW(int row, int col) {
     return true;
 }
 
-void FF() { rt::print_eject(); }
+void name_printer() {
+    const char* env = std::getenv("PLAVIK_PRINTER");
+    rt::set_printer(env && *env ? env : "PLAVIK.PRN");
+}
+
+void FF() {
+    name_printer();
+    rt::print_eject();
+}
 
 std::string DEC2HEX(long n) {
     // Key words are signed 16-bit numbers: a negative one (scan code 128 and

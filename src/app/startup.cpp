@@ -10,6 +10,7 @@
 #include "app/message_line.h"
 #include "app/retry.h"
 #include "data/jobs_table.h"
+#include "data/settings_table.h"
 #include "data/tables.h"
 #include "import/newjob.h"
 #include "platform/core/runtime.h"
@@ -197,9 +198,9 @@ void PLAVIK(const std::vector<std::string>& args) {
     rt::memoedit(intro_text(), 3, 0, 19, 79, rt::MemoMode::Display);
     rt::refresh();   // the first screen shows before the tables are read
 
-    if (!rt::file_exists("plavik.ini")) with_retry([] { create_settings(); });
+    if (!rt::file_exists(SETTINGS_FILE)) with_retry([] { create_settings(); });
     r.areas.select(SETTINGS_AREA);
-    std::string settings_damage = open_unless_damaged("PLAVIK.INI", "SETTINGS");
+    std::string settings_damage = open_unless_damaged(SETTINGS_FILE, SETTINGS_ALIAS);
     if (settings_damage.empty() && r.areas.current()->repairs().any() && r.areas.current()->reccount() == 0) {
         r.areas.close();   // its one record lost to the damage
         settings_damage = "no record";
@@ -207,9 +208,8 @@ void PLAVIK(const std::vector<std::string>& args) {
     if (!settings_damage.empty()) {
         // A damaged settings table is kept aside and made anew with the defaults.
         std::string kept;
-        with_retry([&] { kept = keep_aside("PLAVIK.INI"); });
-        with_retry([] { create_settings(); });
-        with_retry([&] { r.areas.use("PLAVIK.INI", "SETTINGS"); });
+        with_retry([&] { kept = keep_aside(SETTINGS_FILE); });
+        open_settings_table();   // made anew, as the file is gone
         MSG("PLAVIK.INI was damaged: kept as " + kept + ", defaults set");
     }
     r.areas.select(JOBS_AREA);

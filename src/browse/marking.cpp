@@ -2,6 +2,7 @@
 // keeps the record, row 23 and the cursor, so the interrupted wait goes on;
 // and the current job's mark shown.
 #include "app/globals.h"
+#include "app/keyhelpers.h"
 #include "app/message_line.h"
 #include "browse/browse.h"
 #include "data/jobs_table.h"
@@ -51,6 +52,7 @@ void TEST() {
     MessageLineGuard kept;
     LINE23("Printing...", M_FLASH2);
     rt::refresh();
+    name_printer();
     PRINT_ONE(rt::prow() + 2, 'F');
     rt::print_flush();
 }

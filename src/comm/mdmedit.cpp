@@ -7,7 +7,8 @@
 #include <string>
 
 #include "app/globals.h"
-#include "app/shared.h"
+#include "app/message_line.h"
+#include "data/settings_table.h"
 #include "data/tables.h"
 #include "platform/expr/expr.h"
 #include "platform/platform.h"
@@ -24,40 +25,14 @@ const std::string STD_IRQ = "4343";
 
 constexpr int VALUE_COL = 11;
 
-rt::Table& settings() {
-    rt::Table* t = rt::R().areas.area(SETTINGS_AREA);
-    if (!t) throw std::runtime_error("the settings table is not open");
-    return *t;
-}
-
-double num(const char* field) { return settings().get(field).number(); }
-std::string text(const char* field) { return settings().get(field).text(); }
-bool logical(const char* field) { return settings().get(field).logical(); }
-
-void store(const char* field, const rt::Value& v) {
-    settings().set(field, v);
-    settings().flush();
-}
-
 std::string yn(bool b) { return b ? "Y" : "N"; }
-
-// The settings record as an expression scope, for the entry check of BASEIO.
-class SettingsScope : public rt::ExprScope {
-public:
-    int field_index(const std::string& name, char& type) const override {
-        const int i = settings().field_index(name);
-        if (i >= 0) type = settings().fields()[size_t(i)].type;
-        return i;
-    }
-    rt::Value field_value(int index) const override { return settings().get(index); }
-};
 
 // "justhex(baseio)" as the entry check sees it: the text being entered is
 // put into the field and the expression is evaluated on the record.
 bool baseio_valid(const std::string& entered) {
     rt::define_test("JUSTHEX", [](const std::string& s) { return JUSTHEX(s); });
-    settings().set("BASEIO", rt::Value(entered));
-    const SettingsScope scope;
+    settings_table().set("BASEIO", rt::Value(entered));
+    const rt::ExprScope& scope = settings_table().scope();
     return rt::Expr::compile("justhex(baseio)", scope)->test(scope);
 }
 
@@ -68,33 +43,33 @@ int submenu(int row, const std::vector<std::pair<int, std::string>>& items, int 
 }
 
 void edit_port() {
-    const int port = int(num("PORT"));
+    const int port = int(setting_number("PORT"));
     const int n = submenu(1, {{21, "COM1"}, {27, "COM2"}, {33, "COM3"}, {39, "COM4"}}, port + 1);
     if (n == 0) return;
     if (n - 1 != port) {
-        store("PORT", rt::Value(double(n - 1)));
-        store("BASEIO", rt::Value(STD_BASEIO.substr(size_t(3 * (n - 1)), 3)));
-        store("IRQ", rt::Value(double(STD_IRQ[size_t(n - 1)] - '0')));
+        store_setting("PORT", rt::Value(double(n - 1)));
+        store_setting("BASEIO", rt::Value(STD_BASEIO.substr(size_t(3 * (n - 1)), 3)));
+        store_setting("IRQ", rt::Value(double(STD_IRQ[size_t(n - 1)] - '0')));
     }
     if (n - 1 < 2) return;
     // COM3 and COM4: the address and the interrupt line, in one entry.
     rt::Screen& s = rt::R().screen;
-    std::string baseio = rt::rtrim(text("BASEIO"));
+    std::string baseio = rt::rtrim(setting_text("BASEIO"));
     baseio.resize(3, ' ');
-    double irq = num("IRQ");
+    double irq = setting_number("IRQ");
     s.say(1, 45, "BASEIO");
     rt::get(1, 52, baseio, "!!!").valid([&baseio] { return baseio_valid(baseio); });
     s.say(1, 57, "IRQ");
     rt::get(1, 61, irq, "9").range(3, 7);
     MYREAD();
-    store("BASEIO", rt::Value(baseio));
-    store("IRQ", rt::Value(irq));
+    store_setting("BASEIO", rt::Value(baseio));
+    store_setting("IRQ", rt::Value(irq));
 }
 
 void edit_baud() {
     static const std::array<int, 7> cols{21, 26, 32, 38, 44, 51, 58};
     const auto& speeds = A_BAUD;
-    const long baud = long(num("BAUD"));
+    const long baud = long(setting_number("BAUD"));
     std::vector<std::pair<int, std::string>> items;
     int start = 1;
     for (int i = 1; i <= 7; ++i) {
@@ -102,42 +77,42 @@ void edit_baud() {
         if (speeds[size_t(i)] == baud) start = i;
     }
     const int n = submenu(2, items, start);
-    if (n > 0) store("BAUD", rt::Value(double(speeds[size_t(n)])));
+    if (n > 0) store_setting("BAUD", rt::Value(double(speeds[size_t(n)])));
 }
 
 void edit_parity() {
     static const std::array<int, 5> cols{21, 27, 32, 38, 45};
     std::vector<std::pair<int, std::string>> items;
     for (int i = 1; i <= 5; ++i) items.push_back({cols[size_t(i - 1)], A_PARITY[size_t(i)]});
-    const int n = submenu(3, items, int(num("PARITY")) + 1);
-    if (n > 0) store("PARITY", rt::Value(double(n - 1)));
+    const int n = submenu(3, items, int(setting_number("PARITY")) + 1);
+    if (n > 0) store_setting("PARITY", rt::Value(double(n - 1)));
 }
 
 void edit_duplex() {
-    const int n = submenu(6, {{21, "HALF"}, {27, "FULL"}}, int(num("DUPLEX")) + 1);
-    if (n > 0) store("DUPLEX", rt::Value(double(n - 1)));
+    const int n = submenu(6, {{21, "HALF"}, {27, "FULL"}}, int(setting_number("DUPLEX")) + 1);
+    if (n > 0) store_setting("DUPLEX", rt::Value(double(n - 1)));
 }
 
 void edit_number(int row, const char* field, const char* picture, double lo = 0, double hi = 0) {
-    double v = num(field);
+    double v = setting_number(field);
     rt::Get& g = rt::get(row, VALUE_COL, v, picture);
     if (hi > 0) g.range(lo, hi);
     MYREAD();
-    store(field, rt::Value(v));
+    store_setting(field, rt::Value(v));
 }
 
 void edit_logical(int row, const char* field) {
-    bool v = logical(field);
+    bool v = setting_logical(field);
     rt::get(row, VALUE_COL, v, "Y");
     MYREAD();
-    store(field, rt::Value(v));
+    store_setting(field, rt::Value(v));
 }
 
 void edit_text(int row, const char* field, const char* picture) {
-    std::string v = text(field);
+    std::string v = setting_text(field);
     rt::get(row, VALUE_COL, v, picture);
     MYREAD();
-    store(field, rt::Value(v));
+    store_setting(field, rt::Value(v));
 }
 
 void act(int option) {
@@ -166,8 +141,8 @@ bool MDM_VIEW(int t) {
     rt::Screen& s = rt::R().screen;
     s.set_color(M_NORM);
     s.clear_region(t, VALUE_COL, t + 13, rt::COLS - 1);
-    const int port = int(num("PORT"));
-    const int parity = int(num("PARITY"));
+    const int port = int(setting_number("PORT"));
+    const int parity = int(setting_number("PARITY"));
     auto show = [&](int row, int col, const std::string& v) {
         s.set_color(M_INV);
         s.say(row, col, v);
@@ -177,24 +152,24 @@ bool MDM_VIEW(int t) {
     value(t, "COM" + std::to_string(port + 1));
     if (port == 2 || port == 3) {
         s.say(t, 45, "BASEIO");
-        show(t, 52, rt::transform(settings().get("BASEIO"), "!!!"));
+        show(t, 52, rt::transform(settings_table().get("BASEIO"), "!!!"));
         s.say(t, 57, "IRQ");
-        show(t, 61, rt::transform(settings().get("IRQ"), "9"));
+        show(t, 61, rt::transform(settings_table().get("IRQ"), "9"));
     }
-    value(t + 1, rt::transform(settings().get("BAUD"), "99999"));
+    value(t + 1, rt::transform(settings_table().get("BAUD"), "99999"));
     // A parity the table holds outside 0..4 shows no name.
     value(t + 2, parity >= 0 && parity <= 4 ? A_PARITY[size_t(parity + 1)] : "");
-    value(t + 3, rt::transform(settings().get("STOP"), "9"));
-    value(t + 4, rt::transform(settings().get("WORD"), "9"));
-    value(t + 5, num("DUPLEX") == 0 ? "HALF" : "FULL");
-    value(t + 6, yn(logical("ANSI")));
-    value(t + 7, text("BBS_NAME"));
-    value(t + 8, text("DIALNO"));
-    value(t + 9, text("MODEM_INIT").substr(0, 38));
-    value(t + 10, rt::transform(settings().get("DELAY"), "99"));
-    value(t + 11, rt::transform(settings().get("SEC2SIT4CD"), "99"));
-    value(t + 12, yn(logical("RTS_CTS")));
-    value(t + 13, yn(logical("XON_XOFF")));
+    value(t + 3, rt::transform(settings_table().get("STOP"), "9"));
+    value(t + 4, rt::transform(settings_table().get("WORD"), "9"));
+    value(t + 5, setting_number("DUPLEX") == 0 ? "HALF" : "FULL");
+    value(t + 6, yn(setting_logical("ANSI")));
+    value(t + 7, setting_text("BBS_NAME"));
+    value(t + 8, setting_text("DIALNO"));
+    value(t + 9, setting_text("MODEM_INIT").substr(0, 38));
+    value(t + 10, rt::transform(settings_table().get("DELAY"), "99"));
+    value(t + 11, rt::transform(settings_table().get("SEC2SIT4CD"), "99"));
+    value(t + 12, yn(setting_logical("RTS_CTS")));
+    value(t + 13, yn(setting_logical("XON_XOFF")));
     return true;
 }
 

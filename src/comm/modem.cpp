@@ -6,11 +6,13 @@
 #include <cctype>
 
 #include "app/globals.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "comm/mdmedit.h"
 #include "comm/modem_run.h"
+#include "data/settings_table.h"
 #include "data/tables.h"
 #include "platform/platform.h"
+#include "platform/screen/held_region.h"
 #include "platform/serial/kit.h"
 
 namespace plavik {
@@ -26,26 +28,23 @@ constexpr int LOG_TOP = 1, LOG_BOTTOM = 21, LOG_LEFT = 50;
 
 ModemSettings read_settings() {
     ModemSettings s;
-    rt::Table* t = rt::R().areas.area(SETTINGS_AREA);
-    if (!t) return s;
-    auto num = [&](const char* f) { return t->get(f).number(); };
-    auto text = [&](const char* f) { return t->get(f).text(); };
-    s.PORT = int(num("PORT"));
-    s.BAUD = long(num("BAUD"));
-    s.PARITY = int(num("PARITY"));
-    s.STOP = int(num("STOP"));
-    s.WORD = int(num("WORD"));
-    s.DUPLEX = int(num("DUPLEX"));
-    s.ANSI = t->get("ANSI").logical();
-    s.BBS_NAME = text("BBS_NAME");
-    s.DIALNO = text("DIALNO");
-    s.MODEM_INIT = text("MODEM_INIT");
-    s.DELAY = int(num("DELAY"));
-    s.SEC2SIT4CD = int(num("SEC2SIT4CD"));
-    s.BASEIO = text("BASEIO");
-    s.IRQ = int(num("IRQ"));
-    s.RTS_CTS = t->get("RTS_CTS").logical();
-    s.XON_XOFF = t->get("XON_XOFF").logical();
+    if (!settings_open()) return s;
+    s.PORT = int(setting_number("PORT"));
+    s.BAUD = long(setting_number("BAUD"));
+    s.PARITY = int(setting_number("PARITY"));
+    s.STOP = int(setting_number("STOP"));
+    s.WORD = int(setting_number("WORD"));
+    s.DUPLEX = int(setting_number("DUPLEX"));
+    s.ANSI = setting_logical("ANSI");
+    s.BBS_NAME = setting_text("BBS_NAME");
+    s.DIALNO = setting_text("DIALNO");
+    s.MODEM_INIT = setting_text("MODEM_INIT");
+    s.DELAY = int(setting_number("DELAY"));
+    s.SEC2SIT4CD = int(setting_number("SEC2SIT4CD"));
+    s.BASEIO = setting_text("BASEIO");
+    s.IRQ = int(setting_number("IRQ"));
+    s.RTS_CTS = setting_logical("RTS_CTS");
+    s.XON_XOFF = setting_logical("XON_XOFF");
     return s;
 }
 
@@ -56,17 +55,14 @@ std::string num(long n) { return N2C(rt::Value(double(n))); }
 // The message line in M_INV.
 void message(const std::string& text) { LINE23(text, M_INV); }
 
-// Writes at (row, col) with the cursor hidden, then puts it back as it was.
+// Writes at (row, col) with the cursor hidden, then puts the cursor and
+// the colours back as they were.
 void write_aside(int row, int col, const std::string& text, const std::string& color) {
+    const rt::ScreenGuard cursor(rt::ScreenGuard::CursorOnly{});
     rt::Screen& s = rt::R().screen;
-    const int r = s.row(), c = s.col();
-    const bool shown = s.cursor_shown();
     s.show_cursor(false);
     s.set_color(color);
     s.say(row, col, text);
-    s.set_color(M_NORM);
-    s.set_cursor(r, c);
-    s.show_cursor(shown);
 }
 
 // A line of the call log, newest on top.
@@ -172,7 +168,7 @@ bool dial() {
     const int port = st.PORT;
     rt::Screen& s = rt::R().screen;
     while (!STATUSCD(port)) {
-        m.M_STATUS = 0;
+        m.M_STATUS = DIAL_NO_RESULT;
         ++m.M_COUNT;
         if (rt::inkey() == rt::K::ESC) {
             CLOSEOUT(true);
@@ -207,9 +203,9 @@ bool dial() {
             if (!RXEMPTY(port)) {
                 if (read_result(0) == RX_STOP_BYTE && !m.M_TEMP.empty()) {
                     if (has_connect(m.M_TEMP)) {
-                        m.M_STATUS = 2;
+                        m.M_STATUS = DIAL_CONNECT;
                     } else {
-                        m.M_STATUS = 3;
+                        m.M_STATUS = DIAL_OTHER_RESULT;
                         log_entry("-" + m.M_TEMP);
                     }
                     break;
@@ -217,7 +213,7 @@ bool dial() {
             }
             const int k = rt::inkey();
             if (k == ' ') {
-                m.M_STATUS = 1;
+                m.M_STATUS = DIAL_REDIAL;
                 message("Redialing...");
                 break;
             }
@@ -226,8 +222,8 @@ bool dial() {
                 return false;
             }
         }
-        if (m.M_STATUS == 0) log_entry("-NO CONNECT");
-        if (m.M_STATUS == 1) log_entry("-USER REDIAL");
+        if (m.M_STATUS == DIAL_NO_RESULT) log_entry("-NO CONNECT");
+        if (m.M_STATUS == DIAL_REDIAL) log_entry("-USER REDIAL");
     }
     return true;
 }
@@ -245,9 +241,9 @@ bool connection() {
     while (m.KEY == 0) {
         m.KEY = rt::inkey();
         int status;
-        if (m.M_STATUS == 2) {
+        if (m.M_STATUS == DIAL_CONNECT) {
             status = RX_STOP_BYTE;
-            m.M_STATUS = 0;
+            m.M_STATUS = DIAL_NO_RESULT;
         } else {
             status = read_result(1);
         }

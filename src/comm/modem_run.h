@@ -18,8 +18,14 @@ struct ModemSettings {
     bool RTS_CTS = false, XON_XOFF = false;
 };
 
+// M_STATUS: how the last wait for the carrier ended.
+constexpr int DIAL_NO_RESULT = 0;     // the time ran out or the carrier came up, no result line
+constexpr int DIAL_REDIAL = 1;        // the user asked to redial
+constexpr int DIAL_CONNECT = 2;       // a line holding "CONNECT" was read (kept for the connection step)
+constexpr int DIAL_OTHER_RESULT = 3;  // another result line was read
+
 struct ModemRun {
-    int M_STATUS = 0;       // 0 nothing, 1 user redial, 2 a CONNECT line, 3 another result line
+    int M_STATUS = DIAL_NO_RESULT;
     int M_COUNT = 0;        // dial attempt, from 1
     std::string M_START;    // hh:mm when MODEM started
     long M_TIME = 0;        // clock second at which the wait for the carrier ends

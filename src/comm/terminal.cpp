@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "app/globals.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "comm/mdmedit.h"
 #include "comm/modem.h"
 #include "comm/modem_run.h"

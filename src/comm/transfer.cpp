@@ -7,28 +7,19 @@
 #include <string>
 
 #include "app/globals.h"
-#include "app/shared.h"
-#include "data/tables.h"
+#include "app/message_line.h"
+#include "data/settings_table.h"
 #include "platform/platform.h"
+#include "platform/screen/held_region.h"
 #include "platform/serial/kit.h"
 
 namespace plavik {
 
 namespace {
 
-namespace ks = rt::serial;
+namespace serial = rt::serial;
 
-// A field of the settings record, read through its alias.
-rt::Value setting(const char* field) {
-    rt::WorkAreas& a = rt::R().areas;
-    const int prev = a.selected();
-    rt::Value v;
-    if (a.select("SETTINGS") && a.current()) v = a.current()->get(field);
-    a.select(prev);
-    return v;
-}
-
-int port() { return int(setting("PORT").number()); }
+int port() { return int(setting_number("PORT")); }
 
 // The entry check of the upload name, in the expression language.
 class NameScope : public rt::ExprScope {
@@ -55,17 +46,9 @@ std::string upload_estimate(long seconds) {
 
 }  // namespace
 
-TransferScreen::TransferScreen() : row_(ks::SWGCURROW()), col_(ks::SWGCURCOL()), saved_(rt::R().screen.save()) {
-    rt::R().screen.clear();
-}
+TransferScreen::TransferScreen() { rt::R().screen.clear(); }
 
-TransferScreen::~TransferScreen() {
-    rt::set_typeahead(0);
-    if (std::uncaught_exceptions() > 0) return;
-    rt::Screen& s = rt::R().screen;
-    s.restore(saved_);
-    s.set_cursor(row_, col_);
-}
+TransferScreen::~TransferScreen() { rt::set_typeahead(0); }
 
 std::string ask_upload_name() {
     rt::R().screen.say(2, 0, "Please enter name of file to send from your system to the remote computer");
@@ -90,7 +73,7 @@ void DOWNLOAD() {
     if (rt::lastkey() == rt::K::ESC) return;
     LINE23("Downloading " + rt::rtrim(name) + ".  Hit <CTL-X> to abort...", M_FLASH2);
     rt::R().screen.show_cursor(true);
-    const int result = ks::RXXMODEM(port(), name);
+    const int result = serial::RXXMODEM(port(), name);
     if (result == 0 && name.find(".ZIP") != std::string::npos) g.M_DOWNLOAD = name;
     XXERR(result);
 }
@@ -101,23 +84,23 @@ void UPLOAD() {
     const std::string name = ask_upload_name();
     if (name.empty()) return;
     // Without a speed from the CONNECT line the port's own speed is the line's.
-    const long bps = g.M_BAUD > 0 ? g.M_BAUD : long(setting("BAUD").number());
-    const long seconds = ks::TXTIME(name, bps, 128);
+    const long bps = g.M_BAUD > 0 ? g.M_BAUD : long(setting_number("BAUD"));
+    const long seconds = serial::TXTIME(name, bps, 128);
     if (seconds >= 0) rt::R().screen.say(4, 0, upload_estimate(seconds));
     LINE23("Uploading " + rt::rtrim(name) + ".  Hit <CTL-X> to abort...", M_FLASH2);
     rt::R().screen.show_cursor(true);
-    XXERR(ks::TXXMODEM(port(), name));
+    XXERR(serial::TXXMODEM(port(), name));
 }
 
 bool XXERR(int result) {
     const char* text = nullptr;
     switch (result) {
-        case ks::XM_DONE: text = "File sent ok"; break;
-        case ks::XM_TIMEOUT: text = "Timeout"; break;
-        case ks::XM_KEY_ABORT: text = "User Abort"; break;
-        case ks::XM_FILE_ERROR: text = "DOS Disk error"; break;
-        case ks::XM_CARRIER_LOST: throw rt::Break{};
-        case ks::XM_REMOTE_CANCEL: text = "Remote User Abort"; break;
+        case serial::XM_DONE: text = "File sent ok"; break;
+        case serial::XM_TIMEOUT: text = "Timeout"; break;
+        case serial::XM_KEY_ABORT: text = "User Abort"; break;
+        case serial::XM_FILE_ERROR: text = "DOS Disk error"; break;
+        case serial::XM_CARRIER_LOST: throw rt::Break{};
+        case serial::XM_REMOTE_CANCEL: text = "Remote User Abort"; break;
         default: text = "Transmission Error"; break;
     }
     MSG(text);

@@ -22,8 +22,7 @@ public:
     TransferScreen& operator=(const TransferScreen&) = delete;
 
 private:
-    int row_, col_;
-    rt::Region saved_;
+    const rt::ScreenGuard screen_;
 };
 
 // The upload's name prompt with its entry check (blank, or an existing

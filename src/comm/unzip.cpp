@@ -3,18 +3,15 @@
 #include <string>
 
 #include "app/globals.h"
-#include "app/shared.h"
+#include "app/message_line.h"
+#include "data/settings_table.h"
 #include "platform/io/command.h"
 #include "platform/platform.h"
 
 namespace plavik {
 
 void UNZIP() {
-    rt::WorkAreas& a = rt::R().areas;
-    const int prev = a.selected();
-    std::string unzip;
-    if (a.select("SETTINGS") && a.current()) unzip = a.current()->get("UNZIP").text();
-    a.select(prev);
+    const std::string unzip = setting_text("UNZIP");
 
     // "unzip -o" + a blank + the download; an empty command gives no blank.
     std::string command = rt::ltrim(rt::rtrim(unzip) + " ") + PADR(G().M_DOWNLOAD, 64);

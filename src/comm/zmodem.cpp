@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/globals.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "comm/modem_run.h"
 #include "comm/transfer.h"
 #include "platform/io/private_folder.h"
@@ -24,7 +24,7 @@
 namespace plavik {
 
 namespace fs = std::filesystem;
-namespace ks = rt::serial;
+namespace serial = rt::serial;
 
 namespace {
 
@@ -214,17 +214,17 @@ private:
 // Tells the board's end to stop (eight CANs), then lets the rest of what it
 // was sending go by unseen: until the line is quiet for a moment, 2 s at most.
 void cancel_board(int port) {
-    ks::TXSTRING(port, std::string(8, CAN));
+    serial::TXSTRING(port, std::string(8, CAN));
     const double end = seconds() + 2.0;
     double quiet_since = seconds();
-    while (seconds() < end && ks::STATUSCD(port)) {
-        if (ks::RXCOUNT(port) > 0) {
-            ks::RXFLUSH(port);
+    while (seconds() < end && serial::STATUSCD(port)) {
+        if (serial::RXCOUNT(port) > 0) {
+            serial::RXFLUSH(port);
             quiet_since = seconds();
         } else if (seconds() - quiet_since > 0.3) {
             break;
         }
-        ks::SWDELAY(1);
+        serial::SWDELAY(1);
     }
 }
 
@@ -299,41 +299,41 @@ std::string count_text(size_t n, const char* what) {
     return "ZMODEM: " + N2C(rt::Value(double(n))) + " file(s) " + what;
 }
 
-ks::BridgeResult run(const std::vector<std::string>& argv, const std::string& dir, const char* verb, bool receiving,
+serial::BridgeResult run(const std::vector<std::string>& argv, const std::string& dir, const char* verb, bool receiving,
                      Progress& progress) {
     ZmodemBox box(verb);
     SessionEnd end(receiving);
-    ks::BridgeHooks hooks;
+    serial::BridgeHooks hooks;
     hooks.allow = [&](const char* p, size_t n) { return end.allow(p, n); };
     hooks.diagnostics = [&](const char* p, size_t n) { progress.feed(p, n); };
     hooks.cancel = [&] {
         box.update(progress);
         rt::cget();   // a key peek: the run time's background work goes on
-        return ks::esc_or_ctrl_x_pressed();
+        return serial::esc_or_ctrl_x_pressed();
     };
-    return ks::bridge_child(M().set.PORT, argv, dir, hooks);
+    return serial::bridge_child(M().set.PORT, argv, dir, hooks);
 }
 
 // The end of a transfer that did not run to its end; true when it was
 // that (a lost carrier breaks out to the terminal, which closes).
-bool failed(const ks::BridgeResult& r, const char* program, const char* what) {
+bool failed(const serial::BridgeResult& r, const char* program, const char* what) {
     const int port = M().set.PORT;
     switch (r.end) {
-        case ks::BridgeEnd::Exited:
+        case serial::BridgeEnd::Exited:
             if (r.status == 0) return false;
             MSG(std::string("ZMODEM: ") + what + " failed");
             break;
-        case ks::BridgeEnd::NotFound:
+        case serial::BridgeEnd::NotFound:
             cancel_board(port);
             MSG(std::string("ZMODEM: ") + program + " is not installed (lrzsz)");
             break;
-        case ks::BridgeEnd::Cancelled:
+        case serial::BridgeEnd::Cancelled:
             cancel_board(port);
             MSG(std::string("ZMODEM: ") + what + " cancelled");
             break;
-        case ks::BridgeEnd::CarrierLost:
+        case serial::BridgeEnd::CarrierLost:
             throw rt::Break{};
-        case ks::BridgeEnd::NotOpen:
+        case serial::BridgeEnd::NotOpen:
             MSG(std::string("ZMODEM: ") + what + " failed");
             break;
     }
@@ -395,7 +395,7 @@ std::string zmodem_free_name(const std::string& dir, const std::string& name) {
 }
 
 void ZMODEM(ZmodemStart start) {
-    if (!ks::STATUSCD(M().set.PORT)) return;
+    if (!serial::STATUSCD(M().set.PORT)) return;
     if (start == ZmodemStart::Receive) ZDOWNLOAD();
     else if (start == ZmodemStart::Send) ZUPLOAD(true);
 }
@@ -403,8 +403,8 @@ void ZMODEM(ZmodemStart start) {
 void ZDOWNLOAD() {
     Globals& g = G();
     const int port = M().set.PORT;
-    if (!ks::program_on_path("rz")) {
-        failed({ks::BridgeEnd::NotFound, -1}, "rz", "download");
+    if (!serial::program_on_path("rz")) {
+        failed({serial::BridgeEnd::NotFound, -1}, "rz", "download");
         return;
     }
     // rz writes into a folder of our own, which goes with anything left in
@@ -419,10 +419,10 @@ void ZDOWNLOAD() {
     const fs::path folder = own.path();
     Progress progress;
     // rz: restricted (no paths, no commands), names as sent, binary, its progress on standard error.
-    const ks::BridgeResult r =
+    const serial::BridgeResult r =
         run({"rz", "--restricted", "--keep-uppercase", "--binary", "-vv"}, folder.string(), "Receiving", true,
             progress);
-    if (r.end == ks::BridgeEnd::Exited && r.status != 0 && progress.violation) {
+    if (r.end == serial::BridgeEnd::Exited && r.status != 0 && progress.violation) {
         MSG("ZMODEM: a name from the board was refused");
         rt::R().screen.show_cursor(true);
         return;
@@ -448,14 +448,14 @@ void ZUPLOAD(bool board_asked) {
         if (board_asked) cancel_board(port);
         return;
     }
-    if (!ks::program_on_path("sz")) {
+    if (!serial::program_on_path("sz")) {
         if (board_asked) cancel_board(port);
         MSG("ZMODEM: sz is not installed (lrzsz)");
         rt::R().screen.show_cursor(true);
         return;
     }
     Progress progress;
-    const ks::BridgeResult r =
+    const serial::BridgeResult r =
         run({"sz", "--binary", "-vv", rt::resolve_name(rt::rtrim(name))}, "", "Sending", false, progress);
     if (failed(r, "sz", "upload")) return;
     MSG(count_text(1, "sent"));

@@ -60,7 +60,7 @@ bool registry_candidates(const std::string& pattern, std::vector<Candidate>& out
     std::vector<Candidate> kept;
     for (Candidate& c : out) {
         if (REGISTRY(dir + c.name, false)) {
-            c.line += G().M_TEMPDAT;
+            c.line += line_reader().M_TEMPDAT;
             kept.push_back(std::move(c));
         } else {
             show_count(--count);

@@ -31,7 +31,7 @@ void poll_keyboard() {
 
 // The next line held in M_BUF1 from the read position, when a CR ends one:
 // a view into the block, valid until the next call.
-bool take_line(Globals& g, std::string_view& line) {
+bool take_line(LineReaderState& g, std::string_view& line) {
     const std::string& buf = g.M_BUF1;
     const size_t from = g.M_BUF1POS;
     if (from >= buf.size()) return false;
@@ -48,7 +48,7 @@ bool take_line(Globals& g, std::string_view& line) {
 
 // Reads the next block after the held text, straight into M_BUF1. A CR
 // that was the last byte held takes a LF that starts the new block with it.
-void refill(Globals& g, int handle) {
+void refill(LineReaderState& g, int handle) {
     std::string& buf = g.M_BUF1;
     bool cr_last = g.M_BUF1POS > 0 && g.M_BUF1POS == buf.size() && buf.back() == '\r';
     for (;;) {
@@ -69,7 +69,7 @@ void refill(Globals& g, int handle) {
 
 // The next line, a view valid until the next call; the keyboard is polled
 // first when `poll`.
-std::string_view read_view(Globals& g, int handle, bool poll) {
+std::string_view read_view(LineReaderState& g, int handle, bool poll) {
     g.M_EOF = false;
     if (poll) poll_keyboard();
 
@@ -100,7 +100,9 @@ std::string_view read_view(Globals& g, int handle, bool poll) {
 
 }  // namespace
 
-std::string FREADCR(int handle) { return std::string(read_view(G(), handle, true)); }
+LineReaderState& line_reader() { return run_local<LineReaderState>(); }
+
+std::string FREADCR(int handle) { return std::string(read_view(line_reader(), handle, true)); }
 
 std::string_view RegistryLines::next() {
     // The keyboard is polled before every KEY_POLL_LINES-th line.
@@ -110,7 +112,7 @@ std::string_view RegistryLines::next() {
 }
 
 void reset_line_reader() {
-    Globals& g = G();
+    LineReaderState& g = line_reader();
     g.M_BUF0.clear();
     g.M_BUF1.clear();
     g.M_BUF1POS = 0;

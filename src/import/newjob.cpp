@@ -50,7 +50,7 @@ struct BackToJobsArea {
 // LF-only or missing line ends: such a file would read as one line and
 // empty the table for nothing.
 bool header_line_ends(const std::string& header) {
-    return header.find('\n') == std::string::npos && long(header.size()) < G().M_BUFSIZE;
+    return header.find('\n') == std::string::npos && long(header.size()) < line_reader().M_BUFSIZE;
 }
 
 // Same registry as the one loaded: ask before replacing it.
@@ -134,9 +134,10 @@ void load(RegistryFile& file, const std::string& header, const rt::Date& issue) 
     if (code == 0) after_import();
     // A line that does not fit the reader's block ended the reading there:
     // the jobs before it are loaded, and the user is told where it stopped.
-    if (g.long_line > 0)
-        MSG("Stopped at line " + std::to_string(g.long_line) + ": longer than " + std::to_string(g.M_BUFSIZE) +
-            " bytes");
+    const LineReaderState& reader = line_reader();
+    if (reader.long_line > 0)
+        MSG("Stopped at line " + std::to_string(reader.long_line) + ": longer than " +
+            std::to_string(reader.M_BUFSIZE) + " bytes");
 }
 
 }  // namespace
@@ -144,7 +145,7 @@ void load(RegistryFile& file, const std::string& header, const rt::Date& issue) 
 void NEWJOB() {
     Globals& g = G();
     BackToJobsArea jobs_area;
-    g.M_BUFSIZE = 32256;
+    line_reader().M_BUFSIZE = 32256;
     reset_line_reader();
 
     // A name that is not a regular file (a FIFO, a device) would block the

@@ -8,6 +8,20 @@
 
 namespace plavik {
 
+// The registry reader's own state: the line reader's blocks and counts, and
+// the header text the header test reads. A new run starts it afresh.
+struct LineReaderState {
+    bool M_EOF = false;
+    long M_LINE = 0;
+    long M_BUFSIZE = 32256;
+    std::string M_BUF0;
+    std::string M_BUF1;
+    size_t M_BUF1POS = 0;                // bytes at the front of M_BUF1 already returned as lines
+    long long_line = 0;                  // the number of a line too long for the block (reading ended there)
+    std::string M_TEMPDAT;
+};
+LineReaderState& line_reader();
+
 bool REGISTRY(const std::string& name, bool report);
 std::string FREADCR(int handle);
 // Empties the line reader's buffers and counts for a new file.
@@ -27,7 +41,7 @@ public:
     long line() const override { return g_.M_LINE; }
 
 private:
-    Globals& g_ = G();
+    LineReaderState& g_ = line_reader();
     int h_;
     int since_poll_ = KEY_POLL_LINES - 1;
 };

@@ -8,7 +8,7 @@
 namespace plavik {
 
 bool REGISTRY(const std::string& name, bool report) {
-    Globals& g = G();
+    LineReaderState& g = line_reader();
     const int h = rt::is_regular_file(name) ? rt::file_open(name, rt::FO_READ) : -1;
     g.M_TEMPDAT = std::string(8, ' ');
     long got = 0;

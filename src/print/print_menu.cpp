@@ -1,5 +1,6 @@
 // The print menu: which jobs, which layout, and the runs that print them.
 #include "app/globals.h"
+#include "app/keyhelpers.h"
 #include "app/message_line.h"
 #include "data/jobs_table.h"
 #include "print/detail_layout.h"
@@ -102,6 +103,7 @@ void print_current(char format) {
 }  // namespace
 
 void PRINT() {
+    name_printer();
     rt::Screen& s = rt::R().screen;
     s.set_color(M_NORM);
     s.clear();

@@ -14,21 +14,6 @@ namespace {
 
 constexpr long ORDER_MAX = 9999;   // the four digits of ORDER
 
-// The fields of the current record of a table, for the type check.
-class RecordScope : public rt::ExprScope {
-public:
-    explicit RecordScope(const rt::Table& t) : t_(t) {}
-    int field_index(const std::string& name, char& type) const override {
-        const int i = t_.field_index(name);
-        if (i >= 0) type = t_.fields()[size_t(i)].type;
-        return i;
-    }
-    rt::Value field_value(int index) const override { return t_.get(index); }
-
-private:
-    const rt::Table& t_;
-};
-
 }  // namespace
 
 bool crit_valid(const std::string& filt, const rt::ExprScope& scope) {
@@ -39,7 +24,7 @@ bool crit_valid(const std::string& filt, const rt::ExprScope& scope) {
 bool criterion_valid() {
     const rt::Table* t = rt::R().areas.area(JOBS_AREA);
     if (!t) return false;
-    return crit_valid(G().M_FILT, RecordScope(*t));
+    return crit_valid(G().M_FILT, t->scope());
 }
 
 long apply_criterion_quiet() {

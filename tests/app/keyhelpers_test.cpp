@@ -82,6 +82,21 @@ TEST_F(KeyHelpers, KeyTesterDrawsInNormalColoursWhateverWasSet) {
     EXPECT_EQ(rt::R().screen.colors().enhanced, before.enhanced);
 }
 
+// The printer the program names: PLAVIK_PRINTER, else PLAVIK.PRN in the
+// data directory.
+TEST_F(KeyHelpers, ThePrinterIsNamedByTheEnvironmentOrPlavikPrn) {
+    unsetenv("PLAVIK_PRINTER");
+    FF();
+    rt::printer_close();
+    EXPECT_EQ(read_file("PLAVIK.PRN"), "\f");
+    setenv("PLAVIK_PRINTER", (dir() + "/elsewhere.out").c_str(), 1);
+    FF();
+    rt::printer_close();
+    unsetenv("PLAVIK_PRINTER");
+    EXPECT_EQ(read_file("elsewhere.out"), "\f");
+    EXPECT_EQ(read_file("PLAVIK.PRN"), "\f");
+}
+
 TEST_F(KeyHelpers, F9AndF10WorkOnTheMainMenu) {
     const std::string printer = dir() + "/printer.out";
     setenv("PLAVIK_PRINTER", printer.c_str(), 1);

@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "app/app_fixture.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "board_process.h"
 #include "comm/transfer.h"
 #include "platform/platform.h"

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "board_process.h"
-#include "app/shared.h"
+#include "app/message_line.h"
 #include "comm/modem_fixture.h"
 #include "comm/zmodem.h"
 

@@ -58,7 +58,7 @@ TEST_F(FilePrompt, NameWithoutWildcards) {
     keys().press("Enter");
     EXPECT_TRUE(DBNGET("wao.txt"));
     EXPECT_TRUE(same_name(G().FNAME, "wao.txt")) << G().FNAME;
-    EXPECT_EQ(G().M_TEMPDAT, "01/09/26");
+    EXPECT_EQ(line_reader().M_TEMPDAT, "01/09/26");
 }
 
 TEST_F(FilePrompt, MissingFile) {
@@ -180,7 +180,7 @@ TEST_F(FilePrompt, PatternWithADirectory) {
     EXPECT_TRUE(same_name(G().FNAME, "incoming/wao.txt")) << G().FNAME;
     EXPECT_EQ(G().FNAME.substr(9), "wao.txt") << "the name as it is on disk";
     EXPECT_TRUE(REGISTRY(G().FNAME, false));
-    EXPECT_EQ(G().M_TEMPDAT, "02/13/26");
+    EXPECT_EQ(line_reader().M_TEMPDAT, "02/13/26");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ protected:
         std::vector<std::string> out;
         for (int guard = 0; guard < 100000; ++guard) {
             std::string l = FREADCR(h);
-            if (G().M_EOF) {
+            if (line_reader().M_EOF) {
                 EXPECT_EQ(l, "");
                 break;
             }
@@ -87,14 +87,34 @@ TEST_F(LineReader, EndOfFileRepeats) {
     const int h = rt::file_open("r.txt");
     reset_line_reader();
     EXPECT_EQ(FREADCR(h), "ONE");
-    EXPECT_FALSE(G().M_EOF);
-    EXPECT_EQ(G().M_LINE, 1);
+    EXPECT_FALSE(line_reader().M_EOF);
+    EXPECT_EQ(line_reader().M_LINE, 1);
     for (long n = 2; n <= 5; ++n) {
         EXPECT_EQ(FREADCR(h), "");
-        EXPECT_TRUE(G().M_EOF);
-        EXPECT_EQ(G().M_LINE, n);
+        EXPECT_TRUE(line_reader().M_EOF);
+        EXPECT_EQ(line_reader().M_LINE, n);
     }
     rt::file_close(h);
+}
+
+// The reader's state belongs to one run: a new run finds no file read,
+// the block at its standard size and no header text.
+TEST_F(LineReader, ANewRunStartsTheReaderAfresh) {
+    write_file("r.txt", "ONE\r\n");
+    const int h = rt::file_open("r.txt");
+    reset_line_reader();
+    line_reader().M_BUFSIZE = 8;
+    line_reader().M_TEMPDAT = "01/09/26";
+    FREADCR(h);
+    FREADCR(h);
+    rt::file_close(h);
+    ASSERT_TRUE(line_reader().M_EOF);
+    reset_globals();
+    EXPECT_FALSE(line_reader().M_EOF);
+    EXPECT_EQ(line_reader().M_LINE, 0);
+    EXPECT_EQ(line_reader().M_BUFSIZE, 32256);
+    EXPECT_EQ(line_reader().M_TEMPDAT, "");
+    EXPECT_EQ(line_reader().M_BUF1POS, 0u);
 }
 
 TEST_F(LineReader, HeldTextNeverPassesTheBlock) {
@@ -103,11 +123,11 @@ TEST_F(LineReader, HeldTextNeverPassesTheBlock) {
     write_file("r.txt", text);
     const int h = rt::file_open("r.txt");
     reset_line_reader();
-    while (FREADCR(h), !G().M_EOF) {
-        ASSERT_LE(G().M_BUF1.size() - G().M_BUF1POS, BLOCK);
-        ASSERT_LE(G().M_BUF0.size(), BLOCK);
+    while (FREADCR(h), !line_reader().M_EOF) {
+        ASSERT_LE(line_reader().M_BUF1.size() - line_reader().M_BUF1POS, BLOCK);
+        ASSERT_LE(line_reader().M_BUF0.size(), BLOCK);
     }
-    EXPECT_EQ(G().M_LINE, 4001);
+    EXPECT_EQ(line_reader().M_LINE, 4001);
     rt::file_close(h);
 }
 

@@ -71,7 +71,7 @@ protected:
     // The screen's rows 20 to 24 at the key poll before line 36 (in job 4).
     void watch_rows(std::vector<std::string>& rows) {
         waits_->on_key = [this, &rows](bool poll) {
-            if (!poll || G().M_LINE != 35) return;
+            if (!poll || line_reader().M_LINE != 35) return;
             rows.clear();
             for (int r = 20; r < rt::ROWS; ++r) rows.push_back(row(r));
         };
@@ -289,7 +289,7 @@ TEST_F(Import, AKeyEndsTheProgramWithTheRecordsSoFar) {
     keys().type("q");
     EXPECT_THROW(NEWJOB(), rt::ProgramEnd);
     EXPECT_TRUE(rt::R().screen.cursor_shown());
-    EXPECT_EQ(G().M_LINE, 67);
+    EXPECT_EQ(line_reader().M_LINE, 67);
     rt::R().areas.close_all();
 
     auto t = rt::Table::open("PLAVIK.DBF");

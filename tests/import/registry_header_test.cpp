@@ -33,7 +33,7 @@ TEST_F(RegistryHeader, Cases) {
         write_file("reg.txt", c.bytes);
         EXPECT_EQ(REGISTRY("reg.txt", false), c.ok) << c.what;
         if (c.ok) {
-            EXPECT_EQ(G().M_TEMPDAT, c.tempdat) << c.what;
+            EXPECT_EQ(line_reader().M_TEMPDAT, c.tempdat) << c.what;
         }
     }
     EXPECT_FALSE(REGISTRY("missing.txt", false));

@@ -1,5 +1,5 @@
-// Printer output: a byte stream named by PLAVIK_PRINTER (a file appended to,
-// or "|command" piped into), positioned by rows and columns as on a line
+// Printer output: a byte stream the program names (a file appended to, or
+// "|command" piped into), positioned by rows and columns as on a line
 // printer: CR LF pairs down to a row, blanks across to a column.
 //
 // Output is collected in a buffer and written in large pieces; print_flush()
@@ -47,9 +47,9 @@ using Printer = PrinterStream;
 
 Printer& P() { return R().printer.get(); }
 
-std::string device() {
-    const char* env = std::getenv("PLAVIK_PRINTER");
-    return env && *env ? env : "PLAVIK.PRN";
+std::string& device() {
+    static std::string name;
+    return name;
 }
 
 // Ends the stream; for a command, true when it took its input and succeeded.
@@ -82,6 +82,7 @@ bool open_stream() {
     Printer& p = P();
     if (p.fd >= 0) return true;
     const std::string dev = device();
+    if (dev.empty()) return false;
     p.is_command = dev[0] == '|';
     if (p.is_command) {
         // A command that dies must give "not ready", not end the program.
@@ -168,6 +169,8 @@ void track(const std::string& bytes) {
 }
 
 }  // namespace
+
+void set_printer(const std::string& name) { device() = name; }
 
 void print_at(int row, int col, const std::string& text) {
     Printer& p = P();

@@ -28,8 +28,8 @@ private:
     bool held_ = false;
 };
 
-// Keeps a rectangle (the whole screen by default), the cursor's place and
-// visibility and the colours; puts them all back when the routine returns.
+// Keeps a rectangle (the whole screen by default, none with CursorOnly),
+// the cursor's place and visibility and the colours; puts them all back when the routine returns.
 // A routine left by an error leaves the screen as it stands, so that the
 // error's own message is what the user sees.
 class ScreenGuard {
@@ -38,6 +38,13 @@ public:
     ScreenGuard(int top, int left, int bottom, int right)
         : region_(R().screen.save(top, left, bottom, right)),
           row_(R().screen.row()), col_(R().screen.col()),
+          cursor_(R().screen.cursor_shown()), colors_(R().screen.colors()),
+          unwinding_(std::uncaught_exceptions()) {}
+    // The cursor and the colours alone, for a routine whose writing stays
+    // on the screen.
+    struct CursorOnly {};
+    explicit ScreenGuard(CursorOnly)
+        : row_(R().screen.row()), col_(R().screen.col()),
           cursor_(R().screen.cursor_shown()), colors_(R().screen.colors()),
           unwinding_(std::uncaught_exceptions()) {}
     ~ScreenGuard() {

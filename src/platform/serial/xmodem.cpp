@@ -21,7 +21,7 @@ long long ByteLine::now_ms() {
 
 namespace {
 
-using namespace xc;
+using namespace xmodem_byte;
 
 // What stopped a wait before its time.
 enum class Stop { None, Carrier, User };

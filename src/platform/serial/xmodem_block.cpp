@@ -32,7 +32,7 @@ uint8_t checksum8(const uint8_t* p, size_t n) {
 }
 
 size_t block_data_size(uint8_t header) {
-    return header == xc::SOH ? 128 : header == xc::STX ? 1024 : 0;
+    return header == xmodem_byte::SOH ? 128 : header == xmodem_byte::STX ? 1024 : 0;
 }
 
 BlockCheck check_block(const uint8_t* body, size_t body_size, size_t data_size, bool crc) {
@@ -50,11 +50,11 @@ std::vector<uint8_t> build_block(uint8_t number, const uint8_t* data, size_t n, 
                                  bool crc) {
     std::vector<uint8_t> b;
     b.reserve(3 + data_size + 2);
-    b.push_back(data_size == 1024 ? xc::STX : xc::SOH);
+    b.push_back(data_size == 1024 ? xmodem_byte::STX : xmodem_byte::SOH);
     b.push_back(number);
     b.push_back(uint8_t(~number));
     b.insert(b.end(), data, data + n);
-    b.resize(3 + data_size, xc::SUB);
+    b.resize(3 + data_size, xmodem_byte::SUB);
     if (crc) {
         const uint16_t c = crc16_xmodem(b.data() + 3, data_size);
         b.push_back(uint8_t(c >> 8));

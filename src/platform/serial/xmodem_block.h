@@ -8,7 +8,8 @@
 
 namespace rt::serial {
 
-namespace xc {
+// The bytes of the protocol: block headers, answers, the pad byte and the CRC request.
+namespace xmodem_byte {
 constexpr uint8_t SOH = 0x01, STX = 0x02, EOT = 0x04, ACK = 0x06, BS = 0x08, NAK = 0x15,
                   CAN = 0x18, SUB = 0x1A, C = 'C';
 }

@@ -677,6 +677,8 @@ void Table::set_filter(const std::string& expr) {
 
 const std::string& Table::filter() const { return p_->filter_text; }
 
+const ExprScope& Table::scope() const { return p_->ctx; }
+
 bool Table::passes() { return p_->test_current(); }
 
 long Table::count_true(int field) {

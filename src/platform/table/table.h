@@ -12,6 +12,7 @@
 namespace rt {
 
 class Expr;
+class ExprScope;
 
 // Raised for a damaged table, a file that cannot be created or opened, a bad
 // filter text and every other failure of the engine. The run time's error
@@ -100,6 +101,9 @@ public:
     // logical expression.
     void set_filter(const std::string& expr);
     const std::string& filter() const;
+    // The fields of the current record as an expression names them: a
+    // scope to compile, check the type of or evaluate an expression on.
+    const ExprScope& scope() const;
     bool passes();               // the current record passes the filter (true without one)
 
     long count();                            // records passing the filter, from the top

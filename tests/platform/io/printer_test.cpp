@@ -1,4 +1,4 @@
-// Printer output into a file or a command named by PLAVIK_PRINTER:
+// Printer output into a file or a command the program names:
 // positioning bytes, form feed, appending, and a printer not ready.
 #include <gtest/gtest.h>
 
@@ -26,10 +26,10 @@ protected:
     }
     void TearDown() override {
         rt::printer_close();
-        unsetenv("PLAVIK_PRINTER");
+        rt::set_printer("");
         Headless::TearDown();
     }
-    static void use(const std::string& device) { setenv("PLAVIK_PRINTER", device.c_str(), 1); }
+    static void use(const std::string& device) { rt::set_printer(device); }
     // What reaches the process's standard output and error (the terminal,
     // under the program) while `work` runs.
     std::string terminal_output(const std::function<void()>& work) {
@@ -140,11 +140,17 @@ TEST_F(Printer, AppendsToAnExistingFile) {
     EXPECT_EQ(printed(), "earlier output\f");
 }
 
-TEST_F(Printer, DefaultIsPlavikPrnInTheCurrentDirectory) {
-    unsetenv("PLAVIK_PRINTER");
-    rt::print_at(0, 1, "z");
+TEST_F(Printer, NoneNamedIsNotReady) {
+    use("");
+    keys().type("N");
+    EXPECT_THROW(
+        {
+            rt::print_at(1, 0, "no printer");
+            rt::print_flush();
+        },
+        rt::ProgramEnd);
+    EXPECT_EQ(rt::rtrim(row(0)), "Printer not ready Retry? (Y/N)");
     rt::printer_close();
-    EXPECT_EQ(read_file("PLAVIK.PRN"), " z");
 }
 
 TEST_F(Printer, PipeIntoACommand) {

@@ -21,12 +21,12 @@
 namespace plavik::test {
 namespace {
 
-namespace ks = rt::serial;
+namespace serial = rt::serial;
 
 class KitXmodem : public Headless {
 protected:
     void TearDown() override {
-        ks::CLOSECOMM(0);
+        serial::CLOSECOMM(0);
         relay_.reset();
         unsetenv("PLAVIK_COM1");
         Headless::TearDown();
@@ -46,17 +46,17 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         setenv("PLAVIK_COM1", (std::filesystem::current_path() / "link").c_str(), 1);
-        ASSERT_EQ(ks::OPENCOMM(0, 1030, 1030), 0);
-        ASSERT_EQ(ks::SETBAUD(0, 56000, 0, 1, 8), 0);
+        ASSERT_EQ(serial::OPENCOMM(0, 1030, 1030), 0);
+        ASSERT_EQ(serial::SETBAUD(0, 56000, 0, 1, 8), 0);
     }
     void wait_for_carrier() {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!ks::STATUSCD(0)) {
+        while (!serial::STATUSCD(0)) {
             ASSERT_LT(std::chrono::steady_clock::now(), end) << "no CONNECT line came";
-            ks::RXCOUNT(0);
+            serial::RXCOUNT(0);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ks::RXFLUSH(0);
+        serial::RXFLUSH(0);
     }
     std::unique_ptr<PeerProcess> relay_;
 };
@@ -67,12 +67,12 @@ TEST_F(KitXmodem, ResultWordsInsideTheFileDoNotDropTheCarrier) {
     write_file("SEND.TXT", text);
     start_peer("printf 'CONNECT 57600\\r\\n'\nexec sx -q SEND.TXT\n");
     wait_for_carrier();
-    EXPECT_EQ(ks::RXXMODEM(0, "GOT.TXT"), 0);
+    EXPECT_EQ(serial::RXXMODEM(0, "GOT.TXT"), 0);
     const std::string got = read_file("GOT.TXT");
     ASSERT_GE(got.size(), text.size());
     EXPECT_EQ(got.substr(0, text.size()), text);
     // After the transfer the modem's words count again.
-    EXPECT_TRUE(ks::STATUSCD(0));
+    EXPECT_TRUE(serial::STATUSCD(0));
 }
 
 }  // namespace

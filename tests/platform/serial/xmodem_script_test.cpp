@@ -15,7 +15,7 @@ namespace plavik::test {
 namespace {
 
 using namespace rt::serial;
-using namespace rt::serial::xc;
+using namespace rt::serial::xmodem_byte;
 
 std::vector<uint8_t> block(uint8_t n, char fill, bool crc = true, size_t size = 128) {
     const std::string d(size, fill);

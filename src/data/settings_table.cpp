@@ -1,0 +1,39 @@
+// The settings table: opening or creation, a setting read and written.
+#include "data/settings_table.h"
+
+#include "app/retry.h"
+#include "data/tables.h"
+#include "platform/io/files.h"
+
+namespace plavik {
+
+bool settings_open() { return rt::R().areas.area(SETTINGS_AREA) != nullptr; }
+
+rt::Table& settings_table() {
+    rt::Table* t = rt::R().areas.area(SETTINGS_AREA);
+    if (!t) throw rt::TableError("The settings table is not open");
+    return *t;
+}
+
+rt::Table& open_settings_table() {
+    rt::WorkAreas& a = rt::R().areas;
+    a.select(SETTINGS_AREA);
+    if (!a.current()) {
+        if (!rt::file_exists(SETTINGS_FILE)) with_retry([] { create_settings(); });
+        with_retry([&a] { a.use(SETTINGS_FILE, SETTINGS_ALIAS); });
+    }
+    return *a.current();
+}
+
+rt::Value setting(const char* field) {
+    const rt::Table* t = rt::R().areas.area(SETTINGS_AREA);
+    return t ? t->get(field) : rt::Value();
+}
+
+void store_setting(const char* field, const rt::Value& v) {
+    rt::Table& t = settings_table();
+    t.set(field, v);
+    t.flush();
+}
+
+}  // namespace plavik

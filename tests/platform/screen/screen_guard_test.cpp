@@ -1,0 +1,80 @@
+// The screen guard: what it puts back when the routine returns, what it
+// leaves when the routine is left by an error, and the cursor-only form
+// whose writing stays.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "platform/screen/held_region.h"
+#include "support/headless.h"
+
+namespace plavik::test {
+namespace {
+
+using ScreenGuard = Headless;
+
+// A screen to guard: text on row 5, the cursor at (7, 9) shown, the
+// colours "W/N,N/W".
+void set_scene() {
+    rt::Screen& s = rt::R().screen;
+    s.set_color("W/N,N/W");
+    s.say(5, 0, "before");
+    s.set_cursor(7, 9);
+    s.show_cursor(true);
+}
+
+void scribble() {
+    rt::Screen& s = rt::R().screen;
+    s.set_color("N/W,W/N");
+    s.say(5, 0, "AFTER!");
+    s.show_cursor(false);
+}
+
+TEST_F(ScreenGuard, AReturnPutsBackTheScreenTheCursorAndTheColours) {
+    set_scene();
+    const rt::Colors before = rt::R().screen.colors();
+    ASSERT_EQ(before.standard, 0x07);
+    {
+        const rt::ScreenGuard guard;
+        scribble();
+    }
+    rt::Screen& s = rt::R().screen;
+    EXPECT_EQ(at(5, 0, 6), "before");
+    EXPECT_EQ(s.row(), 7);
+    EXPECT_EQ(s.col(), 9);
+    EXPECT_TRUE(s.cursor_shown());
+    EXPECT_EQ(s.colors().standard, before.standard);
+    EXPECT_EQ(s.colors().enhanced, before.enhanced);
+}
+
+TEST_F(ScreenGuard, CursorOnlyLeavesTheWritingAndPutsBackTheRest) {
+    set_scene();
+    const rt::Colors before = rt::R().screen.colors();
+    ASSERT_EQ(before.standard, 0x07);
+    {
+        const rt::ScreenGuard guard(rt::ScreenGuard::CursorOnly{});
+        scribble();
+    }
+    rt::Screen& s = rt::R().screen;
+    EXPECT_EQ(at(5, 0, 6), "AFTER!");
+    EXPECT_EQ(s.row(), 7);
+    EXPECT_EQ(s.col(), 9);
+    EXPECT_TRUE(s.cursor_shown());
+    EXPECT_EQ(s.colors().standard, before.standard);
+    EXPECT_EQ(s.colors().enhanced, before.enhanced);
+}
+
+TEST_F(ScreenGuard, AnErrorLeavesTheScreenAsItStands) {
+    set_scene();
+    try {
+        const rt::ScreenGuard guard;
+        scribble();
+        throw std::runtime_error("stop");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(at(5, 0, 6), "AFTER!");
+    EXPECT_FALSE(rt::R().screen.cursor_shown());
+}
+
+}  // namespace
+}  // namespace plavik::test
