@@ -121,7 +121,7 @@ int main() {
         data[i] = char(x >> 24);
     }
     std::ofstream(file, std::ios::binary) << data;
-    ::setenv("PLAVIK_COM1", "modem:internet", 1);
+    rt::serial::set_device(0, "modem:internet");
     std::string telnet;
     for (const char* a : TELNET) telnet += std::string(telnet.empty() ? "" : " ") + a;
     std::printf("line: %zu random bytes (%zu of them 255), %d interleaved pairs, loopback TCP, the same\n"

@@ -148,7 +148,7 @@ double ours(Pty& pty, const std::string& file, size_t& painted, std::vector<rt::
     const int hook = rt::add_idle_hook([] {
         if (!STATUSCD(0)) rt::R().queue.push_back(rt::key_char(' '));
     });
-    ::setenv("PLAVIK_COM1", "modem:internet", 1);
+    rt::serial::set_device(0, "modem:internet");
     plavik::ModemRun& m = plavik::M();
     m = plavik::ModemRun{};
     m.set.PORT = 0;

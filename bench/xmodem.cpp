@@ -190,7 +190,7 @@ Run ours(const std::string& data) {
     std::filesystem::remove("OURS.BIN");
     Line line;
     namespace serial = rt::serial;
-    ::setenv("PLAVIK_COM1", line.receiver_path().c_str(), 1);
+    rt::serial::set_device(0, line.receiver_path().c_str());
     if (serial::OPENCOMM(0, 1030, 1030) != 0 || serial::SETBAUD(0, 56000, 0, 1, 8) != 0) {
         std::fprintf(stderr, "plavik: COM1 does not open\n");
         std::exit(1);

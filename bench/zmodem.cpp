@@ -49,32 +49,32 @@ std::unique_ptr<plavik::test::PeerProcess> board(int& port) {
 }
 
 double ours(const std::string& data) {
-    namespace ks = rt::serial;
+    namespace serial = rt::serial;
     std::filesystem::remove("ours/SEND.BIN");
     int port = 0;
     const auto b = board(port);
     std::filesystem::current_path("ours");
-    ::setenv("PLAVIK_COM1", "modem:internet", 1);
-    if (ks::OPENCOMM(0, 1030, 1030) != 0) {
+    rt::serial::set_device(0, "modem:internet");
+    if (serial::OPENCOMM(0, 1030, 1030) != 0) {
         std::fprintf(stderr, "plavik: COM1 does not open\n");
         std::exit(1);
     }
     const auto t0 = Clock::now();
-    ks::SMDIAL(0, "127.0.0.1:" + std::to_string(port));
-    while (!ks::STATUSCD(0)) ks::RXCOUNT(0);
+    serial::SMDIAL(0, "127.0.0.1:" + std::to_string(port));
+    while (!serial::STATUSCD(0)) serial::RXCOUNT(0);
     // The terminal's passes until the watch finds the board's start.
     plavik::ZmodemWatch& w = plavik::zmodem_watch();
     w.reset();
     plavik::ZmodemStart start = plavik::ZmodemStart::None;
-    while (start == plavik::ZmodemStart::None && ks::STATUSCD(0)) {
-        std::string chunk = ks::RXBUF(0, std::min(ks::RXCOUNT(0), 150), 12);
+    while (start == plavik::ZmodemStart::None && serial::STATUSCD(0)) {
+        std::string chunk = serial::RXBUF(0, std::min(serial::RXCOUNT(0), 150), 12);
         start = w.scan(chunk);
     }
     // The message at the end takes a key.
     static_cast<rt::HeadlessBackend&>(rt::R().backend()).press("Enter");
     plavik::ZMODEM(start);
     const double s = secs_since(t0);
-    ks::CLOSECOMM(0);
+    serial::CLOSECOMM(0);
     std::filesystem::current_path("..");
     b->wait();
     if (!same("ours/SEND.BIN", data)) {

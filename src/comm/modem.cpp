@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <string>
 
 #include "app/globals.h"
 #include "app/message_line.h"
@@ -84,9 +86,19 @@ std::string why_not_assigned(int code) {
     }
 }
 
+// COM1..COM4 are the devices PLAVIK_COM1..PLAVIK_COM4 name, each read as
+// the dialler opens its port (unset or empty: /dev/ttyS0../dev/ttyS3).
+void name_com_devices() {
+    for (int n = 0; n < 4; ++n) {
+        const char* env = std::getenv(("PLAVIK_COM" + std::to_string(n + 1)).c_str());
+        set_device(n, env ? env : "");
+    }
+}
+
 bool open_port() {
     const ModemSettings& st = M().set;
     const int port = st.PORT;
+    name_com_devices();
     if ((port == 2 || port == 3) && !blank(st.BASEIO)) {
         const int r = SWSETDEV(port, long(HEX2DEC(st.BASEIO)), st.IRQ);
         pause_delay();

@@ -40,6 +40,7 @@ protected:
         for (int p = 0; p < 4; ++p) rt::serial::CLOSECOMM(p);
         ::unsetenv("PLAVIK_COM1");
         ::unsetenv("PLAVIK_COM3");
+        for (int p = 0; p < 4; ++p) rt::serial::set_device(p, "");
         modem_.reset();
         Headless::TearDown();
     }
@@ -48,7 +49,10 @@ protected:
         // The answer comes after the dialler's pause, as a real line's does.
         modem_ = std::make_unique<PeerProcess>(std::vector<std::string>{
             peer_program("test_modem"), "--speed", std::to_string(speed), "--answer-ms", "500"});
+        // The dialler names COM1 from the environment; a test that opens
+        // the port itself finds it named to the kit as well.
         ::setenv("PLAVIK_COM1", modem_->line().c_str(), 1);
+        rt::serial::set_device(0, modem_->line());
     }
 
     template <class V>

@@ -151,6 +151,7 @@ TEST_F(ModemTest, OpeningFailures) {
          [this] {
              start_modem();
              ::setenv("PLAVIK_COM3", modem_->line().c_str(), 1);
+             rt::serial::set_device(2, modem_->line());
              set("PORT", 2);
              set("BASEIO", "3E8 ");
              set("IRQ", 5);

@@ -41,12 +41,15 @@ protected:
         a.use("PLAVIK.INI", "SETTINGS");
         a.current()->set("PORT", rt::Value(COM3));
         a.current()->flush();
+        // The dialler names the device from the environment; the tests that
+        // open the port themselves name it to the kit.
         ::setenv("PLAVIK_COM3", "modem:internet", 1);
-        ::setenv("PLAVIK_COM3", "modem:internet", 1);
+        set_device(COM3, "modem:internet");
     }
     void TearDown() override {
         CLOSECOMM(COM3);
         ::unsetenv("PLAVIK_COM3");
+        set_device(COM3, "");
         AppTest::TearDown();
     }
     // Dials the board and waits for its menu.

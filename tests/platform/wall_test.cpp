@@ -231,3 +231,25 @@ TEST(Wall, TheSourceTreeKeepsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The run time names none of the program's files or settings: the program
+// hands it the printer and the COM devices.
+TEST(Wall, TheRunTimeNamesNoProgramFileOrVariable) {
+    const fs::path platform = fs::path(PLAVIK_SOURCE_DIR) / "src" / "platform";
+    const char* const names[] = {"PLAVIK_PRINTER", "PLAVIK.PRN", "PLAVIK_COM", "PLAVIK.DBF", "PLAVIK.INI", "PLVHLP"};
+    std::string report;
+    for (const auto& e : fs::recursive_directory_iterator(platform)) {
+        if (!e.is_regular_file()) continue;
+        std::ifstream in(e.path());
+        std::string line;
+        for (int n = 1; std::getline(in, line); ++n)
+            for (const char* name : names)
+                if (line.find(name) != std::string::npos)
+                    report += fs::relative(e.path(), platform).string() + ":" + std::to_string(n) + ": " + line + "\n";
+    }
+    EXPECT_EQ(report, "");
+}
+
+}  // namespace

@@ -5,9 +5,9 @@
 // include "platform/serial/kit.h" and call the operations by their names
 // (rt::serial::OPENCOMM, ... or after `using namespace rt::serial`).
 //
-// Ports are numbered 0..3 (COM1..COM4). COMn is the device named by the
-// environment variable PLAVIK_COMn (default /dev/ttyS0../dev/ttyS3), read
-// when the port is opened. A device is one of three kinds of line:
+// Ports are numbered 0..3 (COM1..COM4). COMn is the device the caller named
+// with set_device (default /dev/ttyS0../dev/ttyS3), looked up when the port
+// is opened. A device is one of three kinds of line:
 //   - a serial device, driven through termios (speed, parity with mark and
 //     space, stop and data bits, DTR, RTS, carrier detect from the modem
 //     lines, RTS/CTS and XON/XOFF, break), a real Hayes modem behind it;
@@ -60,6 +60,10 @@ inline constexpr int XM_REMOTE_CANCEL = -82;
 inline constexpr int XM_FAILED = -80;         // too many errors, or another transmission failure
 
 // --- ports ------------------------------------------------------------------
+// Names the device of port n (0..3): a serial device path, a pseudo-terminal
+// of a modem emulator, or "modem:internet"; "" for the default /dev/ttySn.
+// A port already open keeps its device until it is closed.
+void set_device(int port, const std::string& device);
 // True when the port's device is there: the device can be opened and is a
 // terminal, or it is the internet modem. An open port is present.
 bool DEVICEPRES(int port);

@@ -47,7 +47,7 @@ std::unique_ptr<Line> make_termios_line(const std::string& path);
 std::unique_ptr<Line> make_word_carrier_line(const std::string& path);
 std::unique_ptr<Line> make_internet_modem();
 
-// The device of port n (0..3): PLAVIK_COMn+1, default /dev/ttySn.
+// The device of port n (0..3): the one named by set_device, default /dev/ttySn.
 std::string device_of(int port);
 
 // A line speed termios knows (56000 standing for 57,600 bit/s).

@@ -39,10 +39,16 @@ double now() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+namespace {
+std::string named_devices[4];
+}
+
+void set_device(int port, const std::string& device) {
+    if (port >= 0 && port < 4) named_devices[port] = device;
+}
+
 std::string device_of(int port) {
-    const std::string var = "PLAVIK_COM" + std::to_string(port + 1);
-    const char* v = std::getenv(var.c_str());
-    if (v && *v) return v;
+    if (port >= 0 && port < 4 && !named_devices[port].empty()) return named_devices[port];
     return "/dev/ttyS" + std::to_string(port);
 }
 

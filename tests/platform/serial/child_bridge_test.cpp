@@ -22,13 +22,13 @@ constexpr int COM3 = 2;
 class ChildBridge : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("PLAVIK_COM3", "modem:internet", 1);
+        rt::serial::set_device(2, "modem:internet");
         ASSERT_EQ(OPENCOMM(COM3, 1030, 1030), OK);
         dir_ = make_temp_dir("bridge");
     }
     void TearDown() override {
         CLOSECOMM(COM3);
-        ::unsetenv("PLAVIK_COM3");
+        rt::serial::set_device(2, "");
         remove_tree(dir_);
     }
     void call(const std::string& board) {

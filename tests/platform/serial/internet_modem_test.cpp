@@ -25,14 +25,14 @@ constexpr int COM3 = 2;
 class InternetModem : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("PLAVIK_COM3", "modem:internet", 1);
+        rt::serial::set_device(2, "modem:internet");
         ASSERT_EQ(OPENCOMM(COM3, 4096, 4096), OK);
         ASSERT_EQ(SETBAUD(COM3, 56000, 0, 1, 8), OK);
         dir_ = make_temp_dir("inetmodem");
     }
     void TearDown() override {
         CLOSECOMM(COM3);
-        ::unsetenv("PLAVIK_COM3");
+        rt::serial::set_device(2, "");
         remove_tree(dir_);
     }
     // Sends a command line without echo of its own and returns the result word.

@@ -24,13 +24,13 @@ class PtyModem : public ::testing::Test {
 protected:
     void SetUp() override {
         modem_ = start_test_modem(2400);
-        ::setenv("PLAVIK_COM1", modem_->line().c_str(), 1);
+        rt::serial::set_device(0, modem_->line().c_str());
         ASSERT_EQ(OPENCOMM(0, 1030, 1030), OK);
         ASSERT_EQ(SETBAUD(0, 2400, 0, 1, 8), OK);
     }
     void TearDown() override {
         CLOSECOMM(0);
-        ::unsetenv("PLAVIK_COM1");
+        rt::serial::set_device(0, "");
     }
     void connect() {
         ASSERT_EQ(SMDIAL(0, "5551234"), OK);
@@ -262,13 +262,13 @@ TEST(SerialDevices, MissingAndNonTerminalDevices) {
         {"modem:internet", true, OK},
     };
     for (const Case& c : cases) {
-        ::setenv("PLAVIK_COM2", c.device, 1);
+        rt::serial::set_device(1, c.device);
         EXPECT_EQ(DEVICEPRES(1), c.present) << c.device;
         EXPECT_EQ(SWSETDEV(1, 0x2F8, 3), c.present ? OK : ERR_NO_DEVICE) << c.device;
         EXPECT_EQ(OPENCOMM(1, 1030, 1030), c.open) << c.device;
         CLOSECOMM(1);
     }
-    ::unsetenv("PLAVIK_COM2");
+    rt::serial::set_device(1, "");
 }
 
 TEST(SerialClock, CursorAndSeconds) {

@@ -28,7 +28,7 @@ protected:
     void TearDown() override {
         serial::CLOSECOMM(0);
         relay_.reset();
-        unsetenv("PLAVIK_COM1");
+        rt::serial::set_device(0, "");
         Headless::TearDown();
     }
     // The relay: socat runs the peer script on one terminal and links a
@@ -45,7 +45,7 @@ protected:
             ASSERT_LT(std::chrono::steady_clock::now(), end) << "socat made no terminal";
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        setenv("PLAVIK_COM1", (std::filesystem::current_path() / "link").c_str(), 1);
+        rt::serial::set_device(0, (std::filesystem::current_path() / "link").c_str());
         ASSERT_EQ(serial::OPENCOMM(0, 1030, 1030), 0);
         ASSERT_EQ(serial::SETBAUD(0, 56000, 0, 1, 8), 0);
     }
