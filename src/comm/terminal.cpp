@@ -24,10 +24,6 @@ constexpr char FORM_FEED = 12;
 constexpr int BREAK_TICKS = 18;
 constexpr int TYPEAHEAD = 200;
 
-// BIOS key words of PgDn and PgUp, whose key codes are those of Ctrl-C and Ctrl-R.
-constexpr int BIOS_PGDN = 20736, BIOS_PGUP = 18688;
-constexpr int ALT_F4 = rt::K::ALT_F1 - 3;
-constexpr int ALT_E = 274, ALT_X = 301, ALT_B = 304, ALT_H = 291, ALT_Z = 300;
 
 void help_box() {
     rt::Screen& s = rt::R().screen;
@@ -80,29 +76,29 @@ void receive_pass() {
 bool act(int key, int bios) {
     const int port = M().set.PORT;
     rt::Screen& s = rt::R().screen;
-    if (bios == BIOS_PGDN) {
+    if (bios == rt::BIOS::PGDN) {
         DOWNLOAD();
-    } else if (bios == BIOS_PGUP) {
+    } else if (bios == rt::BIOS::PGUP) {
         UPLOAD();
     } else if (key == rt::K::F1) {
         help_box();
     } else if (key >= 0 && key <= 255) {
         if (G().M_DEBUG > 0) s.say(23, 0, "   " + N2C(rt::Value(double(key))));
         TXCHAR(port, char(key));
-    } else if (key == ALT_F4) {
+    } else if (key == rt::K::ALT_F4) {
         shell();
-    } else if (key == ALT_E) {
+    } else if (key == rt::K::ALT_E) {
         MDMEDIT();
         s.show_cursor(true);
-    } else if (key == ALT_X) {
+    } else if (key == rt::K::ALT_X) {
         s.clear();
         s.say(2, 0, "exit to DOS");
         return false;
-    } else if (key == ALT_B) {
+    } else if (key == rt::K::ALT_B) {
         TXBREAK(port, BREAK_TICKS);
-    } else if (key == ALT_H) {
+    } else if (key == rt::K::ALT_H) {
         HANGUP();
-    } else if (key == ALT_Z) {
+    } else if (key == rt::K::ALT_Z) {
         ZUPLOAD(false);
     }
     return true;

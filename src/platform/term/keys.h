@@ -17,7 +17,16 @@ constexpr int F1  = 28,  F2  = -1,  F3  = -2,  F4  = -3,  F5  = -4,  F6 = -5;
 constexpr int F7  = -6,  F8  = -7,  F9  = -8,  F10 = -9,  F11 = -40, F12 = -41;
 constexpr int SHIFT_F1 = -10, CTRL_F1 = -20, ALT_F1 = -30;   // then F2..F10 one lower each
 constexpr int ALT_BASE = 256;   // Alt-letter: 256 + the letter's scan code
+constexpr int ALT_F4 = ALT_F1 - 3;
+constexpr int ALT_E = ALT_BASE + 18, ALT_H = ALT_BASE + 35, ALT_Z = ALT_BASE + 44;
+constexpr int ALT_X = ALT_BASE + 45, ALT_B = ALT_BASE + 48;
 }  // namespace K
+
+// BIOS key words (scan code x 256 + character code) of keys whose run-time
+// code another key shares: PgDn's is that of Ctrl-C, PgUp's that of Ctrl-R.
+namespace BIOS {
+constexpr int PGUP = 0x4900, PGDN = 0x5100;
+}  // namespace BIOS
 
 struct KeyEvent {
     int code = 0;        // the run time's key code

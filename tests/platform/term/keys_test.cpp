@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
 #include "platform/term/keys.h"
 
@@ -49,6 +50,16 @@ TEST(Keys, CharactersAndTheirShortcuts) {
     EXPECT_EQ(rt::key_char(0x82).bios, 0x82);
     EXPECT_NE(rt::key_char(0).code, 0);                 // Ctrl-@ is a key, not "no key"
     EXPECT_EQ(rt::key_char(0).bios, 0x0300);
+}
+
+// The named constants the program uses stand for the keys the table names.
+TEST(Keys, NamedConstantsAreTheTablesKeys) {
+    const std::pair<const char*, int> codes[] = {{"Alt-F4", rt::K::ALT_F4}, {"Alt-E", rt::K::ALT_E},
+                                                 {"Alt-H", rt::K::ALT_H},   {"Alt-Z", rt::K::ALT_Z},
+                                                 {"Alt-X", rt::K::ALT_X},   {"Alt-B", rt::K::ALT_B}};
+    for (const auto& [name, code] : codes) EXPECT_EQ(rt::key_named(name).code, code) << name;
+    EXPECT_EQ(rt::key_named("PgUp").bios, rt::BIOS::PGUP);
+    EXPECT_EQ(rt::key_named("PgDn").bios, rt::BIOS::PGDN);
 }
 
 TEST(Keys, ScanCodesOfLetters) {
