@@ -277,10 +277,8 @@ bool connection() {
 
 }  // namespace
 
-ModemRun& M() {
-    static ModemRun run;
-    return run;
-}
+// A new run starts the dialler's state afresh.
+ModemRun& M() { return run_local<ModemRun>(); }
 
 void pause_delay() { SWDELAY(M().set.DELAY); }
 
