@@ -13,6 +13,7 @@
 #include "subset/criterion_helpers.h"
 #include "subset/subset_format.h"
 #include "subset/subset_fixture.h"
+#include "support/crash_points.h"
 #include "support/small_disk.h"
 
 namespace plavik::test {
@@ -162,6 +163,33 @@ TEST_F(SubsetFiles, AFullDiskLeavesEveryFileWholeAndIsTold) {
         EXPECT_TRUE(e.name == "FILLER" || e.name == "PLAVIK.TXT" || e.name == "OLD.SUB" || e.name == "NEW.SUB")
             << "left behind: " << e.name;
     ASSERT_EQ(chdir(dir().c_str()), 0);
+}
+
+// A save killed at any moment (no clean-up of any kind) leaves the subset
+// file and its dump each as they were or as the save made them, never cut.
+TEST_F(SubsetFiles, ASaveKilledAtAnyMomentLeavesEachFileOldOrNewAndWhole) {
+    write_file("OLD.SUB", GRADE_FILE);
+    write_file("PLAVIK.TXT", "the dump of an earlier save");
+    build({cond(kind::GRADE1, 2, Value(7))});
+    run({"<Enter>", "OLD", "<Enter>", "Y", "<Enter>"});
+    ASSERT_FALSE(save());   // the script ends with the save done
+    const std::string new_sub = read_file("OLD.SUB"), new_dump = read_file("PLAVIK.TXT");
+    ASSERT_NE(new_sub, GRADE_FILE);
+    int killed = 0;
+    for (long micros = 100; micros <= 6400; micros += 300) {
+        write_file("OLD.SUB", GRADE_FILE);
+        write_file("PLAVIK.TXT", "the dump of an earlier save");
+        killed += killed_after(micros, [&] {
+            for (;;) {
+                run({"<Enter>", "OLD", "<Enter>", "Y", "<Enter>"});
+                save();
+            }
+        });
+        const std::string sub = read_file("OLD.SUB"), txt = read_file("PLAVIK.TXT");
+        EXPECT_TRUE(sub == GRADE_FILE || sub == new_sub) << micros << " us: " << sub.size() << " bytes";
+        EXPECT_TRUE(txt == "the dump of an earlier save" || txt == new_dump) << micros << " us: " << txt.size();
+    }
+    EXPECT_GT(killed, 0);
 }
 
 TEST_F(SubsetFiles, EmptyListIsFourBytesAndLoadsAsNoFilter) {
