@@ -162,6 +162,8 @@ long HayesModem::receive(char* buf, size_t room) {
         result(RES_NO_CARRIER);
         return 0;
     }
+    // Answering the server's negotiations may have broken the connection:
+    // the data read still comes, after the word.
     if (!call_.up()) {
         drop_call();
         result(RES_NO_CARRIER);
