@@ -41,11 +41,7 @@ const Positions& positions(rt::Table& jobs) {
 
 }  // namespace
 
-rt::Table& jobs_table() {
-    rt::Table* t = rt::R().areas.area(JOBS_AREA);
-    if (!t) throw rt::TableError("The jobs table is not open");
-    return *t;
-}
+rt::Table& jobs_table() { return table_in_area(JOBS_AREA, "jobs"); }
 
 rt::Table& open_jobs_table() {
     rt::WorkAreas& a = rt::R().areas;

@@ -9,11 +9,7 @@ namespace plavik {
 
 bool settings_open() { return rt::R().areas.area(SETTINGS_AREA) != nullptr; }
 
-rt::Table& settings_table() {
-    rt::Table* t = rt::R().areas.area(SETTINGS_AREA);
-    if (!t) throw rt::TableError("The settings table is not open");
-    return *t;
-}
+rt::Table& settings_table() { return table_in_area(SETTINGS_AREA, "settings"); }
 
 rt::Table& open_settings_table() {
     rt::WorkAreas& a = rt::R().areas;

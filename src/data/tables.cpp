@@ -163,4 +163,10 @@ void open_jobs() {
     with_retry([&] { a.use("PLAVIK.DBF", "PLAVIK"); });
 }
 
+rt::Table& table_in_area(int area, const std::string& name) {
+    rt::Table* t = rt::R().areas.area(area);
+    if (!t) throw rt::TableError("The " + name + " table is not open");
+    return *t;
+}
+
 }  // namespace plavik

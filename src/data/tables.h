@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/date.h"
+#include "platform/platform.h"
 
 namespace plavik {
 
@@ -44,6 +45,10 @@ std::string keep_aside(const std::string& file);
 // The same for the files of one table, all under one number (those that
 // exist; the data file first): returns the data file's new name.
 std::string keep_aside(const std::vector<std::string>& files);
+
+// The table open in a work area; TableError "The NAME table is not open"
+// when there is none.
+rt::Table& table_in_area(int area, const std::string& name);
 
 // Opens PLAVIK.DBF in the jobs work area and selects it (an open failure
 // asks "Retry? (Y/N)").
