@@ -2,8 +2,9 @@
 // program, and nothing outside it reaches the operating system, the terminal
 // library or the telnet library except through the run time. And the
 // program's layers: the base and the data files below every subsystem, the
-// subsystems above them, none two including each other, and the start-up
-// and main menu on top, included by nothing below them.
+// subsystems above them, none two including each other, and the start-up,
+// the main menu and the command-line forms on top, included by nothing
+// below them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -43,9 +44,11 @@ Include parse_include(const std::string& line) {
 bool allowed_inside(const Include& inc) { return inc.angle || inc.name.rfind("platform/", 0) == 0; }
 
 // Outside it: the C++ standard library by angle brackets (no ".h", no
-// directory: POSIX, ncurses and libtelnet headers all have one or the other).
+// directory: POSIX, ncurses and libtelnet headers all have one or the other),
+// and the JSON library, which reaches nothing of the system.
 bool allowed_outside(const Include& inc) {
     if (!inc.angle) return true;
+    if (inc.name == "nlohmann/json.hpp") return true;
     return inc.name.find('/') == std::string::npos &&
            !(inc.name.size() > 2 && inc.name.compare(inc.name.size() - 2, 2, ".h") == 0);
 }
@@ -101,6 +104,7 @@ Layer layer_of(const std::string& rel) {
     const std::string folder = rel.substr(0, slash);
     const std::string stem = fs::path(rel).stem().string();
     if (folder == "data") return {Level::Base, folder};
+    if (folder == "cli") return {Level::Top, folder};
     if (folder == "app") {
         static const std::set<std::string> base = {"globals", "constants", "message_line", "shared", "retry",
                                                    "keyhelpers"};
@@ -175,6 +179,11 @@ TEST(Layers, TheRulesTellTheLayersApart) {
         {"data/tables.cpp", "subset/criterion.h", false},
         {"app/message_line.cpp", "browse/browse.h", false},
         {"app/keyhelpers.cpp", "app/help.h", false},
+        {"cli/import_command.cpp", "import/newjob.h", true},
+        {"cli/export_command.cpp", "subset/subset_files.h", true},
+        {"app/main.cpp", "cli/commands.h", true},
+        {"subset/subset_files.cpp", "cli/commands.h", false},
+        {"data/tables.cpp", "cli/options.h", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(layer_breach(layer_of(c.from), layer_of(c.to)).empty(), c.ok) << c.from << " -> " << c.to;
@@ -212,6 +221,8 @@ TEST(Wall, TheRulesTellTheHeadersApart) {
         {"#include <curses.h>", true, false},
         {"#include <libtelnet.h>", true, false},
         {"  #  include <termios.h>", true, false},
+        {"#include <nlohmann/json.hpp>", true, true},
+        {"#include <nlohmann/detail/meta.hpp>", true, false},
     };
     for (const Case& c : cases) {
         const Include inc = parse_include(c.line);
