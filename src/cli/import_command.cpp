@@ -103,10 +103,10 @@ int run_import(const Command& c) {
     const ImportResult done = import_registry(file, header, issue, view);
 
     int code = EXIT_OK;
-    std::string matches = "no autoexec.sub, all match";
+    std::string matches = "all match (no autoexec.sub)";
     if (done.stamp_error != 0) {
-        tell("cannot stamp PLAVIK.DBT with the issue date " + issue.mdy() + ": " + view.stamp_text() +
-             "; autoexec.sub not applied");
+        tell("cannot stamp PLAVIK.DBT with the issue date " + issue.mdy() + ": " + view.stamp_text());
+        if (rt::file_exists("autoexec.sub")) matches = "all match (autoexec.sub not applied)";
         code = EXIT_FAILED;
     } else if (rt::file_exists("autoexec.sub")) {
         std::string why;
@@ -115,6 +115,7 @@ int run_import(const Command& c) {
             matches = std::to_string(*g.M_SELECTED) + " match autoexec.sub";
         } else {
             tell(why);
+            matches = "all match (autoexec.sub not applied)";
             code = EXIT_FAILED;
         }
     }

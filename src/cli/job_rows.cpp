@@ -97,10 +97,13 @@ std::vector<Cell> record_cells(const rt::Table& t) {
             c.kind = Cell::Kind::Text;
             c.text = memo_to_utf8(t.get(i).text());
             break;
-        default:
+        default: {
+            // Blanks and NULs pad a text to its width.
+            const std::string v = t.get(i).text();
             c.kind = Cell::Kind::Text;
-            c.text = text_to_utf8(rt::rtrim(t.get(i).text()));
+            c.text = text_to_utf8(std::string_view(v).substr(0, v.find_last_not_of(std::string_view(" \0", 2)) + 1));
             break;
+        }
         }
         cells.push_back(std::move(c));
     }
