@@ -10,7 +10,6 @@
 #include "cli/commands.h"
 #include "cli/job_rows.h"
 #include "cli/jobs_access.h"
-#include "data/jobs_table.h"
 #include "platform/core/runtime.h"
 #include "platform/io/files.h"
 #include "platform/io/whole_file.h"
@@ -21,19 +20,19 @@ namespace plavik::cli {
 namespace {
 
 // The filter of a subset file's criterion on the jobs table.
-std::string criterion_filter(const std::string& name) {
+std::string criterion_filter(const std::string& name, const rt::Table& jobs) {
     std::string why;
     const std::optional<SubFile> f = read_subset(name, why);
     if (!f) throw CommandFailure{why};
-    if (why = take_criterion(*f); !why.empty()) throw CommandFailure{name + ": " + why};
+    if (why = take_criterion(*f, jobs); !why.empty()) throw CommandFailure{name + ": " + why};
     return G().M_FILT;
 }
 
-std::string scope_filter(const Command& c) {
+std::string scope_filter(const Command& c, const rt::Table& jobs) {
     switch (c.scope) {
     case Scope::Marked: return "MARKED";
-    case Scope::Selected: return rt::file_exists("autoexec.sub") ? criterion_filter("autoexec.sub") : "";
-    case Scope::Subset: return criterion_filter(c.subset);
+    case Scope::Selected: return rt::file_exists("autoexec.sub") ? criterion_filter("autoexec.sub", jobs) : "";
+    case Scope::Subset: return criterion_filter(c.subset, jobs);
     case Scope::All: break;
     }
     return "";
@@ -48,12 +47,12 @@ void write_rows(rt::Table& t, RowWriter& w) {
 }  // namespace
 
 int run_export(const Command& c) {
-    open_jobs_in_area(Access::Read);
-    rt::Table& t = jobs_table();
+    const std::unique_ptr<rt::Table> jobs = open_jobs_for_reading();
+    rt::Table& t = *jobs;
     if (t.repairs().any())
         tell("PLAVIK.DBF needs repair (plavik check tells what); exported as it reads");
     try {
-        t.set_filter(scope_filter(c));
+        t.set_filter(scope_filter(c, t));
     } catch (const rt::TableError& e) {
         throw CommandFailure{e.what()};
     }

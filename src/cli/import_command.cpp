@@ -66,7 +66,7 @@ public:
         if (progress_) progress_->done();
         stamp_text_ = std::strerror(code);
     }
-    void reopen() override { open_jobs_in_area(Access::Write); }
+    void reopen() override { open_jobs_in_area(); }
     const std::string& stamp_text() const { return stamp_text_; }
 
 private:
@@ -110,7 +110,7 @@ int run_import(const Command& c) {
         code = EXIT_FAILED;
     } else if (rt::file_exists("autoexec.sub")) {
         std::string why;
-        if (const auto sub = read_subset("autoexec.sub", why); sub && (why = take_criterion(*sub)).empty()) {
+        if (const auto sub = read_subset("autoexec.sub", why); sub && (why = take_criterion(*sub, jobs_table())).empty()) {
             apply_criterion_quiet();
             matches = std::to_string(*g.M_SELECTED) + " match autoexec.sub";
         } else {

@@ -26,10 +26,23 @@ auto or_fail(F&& work) {
 
 }  // namespace
 
-void open_jobs_in_area(Access) {
+namespace {
+
+void need_jobs_table() {
+    if (!rt::file_exists("PLAVIK.DBF")) throw CommandFailure{"no jobs table (PLAVIK.DBF) in this directory"};
+}
+
+}  // namespace
+
+std::unique_ptr<rt::Table> open_jobs_for_reading() {
+    need_jobs_table();
+    return or_fail([] { return rt::Table::open("PLAVIK.DBF"); });
+}
+
+void open_jobs_in_area() {
     rt::WorkAreas& a = rt::R().areas;
     a.select(JOBS_AREA);
-    if (!rt::file_exists("PLAVIK.DBF")) throw CommandFailure{"no jobs table (PLAVIK.DBF) in this directory"};
+    need_jobs_table();
     or_fail([&] { a.use("PLAVIK.DBF", "PLAVIK"); });
 }
 

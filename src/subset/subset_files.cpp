@@ -72,19 +72,19 @@ void put_in_force(const SubFile& f) {
     for (const CritItem& it : f.items) crit_append(it);
 }
 
-// The criterion in force is no filter of the jobs table: the one before
-// comes back, and the message says so.
-std::string refuse_unless_valid() {
-    if (G().M_FILT.empty() || criterion_valid()) return "";
+// When the criterion in force is no filter of the jobs table (valid tells),
+// the one before comes back, and the message says so.
+std::string refuse_unless(bool valid) {
+    if (G().M_FILT.empty() || valid) return "";
     crit_restore();
     return "Illegal syntax - criterion not loaded";
 }
 
 }  // namespace
 
-std::string take_criterion(const SubFile& f) {
+std::string take_criterion(const SubFile& f, const rt::Table& jobs) {
     put_in_force(f);
-    return refuse_unless_valid();
+    return refuse_unless(G().M_FILT.empty() || crit_valid(G().M_FILT, jobs.scope()));
 }
 
 bool LOADSUB(const std::string& name) {
@@ -108,7 +108,7 @@ bool LOADSUB(const std::string& name) {
     for (size_t k = 0; k < lines.size() && 15 + int(k) < 23; ++k) s.say(15 + int(k), 0, lines[k]);
     LINE23("Choosing only the selected jobs from the database...", M_FLASH2);
 
-    if (const std::string refused = refuse_unless_valid(); !refused.empty()) {
+    if (const std::string refused = refuse_unless(G().M_FILT.empty() || criterion_valid()); !refused.empty()) {
         MSG(refused);
         return true;
     }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/table/table.h"
 #include "subset/subset_format.h"
 
 namespace plavik {
@@ -20,8 +21,8 @@ bool LOADSUB(const std::string& name);
 // nullopt, with the message line's text in `why`, when it cannot be.
 std::optional<SubFile> read_subset(const std::string& name, std::string& why);
 // Its items made the criterion in force (the one before kept in the backup
-// copy); when they are no valid filter on the jobs table, the one before
-// comes back and the message line's text is returned. "" when taken.
-std::string take_criterion(const SubFile& f);
+// copy); when they are no valid filter on the jobs table `jobs`, the one
+// before comes back and the message line's text is returned. "" when taken.
+std::string take_criterion(const SubFile& f, const rt::Table& jobs);
 
 }  // namespace plavik
