@@ -33,6 +33,7 @@ constexpr int RECORD_LINES = 10;               // unreadable records told one by
 
 class Report {
 public:
+    explicit Report(std::vector<std::string>& lines) : lines_(lines) {}
     void sound(const std::string& file, const std::string& text) { line(file, text); }
     void damage(const std::string& file, const std::string& text) {
         line(file, text);
@@ -41,9 +42,8 @@ public:
     int status() const { return damaged_ ? EXIT_FAILED : EXIT_OK; }
 
 private:
-    static void line(const std::string& file, const std::string& text) {
-        std::printf("%s: %s\n", file.c_str(), text.c_str());
-    }
+    void line(const std::string& file, const std::string& text) { lines_.push_back(file + ": " + text); }
+    std::vector<std::string>& lines_;
     int damaged_ = 0;
 };
 
@@ -212,12 +212,20 @@ void check_help(Report& report) {
 }
 
 void check_subsets(Report& report) {
+    // Every name, whatever kind of file holds it: a FIFO or a directory
+    // named like a subset file is refused by a load too.
     std::vector<std::string> names;
-    for (const rt::DirEntry& e : rt::directory("*.SUB")) names.push_back(e.name);
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(".", ec))
+        if (const std::string n = e.path().filename().string(); rt::wildcard_match("*.SUB", n)) names.push_back(n);
     std::sort(names.begin(), names.end());
     const bool jobs_open = rt::R().areas.area(JOBS_AREA) != nullptr;
     for (const std::string& name : names) {
         std::string bytes;
+        if (!rt::is_regular_file(name)) {
+            report.damage(name, "not a regular file; a load refuses it");
+            continue;
+        }
         if (!rt::file_read_whole(name, bytes, MAX_FILE)) {
             report.damage(name, std::string("cannot be read: ") + std::strerror(rt::file_error()));
             continue;
@@ -239,14 +247,21 @@ void check_subsets(Report& report) {
 
 }  // namespace
 
-int run_check(const Command&) {
-    Report report;
+int check_data_directory(std::vector<std::string>& lines) {
+    Report report(lines);
     const Opened jobs = check_jobs(report);
     check_settings(report);
     check_help(report);
     check_subsets(report);
     rt::R().areas.close_all();   // before the copies' folder goes
     return report.status();
+}
+
+int run_check(const Command&) {
+    std::vector<std::string> lines;
+    const int code = check_data_directory(lines);
+    for (const std::string& l : lines) std::printf("%s\n", l.c_str());
+    return code;
 }
 
 }  // namespace plavik::cli

@@ -2,6 +2,7 @@
 // data directory and returns the exit status.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "cli/options.h"
 
@@ -15,6 +16,9 @@ int run_command(const Command& c);
 int run_import(const Command& c);
 int run_export(const Command& c);
 int run_check(const Command& c);
+// check's work: its lines, one a table, subset file or unreadable record,
+// and its exit status.
+int check_data_directory(std::vector<std::string>& lines);
 
 // A failure that ends a command with its exit status.
 struct CommandFailure {
