@@ -176,8 +176,8 @@ TEST_F(Export, ExitStatusesAndMessagesOfTheRealBinary) {
         {"--bogus", "plavik: unknown option '--bogus' (see plavik --help)\nrc=2\n"},
         {"export --format xml", "plavik: unknown format 'xml' (csv or json) (see plavik --help)\nrc=2\n"},
         {"import", "plavik: import needs a registry file (see plavik --help)\nrc=2\n"},
-        {"import missing.txt", "plavik: cannot read missing.txt: No such file or directory\nrc=1\n"},
-        {"import autoexec.sub", "plavik: autoexec.sub: not a job registry file (bad job registry file format)\nrc=1\n"},
+        {"import ./missing.txt", "plavik: cannot read ./missing.txt: No such file or directory\nrc=1\n"},
+        {"import ./autoexec.sub", "plavik: ./autoexec.sub: not a job registry file (bad job registry file format)\nrc=1\n"},
         {"-C no-such-dir export", "plavik: cannot use the directory no-such-dir: No such file or directory\nrc=1\n"},
         {"--version", "plavik 0.1\nrc=0\n"},
     };

@@ -47,7 +47,7 @@ TEST(CommandLine, TheFormsAndTheirOptions) {
         {"-- -x.txt", "interactive [-x.txt]"},
         {"-- import", "interactive [import]"},
         {"- ", "interactive [-]"},
-        {"import wao.txt", "import [wao.txt]"},
+        {"import ./wao.txt", "import [./wao.txt]"},
         {"-C ~/jobs import /srv/bbs/wao.txt", "import dir=~/jobs [/srv/bbs/wao.txt]"},
         {"import -C d wao.txt", "import dir=d [wao.txt]"},
         {"import -- -x.txt", "import [-x.txt]"},
