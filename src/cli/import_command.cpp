@@ -62,12 +62,13 @@ public:
         progress_.emplace(writer, rt::stderr_is_terminal());
         return *progress_;
     }
-    void stamp_failed(int code) override {
-        if (progress_) progress_->done();
-        stamp_text_ = std::strerror(code);
-    }
+    void stamp_failed(int code) override { stamp_text_ = std::strerror(code); }
     void reopen() override { open_jobs_in_area(); }
     const std::string& stamp_text() const { return stamp_text_; }
+    // The count line goes before anything else is written.
+    void done() {
+        if (progress_) progress_->done();
+    }
 
 private:
     std::optional<ProgressSink> progress_;
@@ -101,6 +102,7 @@ int run_import(const Command& c) {
     const rt::Date issue = registry_date(cols(header, 72, 79));
     BatchImport view;
     const ImportResult done = import_registry(file, header, issue, view);
+    view.done();
 
     int code = EXIT_OK;
     std::string matches = "all match (no autoexec.sub)";

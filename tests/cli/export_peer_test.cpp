@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -15,6 +17,7 @@
 #include "subset/criterion.h"
 #include "subset/subset_format.h"
 #include "support/command_output.h"
+#include "support/pty_process.h"
 #include "support/temp_dir.h"
 
 namespace plavik::test {
@@ -195,6 +198,25 @@ TEST_F(Export, TheImportsClosingLineCountsTheJobsAndTheMatches) {
     const std::string tail = ", 175 match autoexec.sub\nrc=0\n";
     ASSERT_GE(said.size(), tail.size());
     EXPECT_EQ(said.substr(said.size() - tail.size()), tail) << said;
+}
+
+TEST_F(Export, TheImportShowsItsCountOnlyWhenStandardErrorIsATerminal) {
+    int master = -1;
+    PtySetup setup;
+    const pid_t pid = start_on_pty({bin, "-C", dir_, "import", PLAVIK_SOURCE_DIR "/samples/wao.txt"}, setup, master);
+    ASSERT_GT(pid, 0);
+    std::string seen;
+    char buf[4096];
+    for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) seen.append(buf, size_t(n));
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    close(master);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(seen.find("\rReading job 1"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("\r\033[K300 jobs imported from"), std::string::npos) << seen;
+    // On a pipe: the closing line alone.
+    const std::string piped = run("import " PLAVIK_SOURCE_DIR "/samples/wao.txt");
+    EXPECT_EQ(piped.find("Reading"), std::string::npos) << piped;
 }
 
 }  // namespace
