@@ -177,10 +177,21 @@ locale_t terminal_locale(const char* name) {
     return l ? l : newlocale(LC_CTYPE_MASK, "C", locale_t(0));
 }
 
+// A locale freed with its owner, also when the owner's constructor throws.
+struct OwnedLocale {
+    locale_t l;
+    explicit OwnedLocale(locale_t x) : l(x) {}
+    ~OwnedLocale() {
+        if (l) freelocale(l);
+    }
+    OwnedLocale(const OwnedLocale&) = delete;
+    OwnedLocale& operator=(const OwnedLocale&) = delete;
+};
+
 // The terminal's locale in force on this thread while a scope lasts.
 class LocaleScope {
 public:
-    explicit LocaleScope(locale_t l) : before_(l ? uselocale(l) : locale_t(0)) {}
+    explicit LocaleScope(const OwnedLocale& o) : before_(o.l ? uselocale(o.l) : locale_t(0)) {}
     ~LocaleScope() {
         if (before_) uselocale(before_);
     }
@@ -211,7 +222,6 @@ std::string acs_letters() {
 // The screen's rows a terminal of h rows shows: how many, and the first.
 struct View {
     int rows = ROWS, first = 0;
-    bool operator==(const View&) const = default;
 };
 
 View view_of(const Screen& s, int h) {
@@ -273,7 +283,6 @@ public:
             delscreen(scr_);
         }
         if (g_live == this) g_live = nullptr;
-        if (locale_) freelocale(locale_);
     }
 
     void present(const Screen& s) override {
@@ -581,7 +590,7 @@ private:
     SCREEN* scr_ = nullptr;
     int fd_ = -1;
     bool own_;
-    locale_t locale_;
+    OwnedLocale locale_;
     std::array<Shown, 256> glyphs_{};
     bool down_ = false, suspended_ = false, too_small_ = false;
     bool colors16_ = false;
