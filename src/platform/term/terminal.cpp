@@ -30,6 +30,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -379,7 +380,7 @@ public:
                 ev = term::decode_char(static_cast<char32_t>(wc));
             }
             // Nobody can see what a key would act on: it is dropped.
-            if (too_small_) {
+            if (too_small_ && !grown_enough()) {
                 pending_.reset();
                 continue;
             }
@@ -546,6 +547,17 @@ private:
         curs_set(0);
         cursor_known_ = false;
         wrefresh(stdscr);
+    }
+
+    // Whether a terminal too small a moment ago is big enough now, though
+    // curses has not told yet (a key typed just after the resize comes
+    // before the resize); if so it is painted at its new size.
+    bool grown_enough() {
+        winsize ws{};
+        if (ioctl(fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_row < MIN_ROWS || ws.ws_col < COLS) return false;
+        resizeterm(ws.ws_row, ws.ws_col);
+        repaint_all();
+        return !too_small_;
     }
 
     void repaint_all() {
