@@ -334,7 +334,6 @@ public:
 
     bool next_key(KeyEvent& k, int timeout_ms) override {
         if (down_) throw ProgramEnd{1};
-        const LocaleScope in_locale(locale_);
         if (pending_) {
             k = *pending_;
             pending_.reset();
@@ -349,6 +348,7 @@ public:
             last_poll_ = now;
         }
         const double start = monotonic_seconds();
+        const LocaleScope in_locale(locale_);
         set_term(scr_);
         for (;;) {
             take_end_signal();
