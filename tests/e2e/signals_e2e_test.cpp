@@ -3,16 +3,11 @@
 // cursor) and its tables closed; a broken pipe does not end it at all.
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
+#include <cstring>
 #include <string>
-#include <thread>
 
 #include "platform/table/table.h"
 #include "support/headless.h"
