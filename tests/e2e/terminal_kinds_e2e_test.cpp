@@ -68,6 +68,15 @@ TEST_F(TerminalKinds, UnderTheCLocaleBoxesAreTheTerminalsLineDrawing) {
     EXPECT_EQ(exit_status(p_.wait_end()), 0);
 }
 
+// A UTF-8 locale named but not installed (a fresh container, an ssh
+// session carrying the client's LANG): still UTF-8, boxes as Unicode.
+TEST_F(TerminalKinds, AUtf8LocaleThatIsNotInstalledIsStillUtf8) {
+    start({"TERM=xterm-256color", "LANG=xx_YY.UTF-8", "LC_ALL", "LC_CTYPE"});
+    ASSERT_NO_FATAL_FAILURE(to_main_menu());
+    EXPECT_NE(menu_.find("\u2563 MAIN MENU \u2560"), std::string::npos) << p_.printable();
+    EXPECT_EQ(menu_.find("\x1b(0"), std::string::npos) << p_.printable();
+}
+
 // A Latin-1 locale of its own (localedef, into the test's directory): the
 // boxes as under C, and é typed (byte E9) shown back as byte E9.
 TEST_F(TerminalKinds, UnderALatin1LocaleLettersAreLatin1AndBoxesTheLineDrawing) {
