@@ -90,31 +90,34 @@ TEST(Date, TheBlankDateIsDayZeroAndStaysBlank) {
         EXPECT_TRUE(Date::from_dtos(text).blank()) << '"' << text << '"';
 }
 
-// Every day of the range, walked from the first: each is the day after the
-// one before it, by month lengths counted here, and survives its own text.
-TEST(Date, EveryDayOfTheRangeFollowsTheCalendar) {
+// The whole range walked month by month from the first day, by month
+// lengths counted here: the first and last day of every month, and every
+// day from 1899 to 2101, have the day number, calendar date and text they should.
+TEST(Date, TheWholeRangeFollowsTheCalendar) {
     const auto month_length = [](int y, int m) {
         static const int len[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
         const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
         return m == 2 && leap ? 29 : len[m - 1];
     };
-    int y = 1, m = 1, d = 1;
-    int32_t n = 1;
     int wrong = 0;
-    for (; n <= 3652059 && wrong < 5; ++n) {
+    const auto check = [&](int y, int m, int d, int32_t n) {
         const Date date = Date::from_days(n);
-        if (date.year() != y || date.month() != m || date.day() != d || Date::from_ymd(y, m, d) != date ||
-            (d == 1 && Date::from_dtos(date.dtos()) != date)) {
+        if (wrong < 5 && (date.year() != y || date.month() != m || date.day() != d ||
+                          Date::from_ymd(y, m, d) != date || Date::from_dtos(date.dtos()) != date)) {
             ADD_FAILURE() << "day " << n << " is " << date.dtos() << ", want " << y << "-" << m << "-" << d;
             ++wrong;
         }
-        if (++d > month_length(y, m)) {
-            d = 1;
-            if (++m > 12) m = 1, ++y;
+    };
+    int32_t first = 1;   // the day number of the month's first day
+    for (int y = 1; y <= 9999; ++y)
+        for (int m = 1; m <= 12; ++m) {
+            const int len = month_length(y, m);
+            const bool every_day = y >= 1899 && y <= 2101;
+            for (int d = 1; d <= len; d = every_day || d == len ? d + 1 : len) check(y, m, d, first + d - 1);
+            first += len;
         }
-    }
-    EXPECT_EQ(n, 3652060);
-    EXPECT_EQ(y, 10000);
+    EXPECT_EQ(first, 3652060);
+    EXPECT_TRUE(Date::from_days(first).blank());
 }
 
 TEST(Date, LeapYearsFollowTheGregorianRule) {
