@@ -299,7 +299,7 @@ TEST_F(FilesTest, ACopyThatFindsTheDiskFullLeavesNothingBehind) {
     put("small.dat", "s");
     const std::string where = dir_ + "/disk";
     plavik::test::SmallDisk disk(where, 64);
-    if (!disk.available()) GTEST_SKIP() << disk.why_not();
+    NEED_SMALL_DISK(disk);
     EXPECT_FALSE(rt::copy_files({{"small.dat", "disk/small.dat"}, {"big.dat", "disk/big.dat"}}));
     EXPECT_EQ(rt::file_error(), ENOSPC);
     EXPECT_TRUE(std::filesystem::is_empty(where));
