@@ -154,9 +154,9 @@ void load(RegistryFile& file, const std::string& header, const rt::Date& issue) 
 
 void tell_unfinished_import() {
     if (!rt::is_regular_file(IMPORT_MARK)) return;
-    rt::file_delete(IMPORT_MARK);
     const long n = G().M_MAXREC;
     MSG("The last import did not finish: " + N2C(rt::Value(double(n))) + (n == 1 ? " job" : " jobs") + " loaded");
+    rt::file_delete(IMPORT_MARK);   // once the user has seen it
 }
 
 void NEWJOB() {

@@ -227,6 +227,38 @@ TEST_F(Printer, TheCommandNeverWritesOnTheTerminal) {
     }
 }
 
+TEST_F(Printer, ACommandTheShellCannotReadIsNotReadyAndSaysNothing) {
+    // "|" with nothing after it, or a command that is not sh: row 0 says
+    // it, nothing reaches the terminal; quotes in a good command still work.
+    struct Case { std::string command, row0; };
+    const std::vector<Case> cases = {
+        {"|", "Printer not ready: no command after \"|\" Retry? (Y/N)"},
+        {"|   ", "Printer not ready: no command after \"|\" Retry? (Y/N)"},
+        {"|(", "Printer not ready Retry? (Y/N)"},
+        {"|cat > '" + dir() + "/a b' ) ;", "Printer not ready Retry? (Y/N)"},
+        {"|fi", "Printer not ready Retry? (Y/N)"},
+        {"|echo \"it's\" > '" + dir() + "/quoted'; cat > /dev/null # a comment", ""},
+    };
+    for (const Case& c : cases) {
+        use(c.command);
+        if (!c.row0.empty()) keys().type("N");
+        const std::string said = terminal_output([&] {
+            try {
+                rt::print_at(1, 0, "a job");
+                rt::print_flush();
+            } catch (const rt::ProgramEnd&) {
+                EXPECT_NE(c.row0, "") << c.command;
+            }
+            rt::printer_close();
+        });
+        EXPECT_EQ(said, "") << c.command;
+        EXPECT_EQ(rt::rtrim(row(0)), c.row0) << c.command;
+        EXPECT_EQ(keys().keys_left(), 0u) << c.command;
+        rt::R().screen.clear();
+    }
+    EXPECT_EQ(read_file("quoted"), "it's\n");
+}
+
 TEST_F(Printer, CommandThatReadsEverythingPrints) {
     use("|wc -c > '" + dir() + "/count'");
     const std::string big(300000, 'x');
