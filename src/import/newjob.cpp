@@ -24,9 +24,10 @@ namespace plavik {
 namespace {
 
 // The mark of an import at work: written before the table is emptied,
-// removed once the last job is in and the table closed, so that the next
-// start can tell an import that was cut short from one that ended. The
-// table's format stays as other readers know it.
+// removed once the last job is in and the table closed (or a key has
+// ended the program, as the user asked), so that the next start can tell
+// an import that a kill cut short from one that ended. The table's format
+// stays as other readers know it.
 constexpr const char* IMPORT_MARK = "PLAVIK.IMP";
 
 // The registry file's handle, closed on every way out.
@@ -120,6 +121,7 @@ void load(RegistryFile& file, const std::string& header, const rt::Date& issue) 
         writer.finish();
     } catch (const rt::ProgramEnd&) {
         t.flush();   // the records so far stay, with a consistent header
+        rt::file_delete(IMPORT_MARK);   // the user's own key ended it: nothing to tell
         throw;
     }
 
