@@ -26,7 +26,7 @@ namespace {
 // The mark of an import at work: written before the table is emptied,
 // removed once the last job is in and the table closed (or a key has
 // ended the program, as the user asked), so that the next start can tell
-// an import that a kill cut short from one that ended. The table's format
+// an import that a kill or a signal cut short from one that ended. The table's format
 // stays as other readers know it.
 constexpr const char* IMPORT_MARK = "PLAVIK.IMP";
 
@@ -119,9 +119,11 @@ void load(RegistryFile& file, const std::string& header, const rt::Date& issue) 
     try {
         parse_announcements(lines, writer, g.SOFTCR);
         writer.finish();
-    } catch (const rt::ProgramEnd&) {
+    } catch (const rt::ProgramEnd& end) {
         t.flush();   // the records so far stay, with a consistent header
-        rt::file_delete(IMPORT_MARK);   // the user's own key ended it: nothing to tell
+        // A key the user pressed (code 0) needs no word at the next start;
+        // a signal that ended the program does.
+        if (end.code == 0) rt::file_delete(IMPORT_MARK);
         throw;
     }
 
