@@ -102,7 +102,10 @@ bool open_stream() {
         p.command = popen(job_command(dev.substr(1)).c_str(), "w");
         p.fd = p.command ? fileno(p.command) : -1;
     } else {
-        p.fd = ::open(resolve_name(dev).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        // A FIFO that nothing reads is a printer that is not ready, never
+        // a wait in open(); once open, the stream blocks as usual.
+        p.fd = ::open(resolve_name(dev).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+        if (p.fd >= 0) ::fcntl(p.fd, F_SETFL, ::fcntl(p.fd, F_GETFL) & ~O_NONBLOCK);
     }
     return p.fd >= 0;
 }

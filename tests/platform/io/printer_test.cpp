@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
+#include <thread>
 
 #include "platform/core/text.h"
 #include "platform/core/errors.h"
@@ -281,6 +283,34 @@ TEST_F(Printer, DirectoryIsNotReady) {
     keys().type("N");
     EXPECT_THROW(rt::print_at(0, 0, "x"), rt::ProgramEnd);
     EXPECT_EQ(rt::rtrim(row(0)), "Printer not ready Retry? (Y/N)");
+}
+
+TEST_F(Printer, AFifoNothingReadsIsNotReadyAndOneReadPrints) {
+    const std::string fifo = dir() + "/printer.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    use(fifo);
+    keys().type("N");
+    alarm(10);   // a wait in open() ends the test program instead of hanging it
+    EXPECT_THROW(rt::print_at(0, 0, "x"), rt::ProgramEnd);
+    alarm(0);
+    EXPECT_EQ(rt::rtrim(row(0)), "Printer not ready Retry? (Y/N)");
+    rt::printer_close();
+    // With a reader the bytes go through, every one of them, more than
+    // the FIFO holds at once.
+    const int in = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(in, 0);
+    ::fcntl(in, F_SETFL, 0);
+    std::string got;
+    std::thread reader([&] {
+        char buf[4096];
+        for (ssize_t n; (n = ::read(in, buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
+    });
+    const std::string big(200000, 'y');
+    rt::print_out(big);
+    rt::printer_close();
+    reader.join();
+    ::close(in);
+    EXPECT_EQ(got, big);
 }
 
 TEST_F(Printer, NotReadyAsksRetryAndNEndsTheProgram) {
