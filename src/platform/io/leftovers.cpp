@@ -55,6 +55,13 @@ void hold_shared(int fd) {
 std::vector<std::string> sweep_leftovers(const std::vector<std::string>& patterns) {
     DirectoryHold& hold = R().directory_hold.get();
     std::vector<std::string> gone;
+    // A hold on a directory that is no longer the current one goes.
+    struct stat here, held;
+    if (hold.fd >= 0 && (::stat(".", &here) != 0 || ::fstat(hold.fd, &held) != 0 || here.st_ino != held.st_ino ||
+                         here.st_dev != held.st_dev)) {
+        ::close(hold.fd);
+        hold.fd = -1;
+    }
     if (hold.fd < 0) hold.fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (hold.fd < 0) return gone;
     // Alone: no other run holds the directory, so none is writing there.

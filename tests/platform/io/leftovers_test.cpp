@@ -94,5 +94,18 @@ TEST_F(Leftovers, TheRunHoldsTheDirectorySharedAfterItsSweep) {
     close(after);
 }
 
+// The hold follows the current directory: the one left is free again.
+TEST_F(Leftovers, TheHoldMovesWithTheCurrentDirectory) {
+    rt::sweep_leftovers(patterns);
+    ASSERT_EQ(mkdir("other", 0755), 0);
+    put("other/FOO.SUB.$$$", "left in the other directory");
+    ASSERT_EQ(chdir("other"), 0);
+    EXPECT_EQ(rt::sweep_leftovers(patterns), std::vector<std::string>{"FOO.SUB.$$$"});
+    const int first = open("..", O_RDONLY | O_DIRECTORY);
+    EXPECT_EQ(flock(first, LOCK_EX | LOCK_NB), 0) << "the first directory is free";
+    close(first);
+    ASSERT_EQ(chdir(".."), 0);
+}
+
 }  // namespace
 }  // namespace plavik::test
