@@ -300,6 +300,8 @@ TEST_F(Printer, AFifoNothingReadsIsNotReadyAndOneReadPrints) {
     const int in = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(in, 0);
     ::fcntl(in, F_SETFL, 0);
+    const int held = ::open(fifo.c_str(), O_WRONLY);   // no end of file before the printer's bytes
+    ASSERT_GE(held, 0);
     std::string got;
     std::thread reader([&] {
         char buf[4096];
@@ -308,6 +310,7 @@ TEST_F(Printer, AFifoNothingReadsIsNotReadyAndOneReadPrints) {
     const std::string big(200000, 'y');
     rt::print_out(big);
     rt::printer_close();
+    ::close(held);
     reader.join();
     ::close(in);
     EXPECT_EQ(got, big);
