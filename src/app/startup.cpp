@@ -91,7 +91,7 @@ const TableKind SETTINGS_KIND{SETTINGS_FILE, "", SETTINGS_ALIAS, SETTINGS_NAMES,
 // regular file, and a table whose fields are not those of its kind: no
 // retry can mend them. A failure to open asks to retry.
 std::string open_unless_damaged(const TableKind& kind) {
-    std::string damage = not_a_file({kind.file, kind.memo});
+    std::string damage = names_not_files({kind.file, kind.memo});
     if (!damage.empty()) return damage;
     rt::WorkAreas& a = rt::R().areas;
     with_retry([&] {
@@ -229,7 +229,7 @@ void PLAVIK(const std::vector<std::string>& args) {
     copy_installed_help();
     if (rt::file_exists("plvhlp.dbf")) {
         r.areas.select(HELP_AREA);
-        g.help_damage = not_a_file({HELP_KIND.file, HELP_KIND.memo});
+        g.help_damage = names_not_files({HELP_KIND.file, HELP_KIND.memo});
         if (g.help_damage.empty() && !open_unless_damaged(HELP_KIND).empty()) g.help_damage = "PLVHLP.DBF is damaged";
         r.areas.select(JOBS_AREA);
     }

@@ -57,7 +57,7 @@ std::string wrong_fields(const rt::Table& t, const std::vector<rt::FieldDef>& ex
     return "";
 }
 
-std::string not_a_file(const std::vector<std::string>& names) {
+std::string names_not_files(const std::vector<std::string>& names) {
     for (const std::string& n : names)
         if (rt::not_a_file(n)) return n + " is not a file";
     return "";

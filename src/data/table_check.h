@@ -20,6 +20,6 @@ std::string wrong_fields(const rt::Table& t, const std::vector<rt::FieldDef>& ex
 // The first of the names that is there but not as a regular file (a
 // directory, a FIFO, a device, a link to one or a link leading nowhere),
 // as "NAME is not a file"; "" when there is none.
-std::string not_a_file(const std::vector<std::string>& names);
+std::string names_not_files(const std::vector<std::string>& names);
 
 }  // namespace plavik
