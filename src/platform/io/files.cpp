@@ -189,11 +189,13 @@ int file_open(const std::string& name, int mode) {
 
 int file_create(const std::string& name) {
     if (is_console_device(name)) return open_console();
-    int fd = ::open(resolve_name(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A FIFO of that name with nothing reading it fails, never waits.
+    int fd = ::open(resolve_name(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) {
         last_error() = errno;
         return -1;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     last_error() = 0;
     return new_handle(fd);
 }

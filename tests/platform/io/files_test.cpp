@@ -123,6 +123,9 @@ TEST_F(FilesTest, OpenTakesOnlyRegularFilesAndNeverWaits) {
         std::string whole;
         EXPECT_EQ(rt::file_read_whole(c.name, whole, 100), c.error == 0) << c.name;
     }
+    const int h = rt::file_create("pipe.sub");   // nothing reads the FIFO
+    EXPECT_EQ(h, -1);
+    EXPECT_EQ(rt::file_error(), ENXIO);
     alarm(0);
 }
 
