@@ -34,6 +34,7 @@ TEST=(
   iproute2
   libvterm-dev
   inetutils-telnet
+  locales
 )
 # The manual page, the installation and the Debian package.
 PACKAGE=(
