@@ -7,6 +7,7 @@
 #include "app/globals.h"
 #include "platform/core/errors.h"
 #include "platform/core/runtime.h"
+#include "platform/io/leftovers.h"
 #include "platform/table/table.h"
 #include "platform/term/batch.h"
 
@@ -21,6 +22,9 @@ void tell(const std::string& text) {
 int run_command(const Command& c) {
     rt::R().install(rt::make_batch_backend());
     reset_globals();
+    // The directory held as every run holds it, so that a start beside this
+    // run takes nothing of ours for a killed run's leftovers; nothing swept.
+    rt::sweep_leftovers({});
     int code = EXIT_FAILED;
     try {
         switch (c.form) {

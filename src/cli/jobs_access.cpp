@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "data/table_check.h"
 #include "data/tables.h"
 #include "platform/core/runtime.h"
 #include "platform/io/files.h"
@@ -53,13 +54,20 @@ void open_jobs_for_import() {
         const std::string kept = or_fail([] { return create_jobs(); });
         if (!kept.empty()) tell("PLAVIK.DBT had no PLAVIK.DBF: kept as " + kept);
     }
-    std::string damage;
-    try {
-        a.use("PLAVIK.DBF", "PLAVIK");
-        return;
-    } catch (const rt::TableError& e) {
-        if (e.open_failure()) throw failure_of(e);
-        damage = e.what();
+    // Damage as a start sees it: a name that is no regular file, a table
+    // the engine cannot read, a table of other fields.
+    std::string damage = names_not_files({"PLAVIK.DBF", "PLAVIK.DBT"});
+    if (damage.empty()) {
+        try {
+            a.use("PLAVIK.DBF", "PLAVIK");
+            damage = wrong_fields(*a.current(), field_list(JOBS_NAMES, JOBS_TYPES, JOBS_WIDTHS));
+            if (damage.empty()) return;
+            damage = "PLAVIK.DBF: " + damage;
+            a.close();
+        } catch (const rt::TableError& e) {
+            if (e.open_failure()) throw failure_of(e);
+            damage = e.what();
+        }
     }
     const std::string kept = or_fail([] { return keep_aside(std::vector<std::string>{"PLAVIK.DBF", "PLAVIK.DBT"}); });
     or_fail([] { return create_jobs(); });

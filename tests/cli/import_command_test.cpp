@@ -141,6 +141,18 @@ TEST_F(CliImport, ADamagedJobsTableIsKeptAsideAndTheImportGoesOn) {
     EXPECT_GT(rt::Table::open("PLAVIK.DBF")->reccount(), 100);
 }
 
+TEST_F(CliImport, AJobsTableOfOtherFieldsOrNoFileIsKeptAsideAsAStartKeepsIt) {
+    rt::Table::create("PLAVIK.DBF", {{"MARKED", 'N', 1, 0}, {"TITLE", 'C', 38, 0}});
+    ASSERT_EQ(import(sample()), EXIT_OK);
+    EXPECT_EQ(rt::Table::open("PLAVIK01.DBF")->fields()[0].type, 'N');
+    EXPECT_GT(rt::Table::open("PLAVIK.DBF")->reccount(), 100);
+    fs::remove("PLAVIK.DBF");
+    fs::create_directory("PLAVIK.DBF");
+    ASSERT_EQ(import(sample()), EXIT_OK);
+    EXPECT_TRUE(fs::is_directory("PLAVIK02.DBF"));
+    EXPECT_GT(rt::Table::open("PLAVIK.DBF")->reccount(), 100);
+}
+
 TEST_F(CliImport, ADamagedAutoexecIsToldWithStatusOneAfterTheImport) {
     write_file("autoexec.sub", "garbage");
     EXPECT_EQ(import(sample()), EXIT_FAILED);
