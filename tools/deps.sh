@@ -34,11 +34,16 @@ TEST=(
   libvterm-dev
   inetutils-telnet
 )
-# The manual page, the installation and the Debian package.
+# The manual page, the installation and the Debian package: the package is
+# built by dpkg-buildpackage (dpkg-dev) over debhelper and checked by
+# lintian; the package tests copy the tree's files as git lists them.
 PACKAGE=(
   man-db
   groff-base
   dpkg-dev
+  debhelper
+  lintian
+  git
   file
 )
 # The afl++ fuzzers of tools/fuzz.
