@@ -36,11 +36,18 @@ TEST=(
   inetutils-telnet
   locales
 )
-# The manual page, the installation and the Debian package.
+# The manual page, the installation and the Debian package: the package is
+# built by dpkg-buildpackage (dpkg-dev, which also wants build-essential)
+# over debhelper and checked by lintian; the package tests copy the tree's
+# files as git lists them.
 PACKAGE=(
   man-db
   groff-base
   dpkg-dev
+  build-essential
+  debhelper
+  lintian
+  git
   file
 )
 # The afl++ fuzzers of tools/fuzz.

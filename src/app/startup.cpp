@@ -26,7 +26,7 @@ namespace plavik {
 namespace {
 
 // The introduction shown under the banner; every "@" becomes the registry
-// file's name.
+// file's name (so the address for reports is written out without one).
 const char* const INTRO_1 =
     "PLAVIK loads the federal job opportunity registry from its ASCII text file "
     "into a database, and lets you produce subsets of the jobs by criteria of "
@@ -36,8 +36,8 @@ const char* const INTRO_1 =
     "Enter, for example:  PLAVIK @";
 const char* const INTRO_2 =
     "This is a test copy.  Please report any problems, and send your "
-    "suggestions, to Imaginary Software Works, 123 Example Street, Anytown, "
-    "USA 00000, telephone (555) 555-0199.";
+    "suggestions, to the PLAVIK developers: write to plavik at plavik.org.  "
+    "PLAVIK is free software under the MIT licence.";
 
 std::string intro_text() {
     const Globals& g = G();
