@@ -5,7 +5,8 @@
 // at once for every reader and survives the process being killed.
 //
 // The window never reaches past the end of the file: the file is grown
-// ahead to the window's end by writing zeros (so that its blocks are
+// ahead to the window's end by writing zeros, in pieces that end on 64 KB
+// boundaries (so that a killed writer leaves a file ending on a page boundary) (so that its blocks are
 // accounted for and a full disk is the error of that write, never a fault
 // inside the mapping) and cut back to its logical size by trim(). A killed
 // writer leaves zero bytes past the logical end, which readers take for
@@ -53,6 +54,9 @@ public:
     bool trim(uint64_t logical);
     // Cuts or grows the file to `size` bytes, dropping the window.
     bool truncate(uint64_t size);
+    // What was stored, written or cut since the last sync on the disk
+    // (nothing to do when nothing was). False with errno set on failure.
+    bool sync();
 
 private:
     bool map_window(uint64_t at);
@@ -66,6 +70,7 @@ private:
     uint64_t win_at_ = 0;
     uint64_t size_ = 0;       // the file's size as this object left it
     bool appended_ = false;   // written through the window since the last cut
+    bool unsynced_ = false;   // changed since the last sync
 };
 
 }  // namespace rt
