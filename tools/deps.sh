@@ -33,6 +33,7 @@ TEST=(
   iproute2
   libvterm-dev
   inetutils-telnet
+  strace
 )
 # The manual page, the installation and the Debian package.
 PACKAGE=(

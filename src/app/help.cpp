@@ -99,7 +99,7 @@ void HELP() {
     if (rt::lastkey() != rt::K::ESC) {
         with_retry([&] {
             t.set("TEXT", rt::Value(edited));
-            t.flush();
+            t.sync();
         });
     }
 }

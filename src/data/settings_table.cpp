@@ -29,7 +29,7 @@ rt::Value setting(const char* field) {
 void store_setting(const char* field, const rt::Value& v) {
     rt::Table& t = settings_table();
     t.set(field, v);
-    t.flush();
+    t.sync();
 }
 
 }  // namespace plavik

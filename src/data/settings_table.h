@@ -25,7 +25,8 @@ inline double setting_number(const char* field) { return setting(field).number()
 inline std::string setting_text(const char* field) { return setting(field).text(); }
 inline bool setting_logical(const char* field) { return setting(field).logical(); }
 
-// A field of the settings record set and written out at once.
+// A field of the settings record set and written out at once, on the disk
+// before this returns.
 void store_setting(const char* field, const rt::Value& v);
 
 }  // namespace plavik
