@@ -31,7 +31,7 @@ void open_help_table() {
         with_retry([] { NEW_APPEND(HELP_NAMES, HELP_TYPES, HELP_WIDTHS, "plvhlp.dbf"); });
     const int prev = a.selected();
     a.select(HELP_AREA);
-    with_retry([&] { a.use("PLVHLP.DBF", "PLVHLP"); });
+    with_retry([&] { a.use("PLVHLP.DBF", "PLVHLP", HELP_HOLD); });
     a.select(prev);
 }
 

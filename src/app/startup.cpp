@@ -73,11 +73,12 @@ double env_number(const char* name) {
 
 // Opens a table in the current work area; "" or, when it is damaged, the
 // reason (the area then stays empty). A failure to open asks to retry.
-std::string open_unless_damaged(const std::string& file, const std::string& alias) {
+std::string open_unless_damaged(const std::string& file, const std::string& alias,
+                                rt::Table::Hold hold = rt::Table::Hold::Exclusive) {
     std::string damage;
     with_retry([&] {
         try {
-            rt::R().areas.use(file, alias);
+            rt::R().areas.use(file, alias, hold);
         } catch (const rt::TableError& e) {
             if (e.open_failure()) throw;
             damage = e.what();
@@ -185,7 +186,7 @@ void PLAVIK(const std::vector<std::string>& args) {
     copy_installed_help();
     if (rt::file_exists("plvhlp.dbf")) {
         r.areas.select(HELP_AREA);
-        g.help_damage = open_unless_damaged("PLVHLP.DBF", "PLVHLP");
+        g.help_damage = open_unless_damaged("PLVHLP.DBF", "PLVHLP", HELP_HOLD);
         r.areas.select(JOBS_AREA);
     }
 
@@ -200,7 +201,7 @@ void PLAVIK(const std::vector<std::string>& args) {
 
     if (!rt::file_exists(SETTINGS_FILE)) with_retry([] { create_settings(); });
     r.areas.select(SETTINGS_AREA);
-    std::string settings_damage = open_unless_damaged(SETTINGS_FILE, SETTINGS_ALIAS);
+    std::string settings_damage = open_unless_damaged(SETTINGS_FILE, SETTINGS_ALIAS, SETTINGS_HOLD);
     if (settings_damage.empty() && r.areas.current()->repairs().any() && r.areas.current()->reccount() == 0) {
         r.areas.close();   // its one record lost to the damage
         settings_damage = "no record";

@@ -10,6 +10,9 @@ namespace plavik {
 
 constexpr const char* SETTINGS_FILE = "PLAVIK.INI";
 constexpr const char* SETTINGS_ALIAS = "SETTINGS";
+// Many PLAVIKs may read the settings; one that saves a setting holds the
+// table alone while it writes.
+constexpr rt::Table::Hold SETTINGS_HOLD = rt::Table::Hold::SharedUntilWritten;
 
 // True when the settings table is open in its work area.
 bool settings_open();

@@ -42,7 +42,7 @@ void MemoFile::create(const std::string& path) {
         throw TableError("Cannot create " + path + ": " + std::strerror(err), true);
 }
 
-MemoFile::MemoFile(const std::string& path, bool writable) : path_(path), writable_(writable) {
+MemoFile::MemoFile(const std::string& path, bool writable, bool exclusive) : path_(path), writable_(writable) {
     fd_ = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) throw TableError("Cannot open the memo file " + path + ": " + posix::error_text(), true);
     const auto fail = [this](const TableError& e) {
@@ -53,7 +53,7 @@ MemoFile::MemoFile(const std::string& path, bool writable) : path_(path), writab
     struct stat st;
     if (fstat(fd_, &st) != 0) fail(TableError("Cannot open the memo file " + path + ": " + posix::error_text(), true));
     if (!S_ISREG(st.st_mode)) fail(TableError("Cannot open the memo file " + path + ": not a file", true));
-    if (int err = posix::lock_whole_file(fd_, writable)) fail(lock_refused(path, err));
+    if (int err = posix::lock_whole_file(fd_, exclusive)) fail(lock_refused(path, err));
     unsigned char h[4];
     if (st.st_size < BLOCK || ::pread(fd_, h, 4, 0) != 4) fail(TableError(path + " is damaged: the memo file is truncated"));
     size_ = uint64_t(st.st_size);
@@ -63,6 +63,8 @@ MemoFile::MemoFile(const std::string& path, bool writable) : path_(path), writab
     const bool sane = next_ >= 1 && next_ <= 0x7FFFFFFF / BLOCK;
     if (!sane) next_repaired_ = true;
     find_room(sane ? uint64_t(next_) * BLOCK : uint64_t(BLOCK), size_);
+    // Room is given back only by an open that holds the file alone.
+    if (!exclusive && room_ > 0) size_ += room_;
     // Texts past the next free block (a writer that did not count them)
     // are kept: new memos go after them. A next free block beyond the end
     // of the file cannot be true: new memos go at the end.
@@ -70,9 +72,11 @@ MemoFile::MemoFile(const std::string& path, bool writable) : path_(path), writab
     if (uint64_t(next_) * BLOCK != size_in_blocks() * uint64_t(BLOCK)) next_ = uint32_t(size_in_blocks());
     if (writable_) {
         tail_ = std::make_unique<MappedTail>(fd_);
-        if (room_ > 0 && !tail_->truncate(size_)) fail(TableError("Cannot write " + path + ": " + posix::error_text()));
+        if (exclusive && room_ > 0 && !tail_->truncate(size_)) fail(TableError("Cannot write " + path + ": " + posix::error_text()));
     }
 }
+
+int MemoFile::relock(bool exclusive) { return posix::lock_whole_file(fd_, exclusive); }
 
 MemoFile::~MemoFile() {
     unmap_view();

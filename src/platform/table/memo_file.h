@@ -26,7 +26,9 @@ public:
     // failure, in_use() when another open holds it) when it cannot be
     // opened, TableError when its header is damaged. Nothing is written but
     // the cut of room() when writable.
-    MemoFile(const std::string& path, bool writable);
+    MemoFile(const std::string& path, bool writable, bool exclusive);
+    // The lock converted (exclusive or shared): 0, or the errno.
+    int relock(bool exclusive);
     ~MemoFile();
     MemoFile(const MemoFile&) = delete;
     MemoFile& operator=(const MemoFile&) = delete;

@@ -81,6 +81,8 @@ struct Table::Impl {
     std::string path;
     int fd = -1;
     bool writable = true;
+    mutable bool exclusive = true;   // the files are held by this open alone (else shared)
+    bool share_after_write = false;  // held shared but while written
     dbf::Layout lay;
     std::unique_ptr<MemoFile> memo;
     std::unique_ptr<MappedTail> tail;   // when writable: header and appends in place
@@ -128,8 +130,29 @@ struct Table::Impl {
 
     TableError damaged(const std::string& why) const { return TableError(path + " is damaged: " + why); }
     void need_writable() const {
-        if (!writable) [[unlikely]]
-            read_only();
+        if (!writable || !exclusive) [[unlikely]]
+            hold_for_writing();
+    }
+    // A table held shared until it is written takes its files for itself
+    // (the locks converted at once, or TableError in_use() when another
+    // open holds them).
+    [[gnu::noinline, gnu::cold]] void hold_for_writing() const {
+        if (!writable) read_only();
+        if (int err = posix::lock_whole_file(fd, true)) throw lock_refused(path, err);
+        if (memo) {
+            if (int err = memo->relock(true)) {
+                posix::lock_whole_file(fd, false);
+                throw lock_refused(memo->path(), err);
+            }
+        }
+        exclusive = true;
+    }
+    // Written out: shared again, when it is held so until written.
+    void share_again() {
+        if (!exclusive || !share_after_write) return;
+        if (memo) memo->relock(false);
+        posix::lock_whole_file(fd, false);
+        exclusive = false;
     }
     [[noreturn, gnu::noinline, gnu::cold]] void read_only() const {
         throw TableError("Cannot write " + path + ": the file is read-only");
@@ -444,7 +467,7 @@ struct Table::Impl {
             return;
         }
         notes.room = extra - 1;
-        if (writable && !tail->truncate(end + 1)) throw write_error();
+        if (writable && exclusive && !tail->truncate(end + 1)) throw write_error();
     }
 
     std::unique_ptr<Expr> compile_logical(const std::string& text, const char* what) const {
@@ -527,14 +550,15 @@ TableError lock_refused(const std::string& path, int err) {
     return TableError("Cannot lock " + path + ": " + std::strerror(err), true);
 }
 
-std::unique_ptr<Table> Table::open(const std::string& name) {
+std::unique_ptr<Table> Table::open(const std::string& name, Hold hold) {
     TableInspection notes;
-    return open_as(name, false, notes);
+    return open_as(name, false, notes, hold);
 }
 
-std::unique_ptr<Table> Table::open_as(const std::string& name, bool inspecting, TableInspection& notes) {
+std::unique_ptr<Table> Table::open_as(const std::string& name, bool inspecting, TableInspection& notes, Hold hold) {
     std::unique_ptr<Table> t(new Table());
     Impl& p = *t->p_;
+    p.share_after_write = hold == Hold::SharedUntilWritten;
     p.path = resolve_name(with_dbf(name));
     // Without waiting: a FIFO or a device in the table's place is no table.
     const int flags = O_CLOEXEC | O_NONBLOCK;
@@ -550,7 +574,8 @@ std::unique_ptr<Table> Table::open_as(const std::string& name, bool inspecting, 
     if (!S_ISREG(st.st_mode)) throw TableError("Cannot open " + p.path + ": not a file", true);
     // Held before anything is read: what is decided below holds while the
     // table stays open, and nothing is written to a table not held.
-    if (int err = posix::lock_whole_file(p.fd, p.writable)) throw lock_refused(p.path, err);
+    p.exclusive = p.writable && !p.share_after_write;
+    if (int err = posix::lock_whole_file(p.fd, p.exclusive)) throw lock_refused(p.path, err);
     if (p.writable) p.tail = std::make_unique<MappedTail>(p.fd);
 
     const uint64_t size = uint64_t(st.st_size);
@@ -575,7 +600,7 @@ std::unique_ptr<Table> Table::open_as(const std::string& name, bool inspecting, 
         std::string dbt = memo_path(p.path);
         // Damage, not a failure to open: trying again cannot bring it back.
         if (!file_exists(dbt)) throw TableError("The memo file " + dbt + " of " + p.path + " is missing");
-        p.memo = std::make_unique<MemoFile>(dbt, p.writable);
+        p.memo = std::make_unique<MemoFile>(dbt, p.writable, p.exclusive);
         p.repairs.memo_next = p.memo->next_repaired();
         notes.memo_room = p.memo->room();
     }
@@ -599,7 +624,7 @@ TableInspection Table::inspect(const std::string& name) {
     TableInspection r;
     const std::string path = resolve_name(with_dbf(name));
     try {
-        open_as(name, true, r);   // opened for reading only, and closed
+        open_as(name, true, r, Hold::Exclusive);   // opened for reading only, and closed
     } catch (const TableError& e) {
         r.outcome = e.open_failure() ? TableInspection::Outcome::CannotOpen : TableInspection::Outcome::Damaged;
         r.in_use = e.in_use();
@@ -853,13 +878,21 @@ void Table::flush() {
     p.hold_own();   // the cut drops the window a new record lies in
     if (p.tail && !p.tail->trim(p.kept_size())) throw p.write_error();
     if (p.memo) p.memo->flush();
+    p.share_again();
 }
 
 void Table::sync() {
     Impl& p = *p_;
-    flush();
+    p.write_record();
+    if (p.modified) {
+        p.write_counts();
+        p.modified = false;
+    }
+    p.hold_own();
+    if (p.tail && !p.tail->trim(p.kept_size())) throw p.write_error();
     if (p.tail && !p.tail->sync()) throw p.write_error();
     if (p.memo) p.memo->sync();
+    p.share_again();
 }
 
 }  // namespace rt

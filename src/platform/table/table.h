@@ -91,7 +91,13 @@ public:
     // another) is TableError in_use(). Opening never shortens or rewrites
     // a file, but for the unused room past its end that this engine grew
     // ahead (see TableInspection::room).
-    static std::unique_ptr<Table> open(const std::string& name);
+    // Hold::SharedUntilWritten: the lock is shared until the table is
+    // written, exclusive from the first change (converted at once, or
+    // TableError in_use() when another open holds the table) until the
+    // next flush() or sync(), shared again after it. For a table that many
+    // may read and one now and then changes (settings, help texts).
+    enum class Hold { Exclusive, SharedUntilWritten };
+    static std::unique_ptr<Table> open(const std::string& name, Hold hold = Hold::Exclusive);
     // What open(name) would do, without writing and under a shared lock.
     static TableInspection inspect(const std::string& name);
     ~Table();
@@ -158,7 +164,7 @@ private:
     Table();
     // open() and inspect(): inspecting opens for reading only and notes
     // what it finds.
-    static std::unique_ptr<Table> open_as(const std::string& name, bool inspecting, TableInspection& notes);
+    static std::unique_ptr<Table> open_as(const std::string& name, bool inspecting, TableInspection& notes, Hold hold);
     struct Impl;
     std::unique_ptr<Impl> p_;
     friend class TableContext;

@@ -107,4 +107,67 @@ TEST_F(TwoProcesses, AForkedCopyClosingKeepsTheParentsLock) {
     EXPECT_EQ(Table::open("T")->reccount(), 1);
 }
 
+// A table held shared until written (the settings, the help texts): many
+// read it at once; one that writes holds it alone from its first change to
+// its next flush, and is refused while another holds it.
+TEST_F(TwoProcesses, ASharedTableIsWrittenByOneWhenNoOtherHoldsIt) {
+    Table::create("T", FIELDS);
+    {
+        auto t = Table::open("T");
+        append(*t, 1);
+    }
+    const auto shared = Table::Hold::SharedUntilWritten;
+    auto a = Table::open("T", shared);
+    bool checked = false;
+    ASSERT_TRUE(plavik::test::killed_when(
+        [&] {
+            if (access("HELD", F_OK) != 0) return false;
+            // Another process reads it too: a change here is refused, and
+            // the record is as it was.
+            a->go(1);
+            try {
+                a->set("TITLE", Value("CHANGED"));
+                ADD_FAILURE() << "written while another holds it";
+            } catch (const TableError& e) {
+                EXPECT_TRUE(e.in_use()) << e.what();
+            }
+            EXPECT_EQ(a->get("TITLE").text().substr(0, 5), "JOB 1");
+            checked = true;
+            return true;
+        },
+        [shared] {
+            auto b = Table::open("T", shared);
+            put("HELD", "");
+            for (;;) pause();
+        }));
+    ASSERT_TRUE(checked);
+    // Alone now: the change goes through, and while it is not yet flushed
+    // the table is held alone.
+    a->go(1);
+    a->set("TITLE", Value("CHANGED"));
+    EXPECT_EQ(plavik::test::exit_of_child([shared] {
+        try {
+            Table::open("T", shared);
+            _exit(1);
+        } catch (const TableError& e) {
+            _exit(e.in_use() ? 0 : 2);
+        }
+    }), 0);
+    a->sync();
+    // Shared again: another may read it (and inspect it), but not hold it alone.
+    EXPECT_EQ(plavik::test::exit_of_child([shared] {
+        auto b = Table::open("T", shared);
+        b->go(1);
+        if (b->get("TITLE").text().substr(0, 7) != "CHANGED") _exit(1);
+        if (Table::inspect("T").outcome != rt::TableInspection::Outcome::Sound) _exit(2);
+        try {
+            b.reset();
+            Table::open("T");
+            _exit(3);
+        } catch (const TableError& e) {
+            _exit(e.in_use() ? 0 : 4);
+        }
+    }), 0);
+}
+
 }  // namespace
