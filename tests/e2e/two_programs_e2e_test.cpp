@@ -79,14 +79,7 @@ TEST(TwoProgramsE2E, TheSecondIsToldAndStartsOnceTheFirstHasQuit) {
         EXPECT_EQ(tables_in(dir), held);
 
         // The first, meanwhile, works on: a criterion applied over its jobs.
-        ASSERT_NO_FATAL_FAILURE(to_entry_screen(first));
-        first.send_keys("l");
-        first.send_keys("Enter");
-        first.send_text("9");
-        first.send_keys("Enter");
-        ASSERT_TRUE(first.wait_for("greater than 9.")) << dump(first);
-        first.send_keys("q");
-        ASSERT_TRUE(first.wait_for("jobs match the selected criterion.", 20)) << dump(first);
+        ASSERT_NO_FATAL_FAILURE(apply_grade_above_9(first));
         first.send_keys("Enter");
         ASSERT_TRUE(first.wait_for("SUBSET MENU")) << dump(first);
         first.send_keys("q");
