@@ -127,15 +127,7 @@ TEST(SyncE2E, EveryChangingOperationSyncsItsFilesBeforeItTellsOrTakesAKey) {
     EXPECT_EQ(trace.synced(at, {"PLAVIK.DBF"}, ""), "");
 
     // A criterion applied: its count told.
-    ASSERT_NO_FATAL_FAILURE(to_entry_screen(s));
-    s.send_keys("l");
-    s.send_keys("Enter");
-    s.send_text("9");
-    s.send_keys("Enter");
-    ASSERT_TRUE(s.wait_for("greater than 9.")) << dump(s);
-    at = trace.mark();
-    s.send_keys("q");
-    ASSERT_TRUE(s.wait_for("jobs match the selected criterion.", 30)) << dump(s);
+    ASSERT_NO_FATAL_FAILURE(apply_grade_above_9(s, [&] { at = trace.mark(); }));
     EXPECT_EQ(trace.synced(at, {"PLAVIK.DBF"}, "jobs match the selected criterion"), "");
     s.send_keys("Enter");
     ASSERT_TRUE(s.wait_for("SUBSET MENU")) << dump(s);
