@@ -84,6 +84,7 @@ void HELP() {
     const long topic = g.M_HELP < 1 ? 1 : g.M_HELP;
     with_retry([&] {
         while (t.reccount() < topic) t.append_blank();
+        t.flush();   // shared again with other PLAVIKs once written
     });
     t.go(topic);
 
