@@ -134,8 +134,7 @@ bool MappedTail::map_window(uint64_t start) {
         // write's error, never a fault inside the mapping.
         static const char zeros[65536] = {};
         while (size_ < end) {
-            const uint64_t piece_end = std::min<uint64_t>((size_ / sizeof zeros + 1) * sizeof zeros, end);
-            const size_t n = size_t(piece_end - size_);
+            const size_t n = size_t(std::min<uint64_t>(sizeof zeros, end - size_));
             step();
             if (!posix::write_at(fd_, zeros, n, size_)) {
                 // The space grown so far goes back: the writes that follow

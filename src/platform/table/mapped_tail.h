@@ -5,8 +5,7 @@
 // at once for every reader and survives the process being killed.
 //
 // The window never reaches past the end of the file: the file is grown
-// ahead to the window's end by writing zeros, in pieces that end on 64 KB
-// boundaries (so that a killed writer leaves a file ending on a page boundary) (so that its blocks are
+// ahead to the window's end by writing zeros (so that its blocks are
 // accounted for and a full disk is the error of that write, never a fault
 // inside the mapping) and cut back to its logical size by trim(). A killed
 // writer leaves zero bytes past the logical end, which readers take for

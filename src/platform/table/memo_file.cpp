@@ -91,13 +91,11 @@ MemoFile::~MemoFile() {
 // The room a writer of this engine grew ahead past the texts and did not
 // cut back before it ended: zeros from the end of the last block holding
 // anything (and not before `used`, the blocks the header counts) to the end
-// of the file, when that end is a page boundary (where a window of the
-// mapped tail, or a piece of its growth, ends) and the zeros are no longer
-// than one window. Zeros inside a text's last block are that block's. The
-// contents then end there: size_ drops the room.
+// of the file, no longer than one window of the mapped tail. Zeros inside
+// a text's last block are that block's. The contents then end there: size_
+// drops the room.
 void MemoFile::find_room(uint64_t used, uint64_t file_size) {
-    const uint64_t page = page_size();
-    if (file_size % page != 0 || file_size <= used) return;
+    if (file_size <= used) return;
     const uint64_t floor = std::max(used, file_size > MappedTail::WINDOW ? file_size - MappedTail::WINDOW : 0);
     uint64_t end = file_size;   // just past the last byte that is not zero
     char buf[65536];

@@ -146,6 +146,17 @@ struct Table::Impl {
         }
         exclusive = true;
     }
+    // The record held, the header and the data file's length out to the
+    // file (the memo file's are its own).
+    void write_out() {
+        write_record();
+        if (modified) {
+            write_counts();
+            modified = false;
+        }
+        hold_own();   // the cut drops the window a new record lies in
+        if (tail && !tail->trim(kept_size())) throw write_error();
+    }
     // Written out: shared again, when it is held so until written.
     void share_again() {
         if (!exclusive || !share_after_write) return;
@@ -439,20 +450,20 @@ struct Table::Impl {
 
     // What follows the last record: nothing, its end mark, or more. Only
     // room this engine grew ahead is ever given back (and only by an open
-    // that may write): the end mark followed by zeros, or by one record
-    // appended but never made part of the table (its flag still the end
-    // mark) and zeros, up to the page boundary a window of the mapped tail
-    // ends on. Anything else stays as it is, and no later cut reaches it.
+    // that holds the table alone): the end mark followed by zeros, or by
+    // one record appended but never made part of the table (its flag still
+    // the end mark) and zeros, no longer than a window of the mapped tail
+    // (a writer killed while it grew the file leaves it at any length).
+    // Anything else stays as it is, and no later cut reaches it.
     void settle_tail(uint64_t size, TableInspection& notes) {
         const uint64_t end = offset_of(count() + 1);
         if (size <= end) return;
         const uint64_t extra = size - end;
-        static const uint64_t page = uint64_t(sysconf(_SC_PAGESIZE));
         bool ours = false;
         char first = 0;
         if (!posix::read_at(fd, &first, 1, end)) throw damaged("the file cannot be read");
         if (extra == 1 && first == dbf::END_OF_FILE) return;   // the end mark alone
-        if (extra <= MappedTail::WINDOW + rec_len + 1 && size % page == 0) {
+        if (extra <= MappedTail::WINDOW + rec_len + 1) {
             std::string t(size_t(extra), '\0');
             if (!posix::read_at(fd, t.data(), t.size(), end)) throw damaged("the file cannot be read");
             ours = first == dbf::END_OF_FILE &&
@@ -868,27 +879,14 @@ long Table::replace_all(const std::string& field, const Value& v) {
 }
 
 void Table::flush() {
-    Impl& p = *p_;
-    p.write_record();
-    if (p.modified) {
-        p.write_counts();
-        p.modified = false;
-    }
-    p.hold_own();   // the cut drops the window a new record lies in
-    if (p.tail && !p.tail->trim(p.kept_size())) throw p.write_error();
-    if (p.memo) p.memo->flush();
-    p.share_again();
+    p_->write_out();
+    if (p_->memo) p_->memo->flush();
+    p_->share_again();
 }
 
 void Table::sync() {
     Impl& p = *p_;
-    p.write_record();
-    if (p.modified) {
-        p.write_counts();
-        p.modified = false;
-    }
-    p.hold_own();
-    if (p.tail && !p.tail->trim(p.kept_size())) throw p.write_error();
+    p.write_out();
     if (p.tail && !p.tail->sync()) throw p.write_error();
     if (p.memo) p.memo->sync();
     p.share_again();

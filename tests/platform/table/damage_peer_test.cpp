@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/table/mapped_tail.h"
 #include "platform/table/table.h"
 #include "support/command_output.h"
 #include "support/temp_dir.h"
@@ -91,17 +92,17 @@ TEST_F(DamagePeer, OpeningKeepsEveryByteAndReadsWhatDbfreadReads) {
          Outcome::Repaired, RECORDS},
         {"5000 bytes after the end mark", [](std::string& d, std::string&) { d += std::string(5000, 'Q'); },
          Outcome::Sound, RECORDS},
-        {"zeros after the end mark, short of a page boundary",
-         [](std::string& d, std::string&) { d += std::string(4096 - d.size() % 4096 - 1, '\0'); }, Outcome::Sound,
-         RECORDS},
+        {"zeros after the end mark, longer than this engine ever grows a file",
+         [](std::string& d, std::string&) { d += std::string(rt::MappedTail::WINDOW + 4096, '\0'); },
+         Outcome::Sound, RECORDS},
         {"header length one past its fields (the records shifted)",
          [](std::string& d, std::string&) { put_u16(d, 8, HEADER + 1); }, Outcome::Damaged, -1},
         {"header length one short of its fields", [](std::string& d, std::string&) { put_u16(d, 8, HEADER - 1); },
          Outcome::Damaged, -1},
         {"a deletion flag that is no flag", [&](std::string& d, std::string&) { d[HEADER + 149 * RECLEN] = 'X'; },
          Outcome::Damaged, -1},
-        {"memo file with zero blocks past its texts",
-         [](std::string&, std::string& m) { m += std::string(512 * (m.size() % 4096 == 3584 ? 2 : 1), '\0'); },
+        {"memo file with more zero blocks past its texts than this engine grows it by",
+         [](std::string&, std::string& m) { m += std::string(rt::MappedTail::WINDOW + 1024, '\0'); },
          Outcome::Sound, RECORDS},
         {"memo file on a page boundary, its last block a text and zeros",
          [](std::string&, std::string& m) {
@@ -148,17 +149,19 @@ TEST_F(DamagePeer, OpeningKeepsEveryByteAndReadsWhatDbfreadReads) {
 }
 
 // The one cut an open makes: the room a writer of this engine grew ahead
-// and never cut back (zeros from the end mark to a page boundary, or one
-// record appended and never counted, then zeros). Inspecting reports it and
-// leaves it; opening for writing gives it back.
+// and never cut back (zeros after the end mark, or one record appended and
+// never counted, then zeros; a writer killed while it grew the file leaves
+// them at any length up to a window). Inspecting reports it and leaves it;
+// opening for writing gives it back.
 TEST_F(DamagePeer, OnlyTheRoomThisEngineGrewAheadIsGivenBack) {
     struct Case {
         const char* name;
         std::function<void(std::string& dbf)> grow;
     };
     const Case cases[] = {
-        {"zeros to a page boundary",
-         [](std::string& d) { d += std::string(4096 - d.size() % 4096 + 8192, '\0'); }},
+        {"zeros to a window's end",
+         [](std::string& d) { d += std::string(rt::MappedTail::WINDOW - d.size() % rt::MappedTail::WINDOW, '\0'); }},
+        {"zeros cut short by a kill", [](std::string& d) { d += std::string(10625, '\0'); }},
         {"a record never counted, then zeros",
          [](std::string& d) {
              d += std::string(RECLEN - 1, 'N') + "\x1A";
@@ -171,7 +174,6 @@ TEST_F(DamagePeer, OnlyTheRoomThisEngineGrewAheadIsGivenBack) {
         SCOPED_TRACE(c.name);
         std::string dbf = dbf0;
         c.grow(dbf);
-        ASSERT_EQ(dbf.size() % 4096, 0u);
         put("T.DBF", dbf);
         put("T.DBT", dbt0);
         const TableInspection seen = Table::inspect("T");
