@@ -79,6 +79,18 @@ private:
     std::string file_;
 };
 
+// A function key sent until the screen shows `shown` (on a loaded machine
+// the terminal's escape sequence may arrive split, and read as Esc and
+// letters): the trace's mark taken just before the attempt that worked.
+bool press_until(TmuxSession& s, const Trace& trace, const std::string& key, const std::string& shown, size_t& at) {
+    for (int i = 0; i < 4; ++i) {
+        at = trace.mark();
+        s.send_keys(key);
+        if (s.wait_for(shown, 5)) return true;
+    }
+    return false;
+}
+
 std::string binary() {
     const char* b = std::getenv("PLAVIK_BIN");
     return b && *b ? b : std::string(PLAVIK_BINARY_DIR) + "/plavik";
@@ -118,9 +130,7 @@ TEST(SyncE2E, EveryChangingOperationSyncsItsFilesBeforeItTellsOrTakesAKey) {
     // Every job marked with F3; then the next key.
     s.send_keys("v");
     ASSERT_TRUE(s.wait_for("OPTIONS")) << dump(s);
-    at = trace.mark();
-    s.send_keys("F3");
-    ASSERT_TRUE(s.wait_for("Marking ")) << dump(s);
+    ASSERT_TRUE(press_until(s, trace, "F3", "Marking ", at)) << dump(s);
     usleep(1000000);
     s.send_keys("q");
     ASSERT_TRUE(s.wait_for("View Database")) << dump(s);
@@ -149,8 +159,8 @@ TEST(SyncE2E, EveryChangingOperationSyncsItsFilesBeforeItTellsOrTakesAKey) {
     EXPECT_EQ(trace.synced(at, {"PLAVIK.INI"}, ""), "");
 
     // A help text saved with Ctrl-W.
-    s.send_keys("F1");
-    ASSERT_TRUE(s.wait_for("<ctl-w> to save")) << dump(s);
+    size_t unused = 0;
+    ASSERT_TRUE(press_until(s, trace, "F1", "<ctl-w> to save", unused)) << dump(s);
     s.send_text("x");
     usleep(300000);
     at = trace.mark();
