@@ -638,8 +638,8 @@ TableInspection Table::inspect(const std::string& name) {
     } catch (const TableError& e) {
         r.outcome = e.open_failure() ? TableInspection::Outcome::CannotOpen : TableInspection::Outcome::Damaged;
         r.in_use = e.in_use();
-        r.findings.push_back(e.open_failure() ? std::string(e.what())
-                                              : std::string(e.what()) + " Opening refuses it.");
+        const std::string what = e.what();
+        r.findings.push_back(e.open_failure() ? what : what + (what.ends_with('.') ? "" : ".") + " Opening refuses it.");
         return r;
     }
     std::vector<std::string>& f = r.findings;
@@ -652,7 +652,7 @@ TableInspection Table::inspect(const std::string& name) {
         f.push_back("The memo file's next free block is out of range: new memo texts go at its end.");
     if (rep.lost_memos > 0)
         f.push_back(plural(uint64_t(rep.lost_memos), "memo reference", "memo references") +
-                    " cannot be followed: they read as empty.");
+                    (rep.lost_memos == 1 ? " cannot be followed: it reads as empty." : " cannot be followed: they read as empty."));
     if (r.kept_after_end > 0)
         f.push_back(plural(r.kept_after_end, "byte", "bytes") +
                     " after the last record are no records: they are kept as they are.");

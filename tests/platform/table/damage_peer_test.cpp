@@ -2,8 +2,10 @@
 // opening never shortens or rewrites a file (the bytes are compared before
 // and after), reads what another reader reads, or refuses the table as
 // damaged; and Table::inspect says beforehand what opening does.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -134,7 +136,7 @@ TEST_F(DamagePeer, OpeningKeepsEveryByteAndReadsWhatDbfreadReads) {
                 ADD_FAILURE() << "opened";
             } catch (const TableError& e) {
                 EXPECT_FALSE(e.open_failure()) << e.what();
-                EXPECT_EQ(seen.findings.at(0), std::string(e.what()) + " Opening refuses it.");
+                EXPECT_EQ(seen.findings.at(0), std::string(e.what()) + ". Opening refuses it.");
             }
         } else {
             EXPECT_EQ(seen.records, c.records);
@@ -186,6 +188,57 @@ TEST_F(DamagePeer, OnlyTheRoomThisEngineGrewAheadIsGivenBack) {
         EXPECT_EQ(slurp("T.DBT"), dbt0);
         EXPECT_EQ(theirs(), peer);
     }
+}
+
+// What inspect tells, line by line: the outcome first, then each finding.
+TEST_F(DamagePeer, InspectingTellsWhatOpeningWouldDoInLinesForAPerson) {
+    make();
+    const std::string dbf0 = slurp("T.DBF"), dbt0 = slurp("T.DBT");
+    struct Case {
+        const char* name;
+        std::function<void(std::string& dbf, std::string& dbt)> harm;
+        std::vector<std::string> findings;
+    };
+    const Case cases[] = {
+        {"sound", [](std::string&, std::string&) {}, {"T.DBF: sound, 300 records."}},
+        {"count 0, junk after the records, a memo lost",
+         [](std::string& d, std::string&) {
+             put_u32(d, 4, 0);
+             d.replace(HEADER + 2 * RECLEN + 1 + 1 + 20, 10, "      9999");
+             d += "junk";
+         },
+         {"T.DBF: opens repaired in memory (the file is not changed), 300 records.",
+          "The header counts 0 records; the file holds 300 whole records, which are read. The next change of the "
+          "table writes the count.",
+          "1 memo reference cannot be followed: it reads as empty.",
+          "4 bytes after the last record are no records: they are kept as they are."}},
+        {"damaged", [](std::string& d, std::string&) { d[HEADER] = 'X'; },
+         {"T.DBF is damaged: record 1 does not begin where the header says (its header or record length is "
+          "wrong). Opening refuses it."}},
+        {"memo file missing", [](std::string&, std::string& m) { m = "<none>"; },
+         {"The memo file T.DBT of T.DBF is missing. Opening refuses it."}},
+        {"not a file", [](std::string& d, std::string&) { d = "<dir>"; }, {"Cannot open T.DBF: not a file"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dbf = dbf0, dbt = dbt0;
+        c.harm(dbf, dbt);
+        std::remove("T.DBF");
+        if (dbf == "<dir>") ASSERT_EQ(mkdir("T.DBF", 0755), 0);
+        else put("T.DBF", dbf);
+        if (dbt == "<none>") std::remove("T.DBT");
+        else put("T.DBT", dbt);
+        EXPECT_EQ(Table::inspect("T").findings, c.findings);
+        if (dbf == "<dir>") rmdir("T.DBF");
+    }
+    // Held by another open: in use, and nothing more is said.
+    put("T.DBF", dbf0);
+    put("T.DBT", dbt0);
+    auto held = Table::open("T");
+    const TableInspection seen = Table::inspect("T");
+    EXPECT_TRUE(seen.in_use);
+    EXPECT_EQ(int(seen.outcome), int(Outcome::CannotOpen));
+    EXPECT_EQ(seen.findings, std::vector<std::string>{"T.DBF is in use by another program."});
 }
 
 }  // namespace
