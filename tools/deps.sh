@@ -35,6 +35,7 @@ TEST=(
   libvterm-dev
   inetutils-telnet
   locales
+  strace
 )
 # The manual page, the installation and the Debian package: the package is
 # built by dpkg-buildpackage (dpkg-dev, which also wants build-essential)

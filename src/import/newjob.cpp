@@ -142,6 +142,7 @@ ImportResult import_registry(RegistryFile& file, const std::string& header, cons
         throw;
     }
 
+    t.sync();   // the new jobs on the disk before anything is told of them
     g.M_MAXREC = t.reccount();
     g.M_MARKED = 0;
     file.close();
