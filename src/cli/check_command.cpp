@@ -1,25 +1,25 @@
 // plavik check: every table of the data directory (jobs, settings, help) and
 // every subset file read, and one line each telling what a start of the
 // program would do about it: nothing (sound), repair it, keep it aside and
-// make it anew, or refuse it; and any record a reader could not read. It
-// never writes: the tables are opened by the engine's own open, as a start
-// opens them, on copies of their files in a private folder elsewhere.
+// make it anew, or refuse it; and any record a reader could not read. The
+// engine's inspection decides, by the steps its open takes, so that the
+// check and a start never disagree; it never writes.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "app/globals.h"
 #include "cli/commands.h"
+#include "data/table_check.h"
 #include "data/tables.h"
 #include "platform/core/runtime.h"
 #include "platform/core/text.h"
 #include "platform/io/files.h"
-#include "platform/io/private_folder.h"
 #include "platform/table/table.h"
 #include "subset/subset_files.h"
 #include "subset/subset_format.h"
@@ -39,67 +39,43 @@ public:
         line(file, text);
         ++damaged_;
     }
-    int status() const { return damaged_ ? EXIT_FAILED : EXIT_OK; }
+    // Held by another program: nothing can be said of it now.
+    void in_use(const std::string& file, const std::string& text) {
+        line(file, text);
+        in_use_ = true;
+    }
+    int status() const { return in_use_ ? EXIT_IN_USE : damaged_ ? EXIT_FAILED : EXIT_OK; }
 
 private:
     void line(const std::string& file, const std::string& text) { lines_.push_back(file + ": " + text); }
     std::vector<std::string>& lines_;
     int damaged_ = 0;
+    bool in_use_ = false;
 };
 
-// A table as a start's open finds it: open (on copies of its files), or
-// the engine's reason why not.
+// A table as a start's open finds it, by the engine's own inspection
+// (without writing, under a shared lock), and open for reading when it can
+// be, for its records.
 struct Opened {
-    std::unique_ptr<rt::PrivateFolder> folder;   // holds the copies while the table is open
-    rt::Table* table = nullptr;
-    std::string error;
-    bool open_failure = false;                   // a start asks "Retry? (Y/N)"
+    rt::TableInspection seen;
+    std::unique_ptr<rt::Table> table;
 };
 
-// Opens the table in a work area, on copies of its data file and of its
-// memo file (dbt, "" for a table without one).
-Opened inspect(const std::string& dbf, const std::string& dbt, int area, const std::string& alias) {
+Opened inspect(const std::string& dbf) {
     Opened o;
-    if (!rt::is_regular_file(dbf)) {
-        o.error = "Cannot open " + dbf + ": not a file";
-        o.open_failure = true;
-        return o;
+    o.seen = rt::Table::inspect(dbf);
+    using Outcome = rt::TableInspection::Outcome;
+    if (o.seen.outcome == Outcome::Sound || o.seen.outcome == Outcome::Repaired) {
+        try {
+            o.table = rt::Table::open(dbf, rt::Table::Hold::SharedUntilWritten);
+        } catch (const rt::TableError& e) {
+            // Changed between the two looks: what the open says stands.
+            o.seen.outcome = e.open_failure() ? Outcome::CannotOpen : Outcome::Damaged;
+            o.seen.in_use = e.in_use();
+            o.seen.findings = {e.what()};
+        }
     }
-    std::error_code ec;
-    const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
-    o.folder = std::make_unique<rt::PrivateFolder>(ec ? "/tmp" : tmp.string(), "plavik-check-");
-    if (o.folder->path().empty()) throw CommandFailure{"cannot make a private folder in " + tmp.string()};
-    std::vector<rt::FileCopy> copies = {{dbf, o.folder->path() + "/" + dbf}};
-    if (!dbt.empty() && rt::file_exists(dbt)) copies.insert(copies.begin(), {dbt, o.folder->path() + "/" + dbt});
-    if (!rt::copy_files(copies)) {
-        o.error = "Cannot open " + dbf + ": " + std::strerror(rt::file_error());
-        o.open_failure = true;
-        return o;
-    }
-    rt::WorkAreas& a = rt::R().areas;
-    a.select(area);
-    try {
-        a.use(o.folder->path() + "/" + dbf, alias);
-        o.table = a.current();
-    } catch (const rt::TableError& e) {
-        o.error = e.what();
-        o.open_failure = e.open_failure();
-    }
-    // The copies' folder is no name the user knows.
-    for (size_t at; (at = o.error.find(o.folder->path() + "/")) != std::string::npos;)
-        o.error.erase(at, o.folder->path().size() + 1);
     return o;
-}
-
-std::string repairs_text(const rt::TableRepairs& r, long reccount) {
-    std::string what;
-    const auto add = [&what](const std::string& part) { what += (what.empty() ? "" : ", ") + part; };
-    if (r.stated_count >= 0)
-        add("the record count (the header says " + std::to_string(r.stated_count) + ", the file holds " +
-            std::to_string(reccount) + ")");
-    if (r.memo_next) add("the memo file's next free block");
-    if (r.lost_memos > 0) add(std::to_string(r.lost_memos) + (r.lost_memos == 1 ? " memo" : " memos") + " lost");
-    return what;
 }
 
 // Why a reader could not read the field's bytes; "" when it can.
@@ -149,69 +125,105 @@ void check_records(Report& report, const std::string& file, rt::Table& t) {
     if (bad > RECORD_LINES) report.damage(file, std::to_string(bad - RECORD_LINES) + " more records a reader could not read");
 }
 
-// What a table's open found, in one line; then its records. `kept`: what a
-// start does with a table it cannot open for damage; `what`: a few words for
-// its content when it is sound.
-void report_table(Report& report, const std::string& file, Opened& o, const std::string& kept,
-                  const std::string& contents) {
-    if (!o.table && o.open_failure)
-        return report.damage(file, o.error + "; a start asks \"Retry? (Y/N)\"");
-    if (!o.table) return report.damage(file, o.error + "; " + kept);
-    if (const std::string what = repairs_text(o.table->repairs(), o.table->reccount()); !what.empty())
-        report.damage(file, "a start repairs " + what);
-    else
-        report.sound(file, "sound, " + contents);
-    check_records(report, file, *o.table);
+// One of the program's tables: its files, its field list, and what a start
+// does with it when it is damaged.
+struct TableKind {
+    const char* file;
+    const char* memo;   // "" without a memo file
+    const char* names;
+    const char* types;
+    const char* widths;
+    const char* kept;
+};
+const TableKind JOBS{"PLAVIK.DBF", "PLAVIK.DBT", JOBS_NAMES, JOBS_TYPES, JOBS_WIDTHS,
+                     "a start keeps it aside with PLAVIK.DBT and makes a new jobs table"};
+const TableKind SETTINGS{"PLAVIK.INI", "", SETTINGS_NAMES, SETTINGS_TYPES, SETTINGS_WIDTHS,
+                         "a start keeps it aside and sets the defaults"};
+const TableKind HELP{"PLVHLP.DBF", "PLVHLP.DBT", HELP_NAMES, HELP_TYPES, HELP_WIDTHS, "a start runs without help"};
+
+// Why a start would take a table the engine opens for damage: its fields
+// (the same test as a start's); "" when it would not.
+std::string program_damage(const TableKind& k, const Opened& o) {
+    if (!o.table) return "";
+    const std::string wrong = wrong_fields(*o.table, field_list(k.names, k.types, k.widths));
+    return wrong.empty() ? "" : "its fields are not the program's: " + wrong;
+}
+
+// What a start's open finds in a table, a line each; then its records.
+// `contents`: a few words for what it holds.
+void report_table(Report& report, const TableKind& k, const Opened& o, const std::string& contents) {
+    using Outcome = rt::TableInspection::Outcome;
+    const std::vector<std::string>& f = o.seen.findings;
+    // Why the open refuses the table, as its error says it.
+    std::string why = f.empty() ? "cannot be opened" : f[0];
+    if (const std::string tail = " Opening refuses it."; why.size() > tail.size() && why.ends_with(tail))
+        why.resize(why.size() - tail.size());
+    if (o.seen.outcome == Outcome::CannotOpen && o.seen.in_use) return report.in_use(k.file, why);
+    if (!why.empty() && why.back() == '.') why.pop_back();   // what a start does follows
+    if (o.seen.outcome == Outcome::CannotOpen) return report.damage(k.file, why + "; a start asks \"Retry? (Y/N)\"");
+    if (o.seen.outcome == Outcome::Damaged) return report.damage(k.file, why + "; " + k.kept);
+    if (const std::string wrong = program_damage(k, o); !wrong.empty()) return report.damage(k.file, wrong + "; " + k.kept);
+    if (o.seen.outcome == Outcome::Repaired) report.damage(k.file, "a start opens it repaired in memory, " + contents + ":");
+    else if (f.size() <= 1) report.sound(k.file, "sound, " + contents);
+    else report.damage(k.file, "opens as it is, " + contents + ", but:");
+    // The findings after the first, which the line above says in short.
+    for (size_t i = 1; i < f.size(); ++i) report.damage(k.file, f[i]);
+    if (o.table) check_records(report, k.file, *o.table);
 }
 
 std::string count_text(long n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// The jobs table stays open (on its copies) for the subset files' check.
-Opened check_jobs(Report& report) {
-    if (!rt::file_exists("PLAVIK.DBF")) {
-        if (rt::file_exists("PLAVIK.DBT"))
-            report.damage("PLAVIK.DBT", "found without PLAVIK.DBF; a start keeps it aside and makes a new jobs table");
+// The table inspected, unless a name of it is no regular file (told then).
+std::optional<Opened> inspect_kind(Report& report, const TableKind& k) {
+    if (const std::string not_file = names_not_files({k.file, k.memo}); !not_file.empty()) {
+        report.damage(k.file, not_file + "; " + k.kept);
+        return std::nullopt;
+    }
+    return inspect(k.file);
+}
+
+// The jobs table stays open for the subset files' check.
+std::unique_ptr<rt::Table> check_jobs(Report& report) {
+    if (!rt::file_exists(JOBS.file)) {
+        if (rt::file_exists(JOBS.memo))
+            report.damage(JOBS.memo, "found without PLAVIK.DBF; a start keeps it aside and makes a new jobs table");
         else
-            report.sound("PLAVIK.DBF", "missing; a start makes an empty jobs table");
-        return {};
+            report.sound(JOBS.file, "missing; a start makes an empty jobs table");
+        return nullptr;
     }
-    Opened o = inspect("PLAVIK.DBF", "PLAVIK.DBT", JOBS_AREA, "PLAVIK");
-    std::string contents;
-    if (o.table) {
-        const int marked = o.table->field_index("MARKED");
-        contents = count_text(o.table->reccount(), "job", "jobs");
-        if (marked >= 0) contents += ", " + std::to_string(o.table->count_true(marked)) + " marked";
-    }
-    report_table(report, "PLAVIK.DBF", o, "a start keeps it aside with PLAVIK.DBT and makes a new jobs table", contents);
-    return o;
+    std::optional<Opened> o = inspect_kind(report, JOBS);
+    if (!o) return nullptr;
+    std::string contents = count_text(o->seen.records, "job", "jobs");
+    if (o->table && program_damage(JOBS, *o).empty())
+        contents += ", " + std::to_string(o->table->count_true(o->table->field_index("MARKED"))) + " marked";
+    report_table(report, JOBS, *o, contents);
+    return program_damage(JOBS, *o).empty() ? std::move(o->table) : nullptr;
 }
 
 void check_settings(Report& report) {
-    if (!rt::file_exists("PLAVIK.INI")) return report.sound("PLAVIK.INI", "missing; a start makes it with the defaults");
-    Opened o = inspect("PLAVIK.INI", "", SETTINGS_AREA, "SETTINGS");
-    if (o.table && o.table->repairs().any() && o.table->reccount() == 0)
-        return report.damage("PLAVIK.INI", "its one record is lost; a start keeps it aside and sets the defaults");
-    report_table(report, "PLAVIK.INI", o, "a start keeps it aside and sets the defaults", "settings");
-    rt::R().areas.select(SETTINGS_AREA);
-    rt::R().areas.close();
+    if (!rt::file_exists(SETTINGS.file)) return report.sound(SETTINGS.file, "missing; a start makes it with the defaults");
+    const std::optional<Opened> o = inspect_kind(report, SETTINGS);
+    if (!o) return;
+    if (o->seen.outcome == rt::TableInspection::Outcome::Repaired && o->seen.records == 0)
+        return report.damage(SETTINGS.file, "its one record is lost; a start keeps it aside and sets the defaults");
+    report_table(report, SETTINGS, *o, "settings");
 }
 
 void check_help(Report& report) {
-    if (!rt::file_exists("PLVHLP.DBF")) {
-        if (rt::file_exists("PLVHLP.DBT"))
-            return report.damage("PLVHLP.DBT", "found without PLVHLP.DBF; a start keeps it aside and copies the installed help table");
-        return report.sound("PLVHLP.DBF", "missing; a start copies the installed help table");
+    if (!rt::file_exists(HELP.file)) {
+        if (rt::file_exists(HELP.memo))
+            return report.damage(HELP.memo, "found without PLVHLP.DBF; a start keeps it aside and copies the installed help table");
+        return report.sound(HELP.file, "missing; a start copies the installed help table");
     }
-    Opened o = inspect("PLVHLP.DBF", "PLVHLP.DBT", HELP_AREA, "PLVHLP");
-    report_table(report, "PLVHLP.DBF", o, "a start runs without help",
-                 o.table ? count_text(o.table->reccount(), "help topic", "help topics") : "");
-    rt::R().areas.select(HELP_AREA);
-    rt::R().areas.close();
+    const std::optional<Opened> o = inspect_kind(report, HELP);
+    if (o) report_table(report, HELP, *o, count_text(o->seen.records, "help topic", "help topics"));
 }
 
-void check_subsets(Report& report) {
+// Each subset file as a load finds it; its criterion proved against the
+// jobs table when that could be opened.
+void check_subsets(Report& report, const rt::Table* jobs) {
     // Every name, whatever kind of file holds it: a FIFO or a directory
     // named like a subset file is refused by a load too.
     std::vector<std::string> names;
@@ -219,7 +231,6 @@ void check_subsets(Report& report) {
     for (const auto& e : std::filesystem::directory_iterator(".", ec))
         if (const std::string n = e.path().filename().string(); rt::wildcard_match("*.SUB", n)) names.push_back(n);
     std::sort(names.begin(), names.end());
-    const bool jobs_open = rt::R().areas.area(JOBS_AREA) != nullptr;
     for (const std::string& name : names) {
         std::string bytes;
         if (!rt::is_regular_file(name)) {
@@ -235,8 +246,8 @@ void check_subsets(Report& report) {
             report.damage(name, "damaged (" + r.error + "); a load refuses it");
             continue;
         }
-        if (jobs_open) {
-            if (const std::string why = take_criterion(*r.file, *rt::R().areas.area(JOBS_AREA)); !why.empty()) {
+        if (jobs) {
+            if (const std::string why = take_criterion(*r.file, *jobs); !why.empty()) {
                 report.damage(name, "its criterion is no filter of the jobs table; a load refuses it");
                 continue;
             }
@@ -249,11 +260,10 @@ void check_subsets(Report& report) {
 
 int check_data_directory(std::vector<std::string>& lines) {
     Report report(lines);
-    const Opened jobs = check_jobs(report);
+    const std::unique_ptr<rt::Table> jobs = check_jobs(report);
     check_settings(report);
     check_help(report);
-    check_subsets(report);
-    rt::R().areas.close_all();   // before the copies' folder goes
+    check_subsets(report, jobs.get());
     return report.status();
 }
 

@@ -13,7 +13,7 @@ namespace plavik::cli {
 
 namespace {
 
-CommandFailure failure_of(const rt::TableError& e) { return CommandFailure{e.what(), EXIT_FAILED}; }
+CommandFailure failure_of(const rt::TableError& e) { return CommandFailure{e.what(), e.in_use() ? EXIT_IN_USE : EXIT_FAILED}; }
 
 // Runs table work; a TableError becomes the command's failure.
 template <class F>
@@ -37,7 +37,8 @@ void need_jobs_table() {
 
 std::unique_ptr<rt::Table> open_jobs_for_reading() {
     need_jobs_table();
-    return or_fail([] { return rt::Table::open("PLAVIK.DBF"); });
+    // A shared lock: other readers may hold it too, a writer may not.
+    return or_fail([] { return rt::Table::open("PLAVIK.DBF", rt::Table::Hold::SharedUntilWritten); });
 }
 
 void open_jobs_in_area() {

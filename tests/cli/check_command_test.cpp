@@ -134,16 +134,45 @@ TEST_F(Check, EachDamageIsToldInItsLineWithStatusOneAndNothingChanged) {
     const Damage cases[] = {
         {"a header counting more records than there are",
          [](Check& c) { c.edit("PLAVIK.DBF", [](std::string& b) { put_le32(b, 4, le32(b, 4) + 5); }); },
-         "PLAVIK.DBF: a start repairs the record count (the header says 305, the file holds 300)"},
+         "PLAVIK.DBF: a start opens it repaired in memory, 300 jobs, 0 marked:\n"
+         "PLAVIK.DBF: The header counts 305 records; the file holds 300 whole records"},
+        {"a header counting no records", [](Check& c) { c.edit("PLAVIK.DBF", [](std::string& b) { put_le32(b, 4, 0); }); },
+         "PLAVIK.DBF: a start opens it repaired in memory, 300 jobs, 0 marked:\n"
+         "PLAVIK.DBF: The header counts 0 records; the file holds 300 whole records"},
+        {"a header counting one record", [](Check& c) { c.edit("PLAVIK.DBF", [](std::string& b) { put_le32(b, 4, 1); }); },
+         "The header counts 1 record; the file holds 300 whole records"},
+        {"a header counting one record too few",
+         [](Check& c) { c.edit("PLAVIK.DBF", [](std::string& b) { put_le32(b, 4, 299); }); },
+         "The header counts 299 records; the file holds 300 whole records"},
+        {"5,000 bytes after the end mark",
+         [](Check& c) { c.edit("PLAVIK.DBF", [](std::string& b) { b += std::string(5000, 'x'); }); },
+         "PLAVIK.DBF: opens as it is, 300 jobs, 0 marked, but:\n"
+         "PLAVIK.DBF: 5000 bytes after the last record are no records: they are kept as they are."},
+        {"a header length one byte long",
+         [](Check& c) {
+             c.edit("PLAVIK.DBF", [](std::string& b) {
+                 b[8] = char(uint8_t(b[8]) + 1);
+             });
+         },
+         "PLAVIK.DBF: 290 more records a reader could not read"},
+        {"MARKED stored as a number",
+         [](Check& c) { c.edit("PLAVIK.DBF", [](std::string& b) { b[32 + 11] = 'N'; }); },
+         "PLAVIK.DBF: its fields are not the program's: MARKED is not a logical field; a start keeps it aside with "
+         "PLAVIK.DBT"},
+        {"the help table with a character field",
+         [](Check& c) { c.edit("PLVHLP.DBF", [](std::string& b) { b[32 + 11] = 'C'; }); },
+         "PLVHLP.DBF: its fields are not the program's: TEXT is not a memo field; a start runs without help"},
         {"a data file cut inside its header",
          [](Check& c) { c.edit("PLAVIK.DBF", [](std::string& b) { b.resize(20); }); },
-         "PLAVIK.DBF: PLAVIK.DBF is damaged: the file is truncated; a start keeps it aside with PLAVIK.DBT and makes a new jobs table"},
+         "PLAVIK.DBF: PLAVIK.DBF is damaged: the file is truncated; a start keeps it aside with PLAVIK.DBT and makes a "
+         "new jobs table\n"},
         {"the memo file gone", [](Check&) { fs::remove("PLAVIK.DBT"); }, "a start keeps it aside with PLAVIK.DBT"},
         {"a memo reference past the memo file",
          [](Check& c) {
              c.edit("PLAVIK.DBF", [](std::string& b) { b.replace(field_at(b, 3, "REMARKS"), 10, "    999999"); });
          },
-         "PLAVIK.DBF: a start repairs 1 memo lost"},
+         "PLAVIK.DBF: a start opens it repaired in memory, 300 jobs, 0 marked:\n"
+         "PLAVIK.DBF: 1 memo reference cannot be followed"},
         {"a date no reader can read",
          [](Check& c) { c.edit("PLAVIK.DBF", [](std::string& b) { b.replace(field_at(b, 17, "DATE1"), 8, "2026AB01"); }); },
          "PLAVIK.DBF: record 17: DATE1 holds no date (\"2026AB01\")"},
@@ -157,7 +186,7 @@ TEST_F(Check, EachDamageIsToldInItsLineWithStatusOneAndNothingChanged) {
              fs::remove("PLVHLP.DBF");
              fs::create_directory("PLVHLP.DBF");
          },
-         "PLVHLP.DBF: Cannot open PLVHLP.DBF: not a file; a start asks \"Retry? (Y/N)\""},
+         "PLVHLP.DBF: PLVHLP.DBF is not a file; a start runs without help"},
         {"a memo file without its table",
          [](Check&) {
              fs::remove("PLAVIK.DBF");
@@ -181,6 +210,13 @@ TEST_F(Check, EachDamageIsToldInItsLineWithStatusOneAndNothingChanged) {
         EXPECT_EQ(check(lines), EXIT_FAILED) << d.name << "\n" << joined(lines);
         EXPECT_NE(joined(lines).find(d.says), std::string::npos) << d.name << "\n" << joined(lines);
     }
+}
+
+TEST_F(Check, TablesInUseByAnotherProgramGiveStatusThree) {
+    const auto held = rt::Table::open("PLAVIK.DBF");   // as the program on the screen holds it
+    std::vector<std::string> lines;
+    EXPECT_EQ(check(lines), EXIT_IN_USE);
+    EXPECT_EQ(lines.at(0), "PLAVIK.DBF: PLAVIK.DBF is in use by another program.") << joined(lines);
 }
 
 TEST_F(Check, ManyUnreadableRecordsAreToldTenThenCounted) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "data/tables.h"
@@ -198,6 +199,27 @@ TEST_F(Export, TheImportsClosingLineCountsTheJobsAndTheMatches) {
     const std::string tail = ", 175 match autoexec.sub\nrc=0\n";
     ASSERT_GE(said.size(), tail.size());
     EXPECT_EQ(said.substr(said.size() - tail.size()), tail) << said;
+}
+
+TEST_F(Export, TablesHeldByAWriterGiveStatusThreeAndStayAsTheyAre) {
+    const std::string dbf = slurp("PLAVIK.DBF"), dbt = slurp("PLAVIK.DBT");
+    {
+        const auto writer = rt::Table::open("PLAVIK.DBF");   // as the program on the screen holds it
+        const std::string in_use = "plavik: PLAVIK.DBF is in use by another program.\nrc=3\n";
+        EXPECT_EQ(run("import " PLAVIK_SOURCE_DIR "/samples/wao.txt"), in_use);
+        EXPECT_EQ(run("export -o out.csv"), in_use);
+        const std::string checked = run("check");
+        EXPECT_EQ(checked.substr(0, 53), "PLAVIK.DBF: PLAVIK.DBF is in use by another program.\n") << checked;
+        EXPECT_EQ(checked.substr(checked.size() - 5), "rc=3\n") << checked;
+        EXPECT_FALSE(std::ifstream("out.csv").good()) << "a refused export wrote its file";
+    }
+    EXPECT_EQ(slurp("PLAVIK.DBF"), dbf);
+    EXPECT_EQ(slurp("PLAVIK.DBT"), dbt);
+    // Beside another reader an export goes on; an import, which writes, is refused.
+    const auto reader = rt::Table::open("PLAVIK.DBF", rt::Table::Hold::SharedUntilWritten);
+    EXPECT_EQ(run("export -o out.csv"), "rc=0\n");
+    EXPECT_EQ(compare("out.csv", "csv", "all").substr(0, 5), "same ");
+    EXPECT_EQ(run("import " PLAVIK_SOURCE_DIR "/samples/wao.txt"), "plavik: PLAVIK.DBF is in use by another program.\nrc=3\n");
 }
 
 TEST_F(Export, TheImportShowsItsCountOnlyWhenStandardErrorIsATerminal) {
