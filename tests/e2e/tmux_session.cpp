@@ -175,17 +175,16 @@ long job_count(const TmuxSession& s) {
 
 void import_offered_file(TmuxSession& s) {
     ASSERT_TRUE(s.wait_for("Enter source filename")) << pane_dump(s);
-    s.send_keys("Enter");
+    s.send_script("{Enter}");
     ASSERT_TRUE(s.wait_for("Pls select file to import")) << pane_dump(s);
-    s.send_keys("Enter");
+    s.send_script("{Enter}");
     ASSERT_TRUE(s.wait_for("View Database", 60)) << pane_dump(s);
     ASSERT_GT(job_count(s), 100) << pane_dump(s);
 }
 
 void quit_program(TmuxSession& s) {
-    s.send_keys("q");
-    for (int i = 0; i < 100 && s.alive(); ++i) usleep(50000);
-    EXPECT_FALSE(s.alive()) << "Quit ends the program\n" << pane_dump(s);
+    s.send_script("q");
+    EXPECT_TRUE(s.wait_until("Quit to end the program", [](const TmuxSession& t) { return !t.alive(); }, 5));
 }
 
 }  // namespace plavik::test
