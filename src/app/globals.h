@@ -30,16 +30,16 @@ struct Criterion {
     bool operator==(const Criterion&) const = default;
 };
 
+// What only one part of the program reads lives with it: the subset
+// routines' scratch and saved copy in subset/subset_state.h, the help
+// viewer's state in app/help.cpp.
 struct Globals : Criterion {
-    std::string M_BOOLEAN;
-    bool M_INS = false;
     std::optional<long> M_SELECTED;      // not yet assigned until a criterion is applied
     long M_MAXREC = 0;
     long M_MARKED = 0;
     rt::Date M_RDATE;                    // blank: false (no registry loaded)
     rt::Date M_CDATE;
     int M_HELP = 1;
-    std::string help_damage;             // why the help table could not be opened ("" when it could): "PLVHLP.DBF is damaged"
     bool M_PARM = false;
     double M_DEBUG = 0;
 
@@ -49,10 +49,6 @@ struct Globals : Criterion {
 
     // The import and its benchmark still read this constant as G().SOFTCR.
     static constexpr const char* SOFTCR = plavik::SOFTCR;
-
-    // The copy of the criterion kept while an edit runs (ZORD1..ZORD4, ZOS1,
-    // ZOS2, Z_SENTENCE, Z_FILT, Z_CURRENT, Z_HIGHEST).
-    Criterion saved_criterion;
 };
 
 // The one instance, shared by every routine.

@@ -3,6 +3,7 @@
 
 #include "app/globals.h"
 #include "app/message_line.h"
+#include "subset/subset_state.h"
 
 namespace plavik {
 
@@ -36,13 +37,13 @@ Rendering word_condition(int i, const char* what, const char* noun, const char* 
     const std::string w = OPTS(i, "contains", "", "does not contain", ".not.");
     const std::string v = word_of(G().WORD3[size_t(i)]);
     return {std::string(what) + w + " the " + noun + " \"" + v + "\"",
-            G().M_BOOLEAN + rt::quote_literal(v) + "$" + fields};
+            subset_state().M_BOOLEAN + rt::quote_literal(v) + "$" + fields};
 }
 
 Rendering number_condition(int i, const char* what, const char* field) {
     const std::string w = OPTS(i, "greater than", ">", "less than", "<", "equal to", "=");
     const std::string n = N2C(G().WORD3[size_t(i)]);
-    return {std::string(what) + w + " " + n, std::string(field) + G().M_BOOLEAN + n};
+    return {std::string(what) + w + " " + n, std::string(field) + subset_state().M_BOOLEAN + n};
 }
 
 Rendering date_condition(int i, const char* what, const char* field) {
@@ -66,7 +67,7 @@ Rendering date_condition(int i, const char* what, const char* field) {
         phrase = " " + t;
         piece = "ctod(\"" + t + "\")";
     }
-    return {std::string(what) + w + phrase, std::string(field) + G().M_BOOLEAN + piece};
+    return {std::string(what) + w + phrase, std::string(field) + subset_state().M_BOOLEAN + piece};
 }
 
 Rendering render(int i) {
@@ -74,11 +75,11 @@ Rendering render(int i) {
     switch (g.WORD1[size_t(i)]) {
         case kind::MARKED: {
             const std::string w = OPTS(i, "has", "", "has not", ".not.");
-            return {"the job " + w + " been marked", g.M_BOOLEAN + "marked"};
+            return {"the job " + w + " been marked", subset_state().M_BOOLEAN + "marked"};
         }
         case kind::MGMT: {
             const std::string w = OPTS(i, "is", "", "is not", ".not.");
-            return {"the job " + w + " a management position", g.M_BOOLEAN + "mgmt"};
+            return {"the job " + w + " a management position", subset_state().M_BOOLEAN + "mgmt"};
         }
         case kind::GRADE1: return number_condition(i, "the lowest grade is ", "grade1");
         case kind::GRADE2: return number_condition(i, "the highest grade is ", "grade2");
@@ -145,12 +146,12 @@ std::string display_sentence() { return "Find all the jobs where " + G().M_SENTE
 
 std::string OPTS(int i, const std::string& w1, const std::string& s1, const std::string& w2,
                  const std::string& s2, const std::string& w3, const std::string& s3) {
-    Globals& g = G();
-    switch (g.WORD2[size_t(i)]) {
-        case 1: g.M_BOOLEAN = s1; return w1;
-        case 2: g.M_BOOLEAN = s2; return w2;
-        case 3: g.M_BOOLEAN = s3; return w3;
-        default: g.M_BOOLEAN = ""; return "";
+    std::string& symbol = subset_state().M_BOOLEAN;
+    switch (G().WORD2[size_t(i)]) {
+        case 1: symbol = s1; return w1;
+        case 2: symbol = s2; return w2;
+        case 3: symbol = s3; return w3;
+        default: symbol = ""; return "";
     }
 }
 
@@ -245,8 +246,8 @@ void crit_clear() {
     g.M_PARENS = 0;
 }
 
-void crit_backup() { G().saved_criterion = criterion(); }
+void crit_backup() { subset_state().saved_criterion = criterion(); }
 
-void crit_restore() { criterion() = G().saved_criterion; }
+void crit_restore() { criterion() = subset_state().saved_criterion; }
 
 }  // namespace plavik

@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "subset/criterion.h"
 #include "subset/editor.h"
+#include "subset/subset_state.h"
 
 namespace plavik {
 
@@ -204,7 +205,7 @@ EntryEnd criterion_entry() {
     s.clear();
     FILT_OUT();
     s.say(4, 0, std::string(rt::COLS, '\xb0'));
-    g.M_INS = false;
+    subset_state().M_INS = false;
     rt::set_key(rt::K::F2, EDIT);
 
     for (;;) {
@@ -246,8 +247,8 @@ EntryEnd criterion_entry() {
         if (e.M_ANS2 > 0 || paren) {
             if (!add_item(e, e.M_ANS)) continue;
         }
-        if (g.M_INS) {
-            g.M_INS = false;
+        if (subset_state().M_INS) {
+            subset_state().M_INS = false;
             EDIT();
         }
     }

@@ -10,6 +10,7 @@
 #include "app/message_line.h"
 #include "subset/criterion.h"
 #include "subset/editor_layout.h"
+#include "subset/subset_state.h"
 #include "subset/criterion_entry.h"
 
 namespace plavik {
@@ -93,7 +94,7 @@ void drop_empty_slots() {
             dropped = true;
         }
     g.M_CURRENT = g.M_HIGHEST;
-    g.M_INS = false;
+    subset_state().M_INS = false;
     if (dropped) REDO();
 }
 
@@ -249,7 +250,7 @@ void EDIT() {
             case rt::K::INS:
                 if (INSERT(p, kind::EMPTY)) {
                     g.M_CURRENT = p - 1;
-                    g.M_INS = true;
+                    subset_state().M_INS = true;
                     restore_state(saved);
                     return;
                 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "subset/subset_fixture.h"
+#include "subset/subset_state.h"
 
 namespace plavik::test {
 namespace {
@@ -197,7 +198,7 @@ TEST_F(EditorTest, EmptyList) {
     EXPECT_EQ(at(0, 26, 16), "Incomplete logic");
     // Ins opens the slot at 1 and hands it to the entry screen.
     EXPECT_FALSE(edit("{Ins}"));
-    EXPECT_TRUE(G().M_INS);
+    EXPECT_TRUE(subset_state().M_INS);
     EXPECT_EQ(G().M_HIGHEST, 1);
     EXPECT_EQ(G().M_CURRENT, 0);
     EXPECT_EQ(G().WORD1[1], kind::EMPTY);
@@ -206,7 +207,7 @@ TEST_F(EditorTest, EmptyList) {
 TEST_F(EditorTest, InsertOpensASlotBeforeTheHighlightedItem) {
     build({title("A"), title("B", 1), title("C", 1)});
     EXPECT_FALSE(edit("{Right}{Ins}"));
-    EXPECT_TRUE(G().M_INS);
+    EXPECT_TRUE(subset_state().M_INS);
     EXPECT_EQ(G().M_HIGHEST, 4);
     EXPECT_EQ(G().M_CURRENT, 1);
     EXPECT_EQ(G().WORD1[2], kind::EMPTY);
@@ -221,7 +222,7 @@ TEST_F(EditorTest, AnEmptySlotLeftBehindGoesWhenTheEditorOpens) {
     build({title("A"), title("B", 1)});
     EXPECT_FALSE(edit("{Right}{Ins}"));
     // The insertion was given up on the entry screen; the editor opens again.
-    G().M_INS = false;
+    subset_state().M_INS = false;
     ASSERT_TRUE(edit("{End}"));
     EXPECT_EQ(G().M_HIGHEST, 2);
     EXPECT_EQ(G().M_CURRENT, 2);
@@ -233,7 +234,7 @@ TEST_F(EditorTest, AnEmptySlotLeftBehindGoesWhenTheEditorOpens) {
     EXPECT_FALSE(edit("{Ins}"));
     ASSERT_TRUE(edit(""));
     EXPECT_EQ(G().M_SENTENCE, A + AND_B);
-    EXPECT_FALSE(G().M_INS);
+    EXPECT_FALSE(subset_state().M_INS);
 }
 
 TEST_F(EditorTest, FullListRefusesInsertions) {
@@ -244,7 +245,7 @@ TEST_F(EditorTest, FullListRefusesInsertions) {
         ASSERT_TRUE(edit(k)) << k;
         EXPECT_EQ(row(23), PADR("Too many conditions set (50) to add any more.  Hit any key to continue...", 80)) << k;
         EXPECT_EQ(G().M_HIGHEST, 50);
-        EXPECT_FALSE(G().M_INS);
+        EXPECT_FALSE(subset_state().M_INS);
     }
 }
 

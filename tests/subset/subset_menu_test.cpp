@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "subset/criterion.h"
 #include "subset/subset_menu.h"
+#include "subset/subset_state.h"
 #include "subset/criterion_helpers.h"
 #include "app/startup.h"
 
@@ -515,7 +516,7 @@ TEST_F(Filt, AnInsertionGoesToTheEntryScreenAndBack) {
     run("CN{Enter}{F2}{Ins}S{Enter}");
     EXPECT_TRUE(filt());
     EXPECT_EQ(G().M_SENTENCE, "the job is a management positionthe job has been marked");
-    EXPECT_FALSE(G().M_INS);
+    EXPECT_FALSE(subset_state().M_INS);
     EXPECT_EQ(G().M_CURRENT, G().M_HIGHEST);
     // The editor is open again, and says the two items need a connector.
     EXPECT_EQ(rt::rtrim(row(0)), "Job criterion editor      Incomplete logic                                    2");
