@@ -152,7 +152,7 @@ void sub_prompt(Entry& e, int k) {
 // with Esc: the item is dropped.
 bool add_item(Entry& e, int k) {
     Globals& g = G();
-    const bool ask = g.M_CURRENT > 0 && k != kind::RPAREN && g.WORD1[size_t(g.M_CURRENT)] != kind::LPAREN;
+    const bool ask = g.M_CURRENT > 0 && k != kind::RPAREN && g.WORD1(g.M_CURRENT) != kind::LPAREN;
     e.M_ANS4 = 0;
     if (ask) {
         e.M_ANS4 = OPERATOR();

@@ -26,7 +26,7 @@ TEST(Globals, AScreensOwnStateLastsOneRun) {
 
 TEST(Globals, ANewRunStartsWithNoCriterionAndNoCopy) {
     criterion().M_HIGHEST = 3;
-    criterion().WORD1[2] = 16;
+    criterion().WORD1(2) = 16;
     G().M_FILT = "marked";
     subset_state().saved_criterion = criterion();
     reset_globals();

@@ -172,13 +172,13 @@ TEST(Criterion, ANumberThatIsNoNumberLeavesThePieceWithoutIt) {
 
 TEST(Criterion, OptsReturnsTheWordAndSetsTheSymbol) {
     reset_globals();
-    G().WORD2[3] = 3;
+    G().WORD2(3) = 3;
     EXPECT_EQ(OPTS(3, "a", "1", "b", "2", "c", "3"), "c");
     EXPECT_EQ(subset_state().M_BOOLEAN, "3");
-    G().WORD2[3] = 2;
+    G().WORD2(3) = 2;
     EXPECT_EQ(OPTS(3, "has", "", "has not", ".not."), "has not");
     EXPECT_EQ(subset_state().M_BOOLEAN, ".not.");
-    G().WORD2[3] = 1;
+    G().WORD2(3) = 1;
     EXPECT_EQ(OPTS(3, "has", "", "has not", ".not."), "has");
     EXPECT_EQ(subset_state().M_BOOLEAN, "");
 }
