@@ -133,19 +133,18 @@ std::string sql_of_list() {
     const plavik::Globals& g = G();
     std::string sql;
     for (int i = 1; i <= g.M_HIGHEST; ++i) {
-        const size_t s = size_t(i);
-        const int k = g.WORD1[s], op = g.WORD2[s];
-        sql += conn[g.WORD4[s]];
+        const int k = g.WORD1(i), op = g.WORD2(i);
+        sql += conn[g.WORD4(i)];
         if (k == kind::LPAREN) sql += "(";
         else if (k == kind::RPAREN) sql += ")";
         else if (k <= kind::MGMT) sql += std::string(op == 2 ? "NOT " : "") + fields[k];
-        else if (k <= kind::NO_JOBS) sql += std::string(fields[k]) + cmp[op] + std::to_string(int(g.WORD3[s].number()));
+        else if (k <= kind::NO_JOBS) sql += std::string(fields[k]) + cmp[op] + std::to_string(int(g.WORD3(i).number()));
         else if (k <= kind::DATE2) {
-            const rt::Date d = g.WORD3[s].date();
+            const rt::Date d = g.WORD3(i).date();
             const rt::Date at = plavik::crit_date_relative(d) ? TODAY + (d.year() - 1940) : d;
             sql += std::string(fields[k]) + dcmp[op] + "'" + at.dtos() + "'";
         } else {
-            std::string v = rt::rtrim(g.WORD3[s].text()), q;
+            std::string v = rt::rtrim(g.WORD3(i).text()), q;
             for (char c : v) q += c == '\'' ? std::string("''") : std::string(1, c);
             sql += std::string(op == 2 ? "NOT " : "") + "(length('" + q + "') > 0 AND instr(" + fields[k] + ", '" +
                    q + "') > 0)";

@@ -16,11 +16,22 @@ namespace plavik {
 template <class T>
 using CritArray = std::array<T, M_AMAX + 1>;
 
-// The selection criterion: its items in parallel arrays, the counters, and
-// its two renderings. A copy of it is the whole criterion.
+// One item of the criterion, as the list holds it and as the entry screen,
+// the editor and the subset files hand it over. The kind codes are the
+// subset routines' (subset/criterion.h).
+struct CritItem {
+    int kind = 0;          // WORD1: kind code 0..17
+    int op = 0;            // WORD2: operator choice 1..3, 0 for parentheses and empty slots
+    rt::Value value{0};    // WORD3: "" (M, S), number (L H J), date (O C), 17-character text
+    int connector = 0;     // WORD4: 0 none, 1..4 AND, OR, AND NOT, OR NOT
+    bool operator==(const CritItem&) const = default;
+};
+
+// The selection criterion: its items, the counters, and its two renderings
+// with where each item's phrase lies in the sentence (POS1, POS2, which a
+// rebuild makes afresh). A copy of it is the whole criterion.
 struct Criterion {
-    CritArray<int> WORD1{}, WORD2{}, WORD4{};
-    CritArray<rt::Value> WORD3{};
+    CritArray<CritItem> items{};
     CritArray<int> POS1{}, POS2{};
     int M_HIGHEST = 0;
     int M_CURRENT = 0;
@@ -28,18 +39,30 @@ struct Criterion {
     std::string M_SENTENCE;
     std::string M_FILT;
     bool operator==(const Criterion&) const = default;
+
+    // Item i (from 1), and its parts by the names the routines use.
+    CritItem& item(int i) { return items[size_t(i)]; }
+    const CritItem& item(int i) const { return items[size_t(i)]; }
+    int& WORD1(int i) { return item(i).kind; }
+    int WORD1(int i) const { return item(i).kind; }
+    int& WORD2(int i) { return item(i).op; }
+    int WORD2(int i) const { return item(i).op; }
+    rt::Value& WORD3(int i) { return item(i).value; }
+    const rt::Value& WORD3(int i) const { return item(i).value; }
+    int& WORD4(int i) { return item(i).connector; }
+    int WORD4(int i) const { return item(i).connector; }
 };
 
+// What only one part of the program reads lives with it: the subset
+// routines' scratch and saved copy in subset/subset_state.h, the help
+// viewer's state in app/help.cpp.
 struct Globals : Criterion {
-    std::string M_BOOLEAN;
-    bool M_INS = false;
     std::optional<long> M_SELECTED;      // not yet assigned until a criterion is applied
     long M_MAXREC = 0;
     long M_MARKED = 0;
     rt::Date M_RDATE;                    // blank: false (no registry loaded)
     rt::Date M_CDATE;
     int M_HELP = 1;
-    std::string help_damage;             // why the help table could not be opened ("" when it could): "PLVHLP.DBF is damaged"
     bool M_PARM = false;
     double M_DEBUG = 0;
 
@@ -49,10 +72,6 @@ struct Globals : Criterion {
 
     // The import and its benchmark still read this constant as G().SOFTCR.
     static constexpr const char* SOFTCR = plavik::SOFTCR;
-
-    // The copy of the criterion kept while an edit runs (ZORD1..ZORD4, ZOS1,
-    // ZOS2, Z_SENTENCE, Z_FILT, Z_CURRENT, Z_HIGHEST).
-    Criterion saved_criterion;
 };
 
 // The one instance, shared by every routine.

@@ -15,9 +15,11 @@ namespace plavik {
 
 namespace {
 
-// The viewer's own state: open (F1 within it does nothing).
+// The viewer's own state: open (F1 within it does nothing), and why there
+// is no help table.
 struct HelpState {
     bool M_INPOP = false;
+    std::string help_damage;
 };
 HelpState& help_state() { return run_local<HelpState>(); }
 
@@ -55,6 +57,8 @@ struct Leave {
 
 bool help_open() { return help_state().M_INPOP; }
 
+std::string& help_damage() { return help_state().help_damage; }
+
 void HELP() {
     Globals& g = G();
     if (help_state().M_INPOP) return;
@@ -63,9 +67,9 @@ void HELP() {
     rt::Runtime& r = rt::R();
     rt::WorkAreas& a = r.areas;
     if (a.alias(HELP_AREA) != "PLVHLP") {
-        if (!g.help_damage.empty()) {
+        if (!help_damage().empty()) {
             help_state().M_INPOP = false;
-            MSG("Sorry, no help -- " + g.help_damage);
+            MSG("Sorry, no help -- " + help_damage());
             return;
         }
         if (g.M_DEBUG <= 0) {

@@ -229,8 +229,8 @@ void PLAVIK(const std::vector<std::string>& args) {
     copy_installed_help();
     if (rt::file_exists("plvhlp.dbf")) {
         r.areas.select(HELP_AREA);
-        g.help_damage = names_not_files({HELP_KIND.file, HELP_KIND.memo});
-        if (g.help_damage.empty() && !open_unless_damaged(HELP_KIND, HELP_HOLD).empty()) g.help_damage = "PLVHLP.DBF is damaged";
+        help_damage() = names_not_files({HELP_KIND.file, HELP_KIND.memo});
+        if (help_damage().empty() && !open_unless_damaged(HELP_KIND, HELP_HOLD).empty()) help_damage() = "PLVHLP.DBF is damaged";
         r.areas.select(JOBS_AREA);
     }
 

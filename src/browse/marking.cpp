@@ -31,7 +31,7 @@ void mark_selection(bool on) {
     }
     jobs.replace_all("MARKED", rt::Value(on));
     recount_marked(jobs);
-    restore_filter(jobs);
+    restore_filter(jobs, G().M_FILT);
     jobs.go(here);
     jobs.sync();   // the marks on the disk before the screen says so
     show_marked(jobs);

@@ -63,10 +63,10 @@ void recount_marked(rt::Table& jobs) {
     G().M_MARKED = count_marked(jobs);
 }
 
-void restore_filter(rt::Table& jobs) {
+void restore_filter(rt::Table& jobs, const std::string& filt) {
     jobs.set_filter("");
-    if (G().M_FILT.empty()) return;
-    jobs.set_filter(G().M_FILT);
+    if (filt.empty()) return;
+    jobs.set_filter(filt);
     jobs.go_top();
 }
 

@@ -20,8 +20,9 @@ rt::Table& open_jobs_table();
 long count_marked(rt::Table& jobs);
 // M_MARKED counted again; leaves the table unfiltered.
 void recount_marked(rt::Table& jobs);
-// No filter when M_FILT is empty; otherwise M_FILT again, on its first job.
-void restore_filter(rt::Table& jobs);
+// The criterion's filter put back: none when `filt` (the criterion's
+// M_FILT) is empty, otherwise that filter, on its first job.
+void restore_filter(rt::Table& jobs, const std::string& filt);
 
 enum class JobField {
     MARKED, TITLE, AREA, MGMT, GRADE1, GRADE2, ANNOUNCENO, NO_JOBS, DATE1, DATE2,

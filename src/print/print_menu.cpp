@@ -53,7 +53,7 @@ public:
           row23_(rt::R().screen.save(MSG_ROW, 0, MSG_ROW, rt::COLS - 1)) {}
     ~AfterRun() {
         try {
-            if (filter_replaced_) restore_filter(jobs_);
+            if (filter_replaced_) restore_filter(jobs_, G().M_FILT);
             jobs_.go(here_);
         } catch (...) {
             // Already on the way out with an error of its own.

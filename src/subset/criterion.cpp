@@ -3,6 +3,7 @@
 
 #include "app/globals.h"
 #include "app/message_line.h"
+#include "subset/subset_state.h"
 
 namespace plavik {
 
@@ -34,20 +35,20 @@ struct Rendering {
 
 Rendering word_condition(int i, const char* what, const char* noun, const char* fields) {
     const std::string w = OPTS(i, "contains", "", "does not contain", ".not.");
-    const std::string v = word_of(G().WORD3[size_t(i)]);
+    const std::string v = word_of(G().WORD3(i));
     return {std::string(what) + w + " the " + noun + " \"" + v + "\"",
-            G().M_BOOLEAN + rt::quote_literal(v) + "$" + fields};
+            subset_state().M_BOOLEAN + rt::quote_literal(v) + "$" + fields};
 }
 
 Rendering number_condition(int i, const char* what, const char* field) {
     const std::string w = OPTS(i, "greater than", ">", "less than", "<", "equal to", "=");
-    const std::string n = N2C(G().WORD3[size_t(i)]);
-    return {std::string(what) + w + " " + n, std::string(field) + G().M_BOOLEAN + n};
+    const std::string n = N2C(G().WORD3(i));
+    return {std::string(what) + w + " " + n, std::string(field) + subset_state().M_BOOLEAN + n};
 }
 
 Rendering date_condition(int i, const char* what, const char* field) {
     const std::string w = OPTS(i, "before", "<", "on", "=", "after", ">");
-    const rt::Date d = G().WORD3[size_t(i)].date();
+    const rt::Date d = G().WORD3(i).date();
     std::string phrase, piece;
     if (crit_date_relative(d)) {
         const int k = d.year() - RELATIVE_BASE;
@@ -66,19 +67,19 @@ Rendering date_condition(int i, const char* what, const char* field) {
         phrase = " " + t;
         piece = "ctod(\"" + t + "\")";
     }
-    return {std::string(what) + w + phrase, std::string(field) + G().M_BOOLEAN + piece};
+    return {std::string(what) + w + phrase, std::string(field) + subset_state().M_BOOLEAN + piece};
 }
 
 Rendering render(int i) {
     Globals& g = G();
-    switch (g.WORD1[size_t(i)]) {
+    switch (g.WORD1(i)) {
         case kind::MARKED: {
             const std::string w = OPTS(i, "has", "", "has not", ".not.");
-            return {"the job " + w + " been marked", g.M_BOOLEAN + "marked"};
+            return {"the job " + w + " been marked", subset_state().M_BOOLEAN + "marked"};
         }
         case kind::MGMT: {
             const std::string w = OPTS(i, "is", "", "is not", ".not.");
-            return {"the job " + w + " a management position", g.M_BOOLEAN + "mgmt"};
+            return {"the job " + w + " a management position", subset_state().M_BOOLEAN + "mgmt"};
         }
         case kind::GRADE1: return number_condition(i, "the lowest grade is ", "grade1");
         case kind::GRADE2: return number_condition(i, "the highest grade is ", "grade2");
@@ -101,25 +102,12 @@ Rendering render(int i) {
 
 int parens_of(int k) { return k == kind::LPAREN ? 1 : k == kind::RPAREN ? -1 : 0; }
 
-void store(int p, const CritItem& item) {
+// Item src, with where its phrase lies, copied to place dst.
+void move_item(int dst, int src) {
     Globals& g = G();
-    const size_t i = size_t(p);
-    g.WORD1[i] = item.kind;
-    g.WORD2[i] = item.op;
-    g.WORD3[i] = item.value;
-    g.WORD4[i] = item.connector;
-}
-
-// Moves items from..to-1 one place up (to > from) or down.
-void move_items(int dst, int src) {
-    Globals& g = G();
-    const size_t d = size_t(dst), s = size_t(src);
-    g.WORD1[d] = g.WORD1[s];
-    g.WORD2[d] = g.WORD2[s];
-    g.WORD3[d] = g.WORD3[s];
-    g.WORD4[d] = g.WORD4[s];
-    g.POS1[d] = g.POS1[s];
-    g.POS2[d] = g.POS2[s];
+    g.item(dst) = g.item(src);
+    g.POS1[size_t(dst)] = g.POS1[size_t(src)];
+    g.POS2[size_t(dst)] = g.POS2[size_t(src)];
 }
 
 }  // namespace
@@ -145,12 +133,12 @@ std::string display_sentence() { return "Find all the jobs where " + G().M_SENTE
 
 std::string OPTS(int i, const std::string& w1, const std::string& s1, const std::string& w2,
                  const std::string& s2, const std::string& w3, const std::string& s3) {
-    Globals& g = G();
-    switch (g.WORD2[size_t(i)]) {
-        case 1: g.M_BOOLEAN = s1; return w1;
-        case 2: g.M_BOOLEAN = s2; return w2;
-        case 3: g.M_BOOLEAN = s3; return w3;
-        default: g.M_BOOLEAN = ""; return "";
+    std::string& symbol = subset_state().M_BOOLEAN;
+    switch (G().WORD2(i)) {
+        case 1: symbol = s1; return w1;
+        case 2: symbol = s2; return w2;
+        case 3: symbol = s3; return w3;
+        default: symbol = ""; return "";
     }
 }
 
@@ -158,7 +146,7 @@ std::string DOIT(int i) {
     Globals& g = G();
     Rendering r = render(i);
     g.POS1[size_t(i)] = int(g.M_SENTENCE.size()) + 1;
-    const int c = g.WORD4[size_t(i)];
+    const int c = g.WORD4(i);
     if (c >= 1 && c <= 4) {
         r.phrase = std::string(" ") + OP1[size_t(c)] + " " + r.phrase;
         r.piece = std::string(OP2[size_t(c)]) + r.piece;
@@ -175,7 +163,7 @@ void REDO() {
     g.M_PARENS = 0;
     for (int i = 1; i <= g.M_HIGHEST; ++i) {
         g.M_SENTENCE += DOIT(i);
-        g.M_PARENS += parens_of(g.WORD1[size_t(i)]);
+        g.M_PARENS += parens_of(g.WORD1(i));
     }
 }
 
@@ -187,7 +175,7 @@ bool crit_append(const CritItem& item) {
     Globals& g = G();
     if (g.M_HIGHEST >= M_AMAX) return false;
     g.M_HIGHEST = g.M_CURRENT = g.M_HIGHEST + 1;
-    store(g.M_HIGHEST, item);
+    g.item(g.M_HIGHEST) = item;
     g.M_SENTENCE += DOIT(g.M_HIGHEST);
     g.M_PARENS += parens_of(item.kind);
     return true;
@@ -197,7 +185,7 @@ bool crit_fill_slot(const CritItem& item) {
     Globals& g = G();
     if (g.M_CURRENT >= g.M_HIGHEST) return false;
     ++g.M_CURRENT;
-    store(g.M_CURRENT, item);
+    g.item(g.M_CURRENT) = item;
     REDO();
     g.M_CURRENT = g.M_HIGHEST;
     return true;
@@ -206,10 +194,10 @@ bool crit_fill_slot(const CritItem& item) {
 bool crit_delete(int p) {
     Globals& g = G();
     if (p < 1 || p > g.M_HIGHEST) return false;
-    for (int i = p; i < g.M_HIGHEST; ++i) move_items(i, i + 1);
+    for (int i = p; i < g.M_HIGHEST; ++i) move_item(i, i + 1);
     --g.M_HIGHEST;
     if (g.M_CURRENT > 0) --g.M_CURRENT;
-    if (p == 1) g.WORD4[1] = 0;
+    if (p == 1) g.WORD4(1) = 0;
     REDO();
     return true;
 }
@@ -217,14 +205,14 @@ bool crit_delete(int p) {
 bool crit_insert(int p, int k) {
     Globals& g = G();
     if (g.M_HIGHEST >= M_AMAX || p < 1 || p > g.M_HIGHEST + 1) return false;
-    for (int i = g.M_HIGHEST; i >= p; --i) move_items(i + 1, i);
-    store(p, CritItem{k, 0, rt::Value(0), 0});
+    for (int i = g.M_HIGHEST; i >= p; --i) move_item(i + 1, i);
+    g.item(p) = CritItem{k, 0, rt::Value(0), 0};
     g.POS1[size_t(p)] = g.POS2[size_t(p)] = 0;
     ++g.M_HIGHEST;
     g.M_CURRENT = g.M_HIGHEST;
-    if (k == kind::LPAREN && p < g.M_HIGHEST && g.WORD4[size_t(p + 1)] > 0) {
-        g.WORD4[size_t(p)] = g.WORD4[size_t(p + 1)];
-        g.WORD4[size_t(p + 1)] = 0;
+    if (k == kind::LPAREN && p < g.M_HIGHEST && g.WORD4(p + 1) > 0) {
+        g.WORD4(p) = g.WORD4(p + 1);
+        g.WORD4(p + 1) = 0;
     }
     REDO();
     return true;
@@ -233,7 +221,7 @@ bool crit_insert(int p, int k) {
 void crit_set_connector(int p, int connector) {
     Globals& g = G();
     if (p < 1 || p > g.M_HIGHEST) return;
-    g.WORD4[size_t(p)] = connector;
+    g.WORD4(p) = connector;
     REDO();
 }
 
@@ -245,8 +233,8 @@ void crit_clear() {
     g.M_PARENS = 0;
 }
 
-void crit_backup() { G().saved_criterion = criterion(); }
+void crit_backup() { subset_state().saved_criterion = criterion(); }
 
-void crit_restore() { criterion() = G().saved_criterion; }
+void crit_restore() { criterion() = subset_state().saved_criterion; }
 
 }  // namespace plavik

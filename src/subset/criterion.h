@@ -1,7 +1,7 @@
-// The selection criterion: an ordered list of up to 50 items held in the
-// global arrays WORD1..WORD4, POS1, POS2 with the counters M_HIGHEST,
-// M_CURRENT and M_PARENS, and its two renderings, the sentence M_SENTENCE and
-// the filter expression M_FILT.
+// The selection criterion: an ordered list of up to 50 items (WORD1..WORD4
+// name the parts of each) held in the global state with POS1, POS2, the
+// counters M_HIGHEST, M_CURRENT and M_PARENS, and its two renderings, the
+// sentence M_SENTENCE and the filter expression M_FILT.
 //
 // Every change to the list goes through the operations below; each leaves
 // the renderings, POS1, POS2 and M_PARENS exactly as REDO would build them.
@@ -11,6 +11,7 @@
 #pragma once
 #include <string>
 
+#include "app/globals.h"
 #include "platform/platform.h"
 
 namespace plavik {
@@ -37,14 +38,7 @@ constexpr int LPAREN = 16;
 constexpr int RPAREN = 17;
 }  // namespace kind
 
-// One item as the entry screen, the editor and the subset files hand it over.
-struct CritItem {
-    int kind = kind::EMPTY;
-    int op = 0;            // WORD2: operator choice 1..3, 0 for parentheses and empty slots
-    rt::Value value{0};    // WORD3: "" (M, S), number (L H J), date (O C), 17-character text
-    int connector = 0;     // WORD4: 0 none, 1..4 AND, OR, AND NOT, OR NOT
-    bool operator==(const CritItem&) const = default;
-};
+// One item of the list: CritItem, with the global state (app/globals.h).
 
 // A date of a condition whose year lies before 1990 is an offset in days
 // from the day the filter is evaluated: year - 1940.
@@ -57,7 +51,7 @@ std::string crit_date_field(const rt::Date& d);
 rt::Date crit_typed_date(const std::string& text);
 
 // --- the renderings -------------------------------------------------------
-// Operator word k = WORD2[i] for the sentence; sets M_BOOLEAN to symbol k.
+// Operator word k = WORD2(i) for the sentence; sets M_BOOLEAN to symbol k.
 std::string OPTS(int i, const std::string& w1, const std::string& s1, const std::string& w2,
                  const std::string& s2, const std::string& w3 = "", const std::string& s3 = "");
 // Item i's phrase (with its connector words), returned for the caller to

@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "subset/criterion.h"
 #include "subset/editor.h"
+#include "subset/subset_state.h"
 
 namespace plavik {
 
@@ -151,7 +152,7 @@ void sub_prompt(Entry& e, int k) {
 // with Esc: the item is dropped.
 bool add_item(Entry& e, int k) {
     Globals& g = G();
-    const bool ask = g.M_CURRENT > 0 && k != kind::RPAREN && g.WORD1[size_t(g.M_CURRENT)] != kind::LPAREN;
+    const bool ask = g.M_CURRENT > 0 && k != kind::RPAREN && g.WORD1(g.M_CURRENT) != kind::LPAREN;
     e.M_ANS4 = 0;
     if (ask) {
         e.M_ANS4 = OPERATOR();
@@ -204,7 +205,7 @@ EntryEnd criterion_entry() {
     s.clear();
     FILT_OUT();
     s.say(4, 0, std::string(rt::COLS, '\xb0'));
-    g.M_INS = false;
+    subset_state().M_INS = false;
     rt::set_key(rt::K::F2, EDIT);
 
     for (;;) {
@@ -246,8 +247,8 @@ EntryEnd criterion_entry() {
         if (e.M_ANS2 > 0 || paren) {
             if (!add_item(e, e.M_ANS)) continue;
         }
-        if (g.M_INS) {
-            g.M_INS = false;
+        if (subset_state().M_INS) {
+            subset_state().M_INS = false;
             EDIT();
         }
     }

@@ -10,6 +10,7 @@
 #include "app/message_line.h"
 #include "subset/criterion.h"
 #include "subset/editor_layout.h"
+#include "subset/subset_state.h"
 #include "subset/criterion_entry.h"
 
 namespace plavik {
@@ -85,15 +86,15 @@ void drop_empty_slots() {
     Globals& g = G();
     bool dropped = false;
     for (int i = g.M_HIGHEST; i >= 1; --i)
-        if (g.WORD1[size_t(i)] == kind::EMPTY) {
-            const int first_connector = i == 1 && g.M_HIGHEST > 1 ? g.WORD4[2] : -1;
+        if (g.WORD1(i) == kind::EMPTY) {
+            const int first_connector = i == 1 && g.M_HIGHEST > 1 ? g.WORD4(2) : -1;
             crit_delete(i);
             // The item that moves up to the front keeps what it had.
             if (first_connector >= 0) crit_set_connector(1, first_connector);
             dropped = true;
         }
     g.M_CURRENT = g.M_HIGHEST;
-    g.M_INS = false;
+    subset_state().M_INS = false;
     if (dropped) REDO();
 }
 
@@ -189,8 +190,7 @@ bool INSERT(int p, int k) {
     }
     if (!crit_insert(p, k)) return false;
     // A ")" before a "(" that has no connector: the two need one between them.
-    const size_t next = size_t(p) + 1;
-    if (k == kind::RPAREN && p < g.M_HIGHEST && g.WORD1[next] == kind::LPAREN && g.WORD4[next] == 0) {
+    if (k == kind::RPAREN && p < g.M_HIGHEST && g.WORD1(p + 1) == kind::LPAREN && g.WORD4(p + 1) == 0) {
         const int c = OPERATOR();
         if (c > 0) crit_set_connector(p + 1, c);
     }
@@ -249,7 +249,7 @@ void EDIT() {
             case rt::K::INS:
                 if (INSERT(p, kind::EMPTY)) {
                     g.M_CURRENT = p - 1;
-                    g.M_INS = true;
+                    subset_state().M_INS = true;
                     restore_state(saved);
                     return;
                 }

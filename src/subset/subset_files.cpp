@@ -26,10 +26,7 @@ std::vector<std::string> display_lines() {
 SubFile current_criterion() {
     const Globals& g = G();
     SubFile f{g.M_FILT, {}};
-    for (int i = 1; i <= g.M_HIGHEST; ++i) {
-        const size_t k = size_t(i);
-        f.items.push_back(CritItem{g.WORD1[k], g.WORD2[k], g.WORD3[k], g.WORD4[k]});
-    }
+    for (int i = 1; i <= g.M_HIGHEST; ++i) f.items.push_back(g.item(i));
     return f;
 }
 

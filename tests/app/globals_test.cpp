@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/globals.h"
+#include "subset/subset_state.h"
 
 namespace plavik::test {
 namespace {
@@ -25,12 +26,12 @@ TEST(Globals, AScreensOwnStateLastsOneRun) {
 
 TEST(Globals, ANewRunStartsWithNoCriterionAndNoCopy) {
     criterion().M_HIGHEST = 3;
-    criterion().WORD1[2] = 16;
+    criterion().WORD1(2) = 16;
     G().M_FILT = "marked";
-    G().saved_criterion = criterion();
+    subset_state().saved_criterion = criterion();
     reset_globals();
     EXPECT_TRUE(criterion() == Criterion{});
-    EXPECT_TRUE(G().saved_criterion == Criterion{});
+    EXPECT_TRUE(subset_state().saved_criterion == Criterion{});
     EXPECT_EQ(G().M_FILT, "");
 }
 

@@ -58,12 +58,10 @@ TEST_F(JobsTable, MarkedJobsAreCountedWhateverTheFilterAndTheFilterComesBack) {
     EXPECT_EQ(G().M_MARKED, 3);
     EXPECT_EQ(t.filter(), "");
 
-    G().M_FILT = "";
-    restore_filter(t);
+    restore_filter(t, "");
     EXPECT_EQ(t.filter(), "");
-    G().M_FILT = ".not.marked";
     t.go(1);
-    restore_filter(t);
+    restore_filter(t, ".not.marked");
     EXPECT_EQ(t.filter(), ".not.marked");
     EXPECT_EQ(t.recno(), 4) << "on the first job of the selection";
 }

@@ -10,6 +10,7 @@
 #include "data/tables.h"
 #include "subset/criterion.h"
 #include "subset/criterion_helpers.h"
+#include "subset/subset_state.h"
 
 namespace plavik::test {
 namespace {
@@ -171,15 +172,15 @@ TEST(Criterion, ANumberThatIsNoNumberLeavesThePieceWithoutIt) {
 
 TEST(Criterion, OptsReturnsTheWordAndSetsTheSymbol) {
     reset_globals();
-    G().WORD2[3] = 3;
+    G().WORD2(3) = 3;
     EXPECT_EQ(OPTS(3, "a", "1", "b", "2", "c", "3"), "c");
-    EXPECT_EQ(G().M_BOOLEAN, "3");
-    G().WORD2[3] = 2;
+    EXPECT_EQ(subset_state().M_BOOLEAN, "3");
+    G().WORD2(3) = 2;
     EXPECT_EQ(OPTS(3, "has", "", "has not", ".not."), "has not");
-    EXPECT_EQ(G().M_BOOLEAN, ".not.");
-    G().WORD2[3] = 1;
+    EXPECT_EQ(subset_state().M_BOOLEAN, ".not.");
+    G().WORD2(3) = 1;
     EXPECT_EQ(OPTS(3, "has", "", "has not", ".not."), "has");
-    EXPECT_EQ(G().M_BOOLEAN, "");
+    EXPECT_EQ(subset_state().M_BOOLEAN, "");
 }
 
 TEST(Criterion, AppendingKeepsTheParenthesisBalance) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "subset/subset_fixture.h"
+#include "subset/subset_state.h"
 
 namespace plavik::test {
 namespace {
@@ -62,7 +63,7 @@ TEST_F(EditorTest, DeletingItemOneLeavesTheNextWithoutConnector) {
     ASSERT_TRUE(edit("{Del}"));
     EXPECT_EQ(G().M_HIGHEST, 1);
     EXPECT_EQ(G().M_CURRENT, 1);
-    EXPECT_EQ(G().WORD4[1], 0);
+    EXPECT_EQ(G().WORD4(1), 0);
     EXPECT_EQ(G().M_SENTENCE, "the Job title contains the word \"B\"");
     EXPECT_EQ(row(0), PADR("Job criterion editor", 78) + "1 ");
     EXPECT_EQ(cells(2, FLASH2), marks(1, 35));
@@ -90,8 +91,8 @@ TEST_F(EditorTest, LeftParenBeforeBTakesTheAnd) {
     build({title("A"), title("B", 1)});
     ASSERT_TRUE(edit("{Right}("));
     EXPECT_EQ(G().M_SENTENCE, A + " AND (the Job title contains the word \"B\"");
-    EXPECT_EQ(G().WORD4[2], 1);
-    EXPECT_EQ(G().WORD4[3], 0);
+    EXPECT_EQ(G().WORD4(2), 1);
+    EXPECT_EQ(G().WORD4(3), 0);
     EXPECT_EQ(G().M_PARENS, 1);
     EXPECT_EQ(at(0, 50, 14), "1 too many ('s");
     EXPECT_EQ(at(0, 26, 16), "Incomplete logic");
@@ -121,17 +122,17 @@ TEST_F(EditorTest, RightParenBeforeAnUnjoinedLeftParenAsksForAConnector) {
 TEST_F(EditorTest, PlusAsksTheConnectorAndEscChangesNothing) {
     build({title("A"), title("B", 1)});
     ASSERT_TRUE(edit("{Right}+{Right*2}{Enter}"));
-    EXPECT_EQ(G().WORD4[2], 3);
+    EXPECT_EQ(G().WORD4(2), 3);
     EXPECT_EQ(G().M_SENTENCE, A + " AND NOT the Job title contains the word \"B\"");
     EXPECT_EQ(row(23).substr(0, 12), "'(' for left");   // the key help is back after the question
     ASSERT_TRUE(edit("{Right}+{Esc}"));
-    EXPECT_EQ(G().WORD4[2], 3);
+    EXPECT_EQ(G().WORD4(2), 3);
     // On the first item: allowed, and the header says what it does.
     ASSERT_TRUE(edit("+{Enter}"));
-    EXPECT_EQ(G().WORD4[1], 1);
+    EXPECT_EQ(G().WORD4(1), 1);
     EXPECT_EQ(at(0, 26, 16), "Incomplete logic");
     ASSERT_TRUE(edit("-"));
-    EXPECT_EQ(G().WORD4[1], 0);
+    EXPECT_EQ(G().WORD4(1), 0);
     EXPECT_EQ(at(0, 26, 16), std::string(16, ' '));
 }
 
@@ -142,7 +143,7 @@ TEST_F(EditorTest, KeyBindingsInsideAndAfter) {
     rt::set_key(rt::K::F2, [] { EDIT(); });
     rt::set_key(rt::K::LEFT, DUMMY);
     EXPECT_FALSE(edit("{Right}+{F2}{Enter}{Esc}"));
-    EXPECT_EQ(G().WORD4[2], 1);
+    EXPECT_EQ(G().WORD4(2), 1);
     EXPECT_TRUE(rt::get_key(rt::K::F2));
     EXPECT_TRUE(rt::get_key(rt::K::LEFT));
     EXPECT_FALSE(rt::get_key(rt::K::RIGHT));
@@ -197,19 +198,19 @@ TEST_F(EditorTest, EmptyList) {
     EXPECT_EQ(at(0, 26, 16), "Incomplete logic");
     // Ins opens the slot at 1 and hands it to the entry screen.
     EXPECT_FALSE(edit("{Ins}"));
-    EXPECT_TRUE(G().M_INS);
+    EXPECT_TRUE(subset_state().M_INS);
     EXPECT_EQ(G().M_HIGHEST, 1);
     EXPECT_EQ(G().M_CURRENT, 0);
-    EXPECT_EQ(G().WORD1[1], kind::EMPTY);
+    EXPECT_EQ(G().WORD1(1), kind::EMPTY);
 }
 
 TEST_F(EditorTest, InsertOpensASlotBeforeTheHighlightedItem) {
     build({title("A"), title("B", 1), title("C", 1)});
     EXPECT_FALSE(edit("{Right}{Ins}"));
-    EXPECT_TRUE(G().M_INS);
+    EXPECT_TRUE(subset_state().M_INS);
     EXPECT_EQ(G().M_HIGHEST, 4);
     EXPECT_EQ(G().M_CURRENT, 1);
-    EXPECT_EQ(G().WORD1[2], kind::EMPTY);
+    EXPECT_EQ(G().WORD1(2), kind::EMPTY);
     // The entry screen fills the slot with the next item.
     ASSERT_TRUE(crit_add(title("Z", 2)));
     EXPECT_EQ(G().M_SENTENCE, A + " OR the Job title contains the word \"Z\"" + AND_B +
@@ -221,7 +222,7 @@ TEST_F(EditorTest, AnEmptySlotLeftBehindGoesWhenTheEditorOpens) {
     build({title("A"), title("B", 1)});
     EXPECT_FALSE(edit("{Right}{Ins}"));
     // The insertion was given up on the entry screen; the editor opens again.
-    G().M_INS = false;
+    subset_state().M_INS = false;
     ASSERT_TRUE(edit("{End}"));
     EXPECT_EQ(G().M_HIGHEST, 2);
     EXPECT_EQ(G().M_CURRENT, 2);
@@ -233,7 +234,7 @@ TEST_F(EditorTest, AnEmptySlotLeftBehindGoesWhenTheEditorOpens) {
     EXPECT_FALSE(edit("{Ins}"));
     ASSERT_TRUE(edit(""));
     EXPECT_EQ(G().M_SENTENCE, A + AND_B);
-    EXPECT_FALSE(G().M_INS);
+    EXPECT_FALSE(subset_state().M_INS);
 }
 
 TEST_F(EditorTest, FullListRefusesInsertions) {
@@ -244,7 +245,7 @@ TEST_F(EditorTest, FullListRefusesInsertions) {
         ASSERT_TRUE(edit(k)) << k;
         EXPECT_EQ(row(23), PADR("Too many conditions set (50) to add any more.  Hit any key to continue...", 80)) << k;
         EXPECT_EQ(G().M_HIGHEST, 50);
-        EXPECT_FALSE(G().M_INS);
+        EXPECT_FALSE(subset_state().M_INS);
     }
 }
 

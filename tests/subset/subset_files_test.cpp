@@ -248,7 +248,7 @@ TEST_F(SubsetFiles, EveryKindSurvivesSaveAndLoad) {
     EXPECT_EQ(G().M_HIGHEST, int(items.size()));
     EXPECT_EQ(G().M_CURRENT, int(items.size()));
     EXPECT_EQ(G().M_PARENS, 0);
-    for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(G().WORD3[i + 1], items[i].value) << i;
+    for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(G().WORD3(i + 1), items[i].value) << i;
 }
 
 TEST_F(SubsetFiles, LoadingShowsTheSentenceAndNumbersFromTheFirstMatch) {

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "subset/criterion.h"
 #include "subset/subset_menu.h"
+#include "subset/subset_state.h"
 #include "subset/criterion_helpers.h"
 #include "app/startup.h"
 
@@ -327,8 +328,8 @@ TEST_F(Filt, ValueFieldsAndWhatTheyStore) {
         run(c.keys);
         EXPECT_TRUE(filt()) << c.sentence;
         EXPECT_EQ(G().M_HIGHEST, 1) << c.sentence;
-        EXPECT_EQ(G().WORD1[1], c.kind);
-        EXPECT_EQ(G().WORD3[1], c.value) << c.sentence;
+        EXPECT_EQ(G().WORD1(1), c.kind);
+        EXPECT_EQ(G().WORD3(1), c.value) << c.sentence;
         EXPECT_EQ(G().M_SENTENCE, c.sentence);
     }
 }
@@ -345,7 +346,7 @@ TEST_F(Filt, DatesTypedWithTwoOrFourDigitYears) {
     EXPECT_TRUE(lit(snaps[0], 12, 48)) << "the blanked year digits are still the field's";
     EXPECT_EQ(snaps[0].crow, 12);
     EXPECT_EQ(snaps[0].ccol, 48);
-    EXPECT_EQ(G().WORD3[1].date(), Date::from_ymd(1989, 12, 31));
+    EXPECT_EQ(G().WORD3(1).date(), Date::from_ymd(1989, 12, 31));
     EXPECT_EQ(rt::rtrim(snaps[1].row(0)), "Find all the jobs where the job opening is before 49 days from today.");
     EXPECT_EQ(G().M_FILT, "date1<date()+49");
 
@@ -377,7 +378,7 @@ TEST_F(Filt, DatesTypedWithTwoOrFourDigitYears) {
         if (!c.keys.ends_with("{Enter}")) run("{Enter}");
         EXPECT_TRUE(filt()) << c.sentence;
         EXPECT_EQ(G().M_HIGHEST, 1) << c.sentence;
-        EXPECT_EQ(G().WORD3[1].date(), c.date) << c.sentence;
+        EXPECT_EQ(G().WORD3(1).date(), c.date) << c.sentence;
         EXPECT_EQ(G().M_SENTENCE, c.sentence);
         EXPECT_EQ(G().M_FILT, c.filter);
     }
@@ -408,7 +409,7 @@ TEST_F(Filt, SlashesInTheDateFieldAreQuiet) {
     keys().clear_tones();
     EXPECT_TRUE(filt());
     EXPECT_EQ(keys().tones().size(), 0u);
-    EXPECT_EQ(G().WORD3[1].date(), Date::from_ymd(2027, 12, 31));
+    EXPECT_EQ(G().WORD3(1).date(), Date::from_ymd(2027, 12, 31));
     EXPECT_FALSE(rt::get_key('/'));
 }
 
@@ -458,7 +459,7 @@ TEST_F(Filt, TheRelativeDateWindow) {
         EXPECT_TRUE(filt());
         EXPECT_EQ(int(keys().tones().size()), c.beeps) << c.year;
         EXPECT_EQ(G().M_HIGHEST, 1) << c.year;
-        EXPECT_EQ(G().WORD3[1].date(), Date::from_ymd(c.year, 1, 1)) << c.year;
+        EXPECT_EQ(G().WORD3(1).date(), Date::from_ymd(c.year, 1, 1)) << c.year;
     }
 }
 
@@ -486,7 +487,7 @@ TEST_F(Filt, TheRelativeDateWindowScreenAndEsc) {
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_EQ(snaps[0].row(13).substr(0, 50), "    job closing is <before, on, after>  12/23/2026");
     EXPECT_EQ(snaps[0].row(10).substr(0, 10), "J.  Job co");
-    EXPECT_EQ(G().WORD3[1].date(), Date::from_ymd(2026, 12, 23));
+    EXPECT_EQ(G().WORD3(1).date(), Date::from_ymd(2026, 12, 23));
     EXPECT_FALSE(rt::get_key(rt::K::F3));
 }
 
@@ -515,7 +516,7 @@ TEST_F(Filt, AnInsertionGoesToTheEntryScreenAndBack) {
     run("CN{Enter}{F2}{Ins}S{Enter}");
     EXPECT_TRUE(filt());
     EXPECT_EQ(G().M_SENTENCE, "the job is a management positionthe job has been marked");
-    EXPECT_FALSE(G().M_INS);
+    EXPECT_FALSE(subset_state().M_INS);
     EXPECT_EQ(G().M_CURRENT, G().M_HIGHEST);
     // The editor is open again, and says the two items need a connector.
     EXPECT_EQ(rt::rtrim(row(0)), "Job criterion editor      Incomplete logic                                    2");

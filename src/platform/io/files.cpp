@@ -3,8 +3,9 @@
 #include "platform/io/files.h"
 #include "platform/core/text.h"
 
-#include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <map>
 
 #include "platform/core/runtime.h"
@@ -41,6 +43,7 @@ struct FileTable {
 
 namespace {
 
+namespace fs = std::filesystem;
 using Handle = FileHandle;
 
 std::map<int, Handle>& handles() { return R().files.get().handles; }
@@ -64,18 +67,24 @@ bool exists_exact(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
+// Calls f(name) for every entry of directory `dir` ("" the current one)
+// but "." and "..", in the directory's own order; none when it cannot be
+// read, and the rest left out when reading it fails on the way.
+template <class F>
+void each_entry(const std::string& dir, F&& f) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end; it.increment(ec))
+        f(it->path().filename().string());
+}
+
 // The entry of directory `dir` whose name equals `name` without regard to
 // case; "" when none. Of several such entries, the first in byte order
 // (upper case before lower case), whatever the spelling asked for.
 std::string find_in_dir(const std::string& dir, const std::string& name) {
-    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return "";
     std::string found;
-    while (dirent* e = readdir(d)) {
-        if (iequals(e->d_name, name) && (found.empty() || std::strcmp(e->d_name, found.c_str()) < 0))
-            found = e->d_name;
-    }
-    closedir(d);
+    each_entry(dir, [&](const std::string& entry) {
+        if (iequals(entry, name) && (found.empty() || entry < found)) found = entry;
+    });
     return found;
 }
 
@@ -343,41 +352,34 @@ std::string dir_part(const std::string& pattern) {
 
 namespace {
 
-char fold(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
-
-bool glob(const char* p, const char* n) {
-    // Iterative matcher with one back-tracking point for the last '*'.
-    const char* star = nullptr;
-    const char* resume = nullptr;
-    while (*n) {
-        if (*p == '*') {
-            star = p++;
-            resume = n;
-        } else if (*p && (*p == '?' || fold(*p) == fold(*n))) {
-            ++p;
-            ++n;
-        } else if (star) {
-            p = star + 1;
-            n = ++resume;
-        } else {
-            return false;
-        }
+// '*' and '?' are a DOS name's only wildcards: what else fnmatch() would
+// read as one ('[' and the escaping backslash) stands for itself. Matched in
+// the C locale, whatever the caller's: case folded for ASCII letters, byte
+// by byte, as DOS names are.
+bool glob(const std::string& pattern, const std::string& name) {
+    std::string p;
+    for (char c : pattern) {
+        if (c == '[' || c == '\\') p += '\\';
+        p += c;
     }
-    while (*p == '*') ++p;
-    return *p == 0;
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const locale_t before = c_locale ? uselocale(c_locale) : locale_t(0);
+    const bool match = fnmatch(p.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+    if (before) uselocale(before);
+    return match;
 }
 
 }  // namespace
 
 bool wildcard_match(const std::string& pattern, const std::string& name) {
-    if (glob(pattern.c_str(), name.c_str())) return true;
+    if (glob(pattern, name)) return true;
     // As on DOS, "NAME.*" also takes a name without an extension, and
     // "NAME." takes only such a name.
     if (name.find('.') == std::string::npos) {
         if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0)
-            return glob(pattern.substr(0, pattern.size() - 2).c_str(), name.c_str());
+            return glob(pattern.substr(0, pattern.size() - 2), name);
         if (!pattern.empty() && pattern.back() == '.')
-            return glob(pattern.substr(0, pattern.size() - 1).c_str(), name.c_str());
+            return glob(pattern.substr(0, pattern.size() - 1), name);
     }
     return false;
 }
@@ -389,13 +391,10 @@ std::vector<DirEntry> directory(const std::string& pattern) {
     if (mask.empty()) mask = "*";
     std::string real_dir = dir.empty() ? "" : resolve_name(dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir);
     if (!real_dir.empty() && real_dir.back() != '/') real_dir += '/';
-    DIR* d = opendir(real_dir.empty() ? "." : real_dir.c_str());
-    if (!d) return out;
-    while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name == "." || name == ".." || !wildcard_match(mask, name)) continue;
+    each_entry(real_dir, [&](const std::string& name) {
+        if (!wildcard_match(mask, name)) return;
         struct stat st;
-        if (stat((real_dir + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (stat((real_dir + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
         DirEntry de;
         de.name = name;
         de.size = uint64_t(st.st_size);
@@ -407,8 +406,7 @@ std::vector<DirEntry> directory(const std::string& pattern) {
             de.time = buf;
         }
         out.push_back(std::move(de));
-    }
-    closedir(d);
+    });
     return out;
 }
 

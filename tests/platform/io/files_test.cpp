@@ -2,6 +2,7 @@
 // listings and date stamps.
 #include <dirent.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,6 +185,9 @@ TEST_F(FilesTest, AWholeFileIsReadUpToItsLimit) {
     EXPECT_EQ(rt::file_error(), ENOENT);
 }
 
+// Only '*' and '?' are wildcards; a name without an extension is taken by
+// "NAME.*" and "NAME."; case folds for ASCII letters only, and '?' is one
+// byte, also while the caller runs in a UTF-8 locale.
 TEST_F(FilesTest, WildcardsMatchWithinTheNameWithoutRegardToCase) {
     struct Case { const char* pattern; const char* name; bool match; };
     const Case cases[] = {
@@ -194,9 +198,26 @@ TEST_F(FilesTest, WildcardsMatchWithinTheNameWithoutRegardToCase) {
         {"a*b*c", "aXXbYYc", true},      {"a*b*c", "aXXbYY", false},
         {"*", "", true},                 {"?", "", false},
         {"*.SUB", "autoexec.sub", true}, {"*.sub", "x.subs", false},
+        {"wao.*", "WAO", true},          {"wao.*", "Wao.Txt", true},
+        {"wao.*", "wao1", false},        {"wao.", "WAO", true},
+        {"wao.", "wao.txt", false},      {"a.*", "a.b.c", true},
+        {"*.*", ".profile", true},       {"*", ".hidden", true},
+        {"a[1].txt", "A[1].TXT", true},  {"a[1].txt", "a1.txt", false},
+        {"[ab]*", "a.txt", false},       {"x\\y", "X\\Y", true},
+        {"\\*", "\\abc", true},        {"\\*", "*", false},
+        {"\xe9*", "\xc9X", false},       {"?", "\xc3\xa9", false},
+        {"??", "\xc3\xa9", true},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(rt::wildcard_match(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
+    const locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", locale_t(0));
+    ASSERT_NE(utf8, locale_t(0)) << "the C.UTF-8 locale (libc-bin) is missing";
+    for (const locale_t l : {locale_t(0), utf8}) {
+        const locale_t before = l ? uselocale(l) : locale_t(0);
+        for (const auto& c : cases)
+            EXPECT_EQ(rt::wildcard_match(c.pattern, c.name), c.match)
+                << c.pattern << " vs " << c.name << (l ? " in C.UTF-8" : "");
+        if (before) uselocale(before);
+    }
+    freelocale(utf8);
     EXPECT_TRUE(rt::has_wildcard("wao?.txt"));
     EXPECT_FALSE(rt::has_wildcard("wao.txt"));
     EXPECT_EQ(rt::dir_part("data/sub/W*.TXT"), "data/sub/");
