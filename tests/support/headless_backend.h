@@ -26,6 +26,7 @@ public:
     bool next_key(KeyEvent& k, int timeout_ms) override;
     void tone(double hz, double ticks) override;
     void sleep_ms(int ms) override;
+    void idle() override;
     double seconds() override;
     Date today() override;
     std::string clock_time() override;
@@ -41,6 +42,9 @@ public:
     void set_today(Date d) { today_ = d; }
     void set_clock(const std::string& hhmmss) { clock_ = hhmmss; }
     void advance(double secs) { now_ += secs; }
+    // Timed waits and sleeps also pass in real time: for a test that
+    // measures what the program does with its processor while it waits.
+    void set_real_waits(bool on) { real_waits_ = on; }
 
     struct Tone { double hz, ticks; };
     const std::vector<Tone>& tones() const { return tones_; }
@@ -54,6 +58,7 @@ private:
     std::string clock_ = "12:00:00";
     double now_ = 0;
     int presents_ = 0;
+    bool real_waits_ = false;
 };
 
 }  // namespace rt
