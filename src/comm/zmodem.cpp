@@ -228,15 +228,18 @@ void cancel_board(int port) {
     }
 }
 
-// A name the unzip command line can carry: as it is when it holds only
-// letters, digits and . _ - +, else in single quotes.
+// A name the unzip command line can carry as a file name: as it is when it
+// holds only letters, digits and . _ - +, else in single quotes; one that
+// starts with "-" behind "./", so that no command takes it for an option.
 std::string command_word(const std::string& name) {
-    const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-' || c == '+';
+    const std::string path = name.compare(0, 1, "-") == 0 ? "./" + name : name;
+    const bool plain = std::all_of(path.begin(), path.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-' || c == '+' ||
+               c == '/';
     });
-    if (plain) return name;
+    if (plain) return path;
     std::string q = "'";
-    for (char c : name) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : path) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
 
@@ -429,7 +432,10 @@ void ZDOWNLOAD() {
     }
     if (failed(r, "rz", "download")) return;
     const Received got = take_in(folder, progress);
-    if (!got.names.empty()) g.M_DOWNLOAD = PADR(command_word(got.names.front()), 64);
+    // The unzip command is offered the last archive of the batch, as after
+    // an XMODEM download; a batch without one leaves the offer as it was.
+    for (const std::string& name : got.names)
+        if (rt::upper(name).find(".ZIP") != std::string::npos) g.M_DOWNLOAD = PADR(command_word(name), 64);
     std::string text = count_text(got.names.size(), "received");
     if (got.refused > 0) text += ", " + N2C(rt::Value(double(got.refused))) + " refused";
     MSG(text);
