@@ -11,6 +11,7 @@
 #include "comm/transfer.h"
 #include "comm/zmodem.h"
 #include "platform/platform.h"
+#include "platform/screen/ansi.h"
 #include "platform/serial/kit.h"
 
 namespace plavik {
@@ -63,8 +64,15 @@ void receive_pass() {
     // A board that starts ZMODEM: its header is not drawn, the transfer takes the line.
     const ZmodemStart start = zmodem_watch().scan(m.M_TEMP);
     if (!m.M_TEMP.empty()) {
-        if (m.set.ANSI) rt::file_write(m.CONSOLE, m.M_TEMP);
-        else rt::qqout(m.M_TEMP);
+        if (m.set.ANSI) {
+            rt::file_write(m.CONSOLE, m.M_TEMP);
+            // The board's questions to the console device are answered to
+            // the board at once: the keyboard is the user's.
+            const std::string replies = rt::ansi_console_replies();
+            if (!replies.empty()) TXSTRING(port, replies);
+        } else {
+            rt::qqout(m.M_TEMP);
+        }
         rt::peeked_after_work();
     }
     if (start != ZmodemStart::None) ZMODEM(start);
