@@ -125,6 +125,11 @@ bool open_port() {
     }
     if (!set_line(st.BAUD)) MSG("can't set baud");
     if (STATUSCD(port)) HANGUP();
+    // A carrier that did not drop: the hang-up closed the port.
+    if (!port_of(port)) {
+        rt::R().areas.select(JOBS_AREA);
+        return false;
+    }
     return true;
 }
 

@@ -143,7 +143,8 @@ void TERMINAL() {
     s.show_cursor(false);
     rt::file_close(m.CONSOLE);
     m.CONSOLE = -1;
-    if (!STATUSCD(port)) MSG("Carrier Dropped");
+    // (A hang-up whose carrier did not drop has closed the port and said so.)
+    if (port_of(port) && !STATUSCD(port)) MSG("Carrier Dropped");
     rt::set_typeahead(TYPEAHEAD);
     CLOSEOUT(false);
 }

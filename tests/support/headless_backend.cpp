@@ -33,7 +33,12 @@ double empty_waited = 0;
 
 HeadlessBackend::HeadlessBackend() : today_(Date::from_ymd(2026, 12, 23)) {}
 
-void HeadlessBackend::present(const Screen&) { ++presents_; }
+void HeadlessBackend::present(const Screen& s) {
+    ++presents_;
+    shown_.assign(size_t(ROWS), std::string(size_t(COLS), ' '));
+    for (int r = 0; r < ROWS; ++r)
+        for (int c = 0; c < COLS; ++c) shown_[size_t(r)][size_t(c)] = char(s.at(r, c).ch);
+}
 
 bool HeadlessBackend::next_key(KeyEvent& k, int timeout_ms) {
     if (!keys_.empty()) {

@@ -50,6 +50,8 @@ public:
     const std::vector<Tone>& tones() const { return tones_; }
     void clear_tones() { tones_.clear(); }
     int presents() const { return presents_; }
+    // Row r as it was last painted (the virtual screen may be ahead of it).
+    std::string presented_row(int r) const { return r >= 0 && r < int(shown_.size()) ? shown_[size_t(r)] : ""; }
 
 private:
     std::deque<KeyEvent> keys_;
@@ -58,6 +60,7 @@ private:
     std::string clock_ = "12:00:00";
     double now_ = 0;
     int presents_ = 0;
+    std::vector<std::string> shown_;
     bool real_waits_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/core/runtime.h"
 #include "platform/serial/kit.h"
 #include "platform/serial/port.h"
+#include "platform/serial/termios_line.h"
 
 namespace rt::serial {
 
@@ -28,7 +29,7 @@ bool device_there(const std::string& device) {
     if (device == "modem:internet") return true;
     const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool tty = ::isatty(fd);
+    const bool tty = ::isatty(fd) && !own_terminal(fd);
     ::close(fd);
     return tty;
 }
