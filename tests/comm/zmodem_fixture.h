@@ -52,6 +52,9 @@ protected:
             keys().press(key("Alt-X"));
         });
     }
+    // The status line of a transfer that ran to its end (nothing waits for
+    // a key), then Alt-X.
+    void leave_after_status(const std::string& status) { press_when(23, 0, status + " ", key("Alt-X")); }
     void board_file(const std::string& name, const std::string& bytes) {
         std::ofstream(dir() + "/board/" + name, std::ios::binary) << bytes;
     }

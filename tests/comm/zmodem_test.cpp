@@ -35,7 +35,9 @@ TEST(ZmodemWatchTest, FindsAStartWhereverThePassesCutIt) {
     };
     const Case cases[] = {
         {"menu\r\n" + ZRQINIT, ZmodemStart::Receive, "menu\r\n"},
-        {"rz\r" + ZRINIT + "xy", ZmodemStart::Send, "rz\r"},
+        {"rz\r" + ZRINIT + "xy", ZmodemStart::Send, ""},
+        {"rz\rrz\r" + ZRQINIT, ZmodemStart::Receive, "rz\r"},
+        {"rz\r\nrz\r*", ZmodemStart::None, "rz\r\n"},
         {"***" + ZRQINIT, ZmodemStart::Receive, "***"},
         {"a*b**c**\x18" "Bx**\x18" "B02 end*", ZmodemStart::None, "a*b**c**\x18" "Bx**\x18" "B02 end"},
         {"**\x18**\x18" "B00", ZmodemStart::Receive, "**\x18"},
@@ -100,7 +102,7 @@ TEST_F(Zmodem, ABatchOfThreeLandsWithNoKeyPressedOnEveryRoad) {
         board_file("M1", big);
         const auto known = before();
         call(road, "sz -q -b E0 B1 M1");
-        leave_after("ZMODEM: 3 file(s) received");
+        leave_after_status("ZMODEM: 3 file(s) received");
         G().M_DOWNLOAD = "";
         run_modem();
         EXPECT_TRUE(steps_done()) << dump();
@@ -129,10 +131,9 @@ TEST_F(Zmodem, ABoardStartsZmodemInTheMiddleOfAnAnsiScreen) {
         when(12, -1, "of 30000", [&] {
             for (int r = 10; r <= 14; ++r) box.push_back(rt::rtrim(row(r)));
         });
-        when(23, 0, "ZMODEM: 1 file(s) received.  Hit any key to continue...", [&] {
+        when(23, 0, "ZMODEM: 1 file(s) received ", [&] {
             under = rt::rtrim(row(11));
             red = attr(5, 2);
-            keys().press(chr(' '));
         });
         when(19, 0, "After the file", [&] {
             after = dump();
@@ -146,8 +147,8 @@ TEST_F(Zmodem, ABoardStartsZmodemInTheMiddleOfAnAnsiScreen) {
         EXPECT_TRUE(std::regex_search(box[2], std::regex("Bytes +\\d+ of 30000 +\\d+% +\\d+ bytes/s")))
             << box[2];
         EXPECT_NE(box[3].find("Hit <ESC> or <CTL-X> to abort..."), std::string::npos);
-        // (sz says "rz" before it starts, for a shell at the other end.)
-        EXPECT_EQ(under, std::string(19, ' ') + "UNDER THE BOXrz") << "the cells under the box came back";
+        // (sz says "rz" before it starts, for a shell at the other end: not drawn.)
+        EXPECT_EQ(under, std::string(19, ' ') + "UNDER THE BOX") << "the cells under the box came back";
         EXPECT_EQ(int(red), 0x04);
         EXPECT_EQ(after.find("B00"), std::string::npos) << "the header is not drawn" << after;
         EXPECT_TRUE(read_file("REG.ZIP") == every_byte(30000));
@@ -204,7 +205,7 @@ TEST_F(Zmodem, HostileNamesNeverEscapeNorOverwrite) {
         // Names that rz skips or that we refuse: the rest of the batch lands.
         const auto known = before();
         call(Road::Raw, "sz -q -b -f it* ../x /etc/passwd DUP.TXT a?b nl?x LLL* D*/Y* OK.TXT");
-        leave_after("ZMODEM: 3 file(s) received, 6 refused");
+        leave_after_status("ZMODEM: 3 file(s) received, 6 refused");
         run_modem();
         EXPECT_TRUE(steps_done()) << dump();
         EXPECT_EQ(new_files(known), (std::vector<std::string>{"DUP.TXT.1", "OK.TXT", "it's here.zip"}));
@@ -260,7 +261,7 @@ TEST_F(Zmodem, UploadsWhenTheBoardAsksAndByAltZ) {
         keys().type("up1.txt");
         keys().press(key("Enter"));
     });
-    press_when(23, 0, "ZMODEM: 1 file(s) sent.  Hit any key to continue...", chr(' '));
+    when(23, 0, "ZMODEM: 1 file(s) sent ", [] {});
     // Alt-Z at the board's menu: sz's own "rz" starts the board's receiver.
     press_when(-1, -1, "Press any key for the menu.", chr('\r'));
     press_when(14, 14, "Your choice:", key("Alt-Z"));
@@ -268,10 +269,7 @@ TEST_F(Zmodem, UploadsWhenTheBoardAsksAndByAltZ) {
         keys().type("up2.txt");
         keys().press(key("Enter"));
     });
-    when(23, 0, "ZMODEM: 1 file(s) sent.  Hit any key to continue...", [this] {
-        keys().press(chr(' '));
-        keys().press(key("Alt-X"));
-    });
+    press_when(23, 0, "ZMODEM: 1 file(s) sent ", key("Alt-X"));
     run_modem();
     EXPECT_TRUE(steps_done()) << dump();
     for (int i = 0; i < 200 && !fs::exists(dir() + "/board/uploads/UP2.TXT"); ++i) ::usleep(10000);
