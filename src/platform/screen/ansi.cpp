@@ -40,6 +40,7 @@ struct AnsiDriver {
     int saved_row = 0, saved_col = 0;
     int top = 0, bottom = ROWS - 1;   // scrolling region
     std::string replies;              // answers to status requests, for the program to send on
+    bool wrap = true;                 // a character past the last column goes to the next line
 
     Attr attr() const {
         const int f = reverse ? back : fore, b = reverse ? fore : back;
@@ -68,6 +69,7 @@ public:
     ~Painter() { s_.set_cursor(row_, col_); }
 
     void glyph(unsigned char c) {
+        if (col_ >= COLS && !d_.wrap) return;   // wrap off: what goes past the edge is dropped
         if (col_ >= COLS) {   // a character past the last column goes to the next line
             col_ = 0;
             line_feed();
@@ -119,7 +121,13 @@ public:
     void sequence(unsigned char final) {
         if (d_.intermediate) return;
         if (d_.is_private) {
-            if (d_.arg(0, 0) == 25 && (final == 'h' || final == 'l')) s_.show_cursor(final == 'h');
+            // ESC[?25h/l shows or hides the cursor; ESC[=7h/l (the DOS
+            // driver's) and ESC[?7h/l turn wrapping at the right edge on or off.
+            if (final != 'h' && final != 'l') return;
+            for (int i = 0; i < d_.count; ++i) {
+                if (d_.arg(i, 0) == 25) s_.show_cursor(final == 'h');
+                if (d_.arg(i, 0) == 7) d_.wrap = final == 'h';
+            }
             return;
         }
         const int col = std::min(col_, COLS - 1);
@@ -287,6 +295,7 @@ void ansi_console_open() {
     d.fore = a & 15, d.back = (a >> 4) & 7;
     d.bold = false, d.blink = a & 0x80, d.reverse = false;
     d.top = 0, d.bottom = ROWS - 1;
+    d.wrap = true;
 }
 
 void ansi_console_close() { D().replies.clear(); }

@@ -114,6 +114,39 @@ TEST_F(AnsiConsole, WhatPyteDoesNotShow) {
     EXPECT_EQ(keys().tones().size(), 2u);
 }
 
+// Ninety known cells from the top left corner: the first eighty fill the
+// row; with wrapping on the last ten start the next row, with it off they
+// are dropped and the next row keeps what it had.
+TEST_F(AnsiConsole, LineWrapTurnsOffAndOn) {
+    std::string line;
+    for (int i = 0; i < 90; ++i) line += char('A' + i % 26);
+    struct Case {
+        const char* modes;
+        bool wraps;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"\033[=7l", false},
+        {"\033[?7l", false},
+        {"\033[=7l\033[=7h", true},
+        {"\033[?7l\033[?7h", true},
+        {"\033[?7l\033[=7h", true},
+        {"\033[?25;7l", false},
+    };
+    for (const Case& c : cases) {
+        rt::R().screen.clear();
+        rt::R().screen.say(1, 0, "next row");
+        write_con({c.modes, "\033[1;1H" + line});
+        EXPECT_EQ(row(0), line.substr(0, 80)) << testing::PrintToString(c.modes);
+        EXPECT_EQ(rt::rtrim(row(1)), c.wraps ? line.substr(80) : "next row") << testing::PrintToString(c.modes);
+    }
+    // Each opening of the device starts with wrapping on.
+    write_con({"\033[=7l"});
+    rt::R().screen.clear();
+    write_con({line});
+    EXPECT_EQ(rt::rtrim(row(1)), line.substr(80));
+}
+
 TEST_F(AnsiConsole, StatusRepliesGoToTheWriterAndNeverToTheKeyboard) {
     const int h = rt::file_open("CON", rt::FO_WRITE);
     ASSERT_GT(h, 0);
