@@ -61,6 +61,10 @@ void receive_pass() {
     const int port = m.set.PORT;
     m.M_TEMP = RXBUF(port, std::min(RXCOUNT(port), PASS_BYTES), FORM_FEED);
     const bool form_feed = RXSTRINGER() == RX_STOP_BYTE;
+    if (!m.M_TEMP.empty()) {
+        m.last_rx = m.M_TEMP.back();
+        m.last_rx_at = rt::seconds();
+    }
     // A board that starts ZMODEM: its header is not drawn, the transfer takes the line.
     const ZmodemStart start = zmodem_watch().scan(m.M_TEMP);
     if (!m.M_TEMP.empty()) {

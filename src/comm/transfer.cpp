@@ -91,6 +91,16 @@ void UPLOAD() {
     if (seconds >= 0) rt::R().screen.say(4, 0, upload_estimate(seconds));
     LINE23("Uploading " + rt::rtrim(name) + ".  Hit <CTL-X> to abort...", M_FLASH2);
     rt::R().screen.show_cursor(true);
+    // A receiver started on the board before PgUp has asked for the file
+    // already ("C", or NAK for checksums), and the terminal drew the request
+    // as text: the upload gets it back rather than waiting for the receiver
+    // to ask again, seconds later.
+    ModemRun& m = M();
+    constexpr char NAK = 0x15;
+    constexpr double REQUEST_SECONDS = 60;
+    if ((m.last_rx == 'C' || m.last_rx == NAK) && rt::seconds() - m.last_rx_at < REQUEST_SECONDS)
+        serial::rx_give_back(port(), m.last_rx);
+    m.last_rx = 0;
     XXERR(serial::TXXMODEM(port(), name));
 }
 

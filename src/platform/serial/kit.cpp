@@ -259,6 +259,13 @@ std::string RXSTRING(int port, int length, int stop, int timeout_s, int carrier_
 
 int RXSTRINGER() { return last_status; }
 
+bool rx_give_back(int port, char c) {
+    OpenPort* p = open_port(port);
+    if (!p) return false;
+    p->pump();
+    return p->rx.empty() && p->rx.push(&c, 1) == 1;
+}
+
 int SMDIAL(int port, const std::string& number) { return send_command(port, "ATDT" + number + "\r"); }
 
 int SMESCAPE(int port) {
