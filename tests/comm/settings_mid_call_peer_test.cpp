@@ -23,14 +23,8 @@ TEST_F(ModemTest, AnotherPortChosenMidCallLeavesTheTransfersOnTheCallsPort) {
         keys().press(key("Esc"));
         keys().press(key("PgDn"));
     });
-    when(2, 0, "Please enter name of file to create", [this] {
-        keys().type("got.bin");
-        keys().press(key("Enter"));
-    });
-    when(23, 0, "File sent ok.  Hit any key to continue...", [this] {
-        keys().press(chr(' '));
-        keys().press(key("Alt-X"));
-    });
+    answer_prompt("Please enter name of file to create", "got.bin");
+    leave_after("File sent ok");
     run_modem();
     EXPECT_TRUE(steps_done()) << dump();
     EXPECT_FALSE(said("Transmission Error"));

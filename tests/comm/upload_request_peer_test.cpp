@@ -17,14 +17,8 @@ TEST_F(ModemTest, AnUploadStartsOnTheRequestTheTerminalAlreadyDrew) {
     // On the terminal's screen: rx's "C" below the CONNECT line.
     when(0, -1, "CONNECT", [] {});
     press_when(2, 0, "C", key("PgUp"));
-    when(2, 0, "Please enter name of file to send", [this] {
-        keys().type("up.bin");
-        keys().press(key("Enter"));
-    });
-    when(23, 0, "File sent ok.  Hit any key to continue...", [this] {
-        keys().press(chr(' '));
-        keys().press(key("Alt-X"));
-    });
+    answer_prompt("Please enter name of file to send", "up.bin");
+    leave_after("File sent ok");
     run_modem();
     EXPECT_TRUE(steps_done()) << dump();
     EXPECT_FALSE(said("Timeout"));

@@ -45,13 +45,6 @@ protected:
         set("DIALNO", "127.0.0.1:" + std::to_string(board_->port));
         if (press_z) press_when(14, 14, "Your choice:", chr('Z'));
     }
-    // The message at the end of the transfer, then Alt-X.
-    void leave_after(const std::string& message) {
-        when(23, 0, message + ".  Hit any key to continue...", [this] {
-            keys().press(chr(' '));
-            keys().press(key("Alt-X"));
-        });
-    }
     // The status line of a transfer that ran to its end (nothing waits for
     // a key), then Alt-X.
     void leave_after_status(const std::string& status) { press_when(23, 0, status + " ", key("Alt-X")); }
