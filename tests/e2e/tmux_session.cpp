@@ -89,6 +89,10 @@ bool TmuxSession::alive() const {
     return tmux("display-message -p -t main '#{pane_dead}'").find('0') != std::string::npos;
 }
 
+int TmuxSession::pid() const { return std::atoi(tmux("display-message -p -t main '#{pane_pid}'").c_str()); }
+
+void TmuxSession::kill_pane() { tmux("kill-pane -t main"); }
+
 std::string pane_dump(const TmuxSession& s) { return "\n" + s.pane(); }
 
 void decline_first_import(TmuxSession& s) {

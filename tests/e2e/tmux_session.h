@@ -22,6 +22,8 @@ public:
     // Waits (up to seconds) until the pane contains the text; returns whether it did.
     bool wait_for(const std::string& text, double seconds = 10) const;
     bool alive() const;                  // the program is still running
+    int pid() const;                     // the program's process id
+    void kill_pane();                    // the pane goes, as a closed window's: the program gets its hang-up
 
 private:
     std::string tmux(const std::string& args) const;
