@@ -22,7 +22,7 @@ int HANGUP() {
     const int port = M().set.PORT;
     LINE23("Hanging up phone...", M_INV);
     // Painted before the guard times and the waits, which take seconds.
-    rt::refresh();
+    if (rt::R().has_backend()) rt::refresh();
     SMESCAPE(port);
     pause_delay();
     SMSWHOOK(port, "0");

@@ -261,7 +261,8 @@ TEST_F(Zmodem, UploadsWhenTheBoardAsksAndByAltZ) {
         keys().type("up1.txt");
         keys().press(key("Enter"));
     });
-    when(23, 0, "ZMODEM: 1 file(s) sent ", [] {});
+    // (The line is wiped, so that the second upload's is told from this one's.)
+    when(23, 0, "ZMODEM: 1 file(s) sent ", [] { rt::R().screen.clear_region(23, 0, 23, rt::COLS - 1); });
     // Alt-Z at the board's menu: sz's own "rz" starts the board's receiver.
     press_when(-1, -1, "Press any key for the menu.", chr('\r'));
     press_when(14, 14, "Your choice:", key("Alt-Z"));
