@@ -15,6 +15,7 @@ BUILD=(
   pkg-config
   libncurses-dev
   libtelnet-dev
+  nlohmann-json3-dev
   libgtest-dev
   libsqlite3-dev
 )
@@ -33,12 +34,21 @@ TEST=(
   iproute2
   libvterm-dev
   inetutils-telnet
+  locales
+  strace
 )
-# The manual page, the installation and the Debian package.
+# The manual page, the installation and the Debian package: the package is
+# built by dpkg-buildpackage (dpkg-dev, which also wants build-essential)
+# over debhelper and checked by lintian; the package tests copy the tree's
+# files as git lists them.
 PACKAGE=(
   man-db
   groff-base
   dpkg-dev
+  build-essential
+  debhelper
+  lintian
+  git
   file
 )
 # The afl++ fuzzers of tools/fuzz.

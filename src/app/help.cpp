@@ -31,8 +31,14 @@ void open_help_table() {
         with_retry([] { NEW_APPEND(HELP_NAMES, HELP_TYPES, HELP_WIDTHS, "plvhlp.dbf"); });
     const int prev = a.selected();
     a.select(HELP_AREA);
-    with_retry([&] { a.use("PLVHLP.DBF", "PLVHLP"); });
+    with_retry([&] { a.use("PLVHLP.DBF", "PLVHLP", HELP_HOLD); });
     a.select(prev);
+}
+
+// What went wrong, without the file's path: the part after the last ": ".
+std::string failure_reason(const std::string& what) {
+    const size_t at = what.rfind(": ");
+    return at == std::string::npos ? what : what.substr(at + 2);
 }
 
 // Clears the open flag and selects the remembered work area again, also when
@@ -59,7 +65,7 @@ void HELP() {
     if (a.alias(HELP_AREA) != "PLVHLP") {
         if (!g.help_damage.empty()) {
             help_state().M_INPOP = false;
-            MSG("Sorry, no help -- PLVHLP.DBF is damaged");
+            MSG("Sorry, no help -- " + g.help_damage);
             return;
         }
         if (g.M_DEBUG <= 0) {
@@ -84,6 +90,7 @@ void HELP() {
     const long topic = g.M_HELP < 1 ? 1 : g.M_HELP;
     with_retry([&] {
         while (t.reccount() < topic) t.append_blank();
+        t.flush();   // shared again with other PLAVIKs once written
     });
     t.go(topic);
 
@@ -93,14 +100,21 @@ void HELP() {
     s.say(16, 4, HINT);
     s.set_color(M_NORM);
 
-    s.show_cursor(true);
-    const std::string text = t.get("TEXT").text();
-    const std::string edited = rt::memoedit(text, 4, 4, 15, 66, rt::MemoMode::Edit);
-    if (rt::lastkey() != rt::K::ESC) {
-        with_retry([&] {
+    std::string text = t.get("TEXT").text();
+    for (;;) {
+        s.show_cursor(true);
+        const std::string edited = rt::memoedit(text, 4, 4, 15, 66, rt::MemoMode::Edit);
+        if (rt::lastkey() == rt::K::ESC) return;
+        try {
             t.set("TEXT", rt::Value(edited));
-            t.flush();
-        });
+            t.sync();
+            return;
+        } catch (const rt::TableError& e) {
+            // A text the table cannot take (a full disk) stays in the
+            // editor as typed: Ctrl-W tries again, Esc gives it up.
+            text = edited;
+            MSG("Help text not saved: " + failure_reason(e.what()));
+        }
     }
 }
 

@@ -3,7 +3,11 @@
 // table growing to the topic.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include "app/globals.h"
 #include "app/help.h"
@@ -12,6 +16,7 @@
 #include "platform/core/text.h"
 #include "platform/screen/color.h"
 #include "platform/ui/picture.h"
+#include "support/small_disk.h"
 
 namespace plavik::test {
 namespace {
@@ -33,12 +38,21 @@ protected:
         a.use("PLAVIK.INI", "SETTINGS");
         if (with_help) {
             a.select(2);
-            a.use("PLVHLP.DBF", "PLVHLP");
+            a.use("PLVHLP.DBF", "PLVHLP", HELP_HOLD);
         }
         a.select(1);
         a.use("PLAVIK.DBF", "PLAVIK");
     }
+    // A topic's text as the file holds it: through the help area while it
+    // holds the table (no second open may take a table being written).
     std::string help_text(long rec) {
+        if (rt::Table* held = rt::R().areas.area(2)) {
+            const long at = held->recno();
+            held->go(rec);
+            std::string text = held->get("TEXT").text();
+            held->go(at);
+            return text;
+        }
         auto t = rt::Table::open("PLVHLP.DBF");
         t->go(rec);
         return t->get("TEXT").text();
@@ -47,15 +61,11 @@ protected:
 
 TEST_F(Help, F1OnTheMainMenuShowsTopicOneAndRestores) {
     make_help(10);
-    keys().type("N");
-    keys().press("Enter");   // the first-time question
-    keys().press("F12");     // the main menu
-    keys().press("F1");
-    keys().press("F12");     // inside the viewer
-    keys().press("F1");      // a second F1 there does nothing
-    keys().press("F12");
-    keys().press("Esc");
-    keys().press("F12");     // the main menu again
+    keys().script("N{Enter}");          // the first-time question
+    keys().script("{F12}");             // the main menu
+    keys().script("{F1}{F12}");         // inside the viewer
+    keys().script("{F1}");              // a second F1 there does nothing
+    keys().script("{F12}{Esc}{F12}");   // the main menu again
     EXPECT_TRUE(until_script_ends([] { PLAVIK({}); }));
     ASSERT_EQ(snaps.size(), 4u) << dump();
     const Snapshot& open = snaps[1];
@@ -80,8 +90,7 @@ TEST_F(Help, TheWorkAreaAndTheRegionComeBack) {
     rt::R().screen.say(17, 60, "under the box");
     const Snapshot before = take_snapshot();
     G().M_HELP = 3;
-    keys().press("F12");
-    keys().press("Esc");
+    keys().script("{F12}{Esc}");
     HELP();
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_EQ(snap_areas[0], 2);   // the help table is current while it is shown
@@ -93,7 +102,7 @@ TEST_F(Help, TheWorkAreaAndTheRegionComeBack) {
 
 TEST_F(Help, WithoutTheHelpTableOnlyAMessage) {
     open_tables(false);
-    keys().type("x");
+    keys().script("x");
     HELP();
     EXPECT_FALSE(rt::file_exists("plvhlp.dbf"));
     EXPECT_EQ(rt::R().areas.alias(2), "");
@@ -109,8 +118,7 @@ TEST_F(Help, DiagnosticModeCreatesAnEmptyHelpTable) {
     rt::R().areas.select(3);
     G().M_DEBUG = 1;
     G().M_HELP = 4;
-    keys().type("First words");
-    keys().press("Ctrl-W");
+    keys().script("First words{Ctrl-W}");
     HELP();
     EXPECT_TRUE(rt::file_exists("plvhlp.dbf"));
     EXPECT_TRUE(rt::file_exists("plvhlp.dbt"));
@@ -130,7 +138,7 @@ TEST_F(Help, DiagnosticModeKeepsAHelpFileThatIsOnDisk) {
     open_tables(false);
     make_help(2);   // appears after start-up, not open
     G().M_DEBUG = 1;
-    keys().press("Esc");
+    keys().script("{Esc}");
     HELP();
     rt::R().areas.close_all();
     EXPECT_EQ(help_text(2), "Help topic 2");
@@ -143,8 +151,7 @@ TEST_F(Help, CtrlWStoresEscDoesNot) {
     for (const Case& c : cases) {
         open_tables(true);
         G().M_HELP = 2;
-        keys().type("New ");
-        keys().press(c.end);
+        keys().script("New {" + std::string(c.end) + "}");
         HELP();
         rt::R().areas.close_all();
         const std::string text = help_text(2);
@@ -153,12 +160,56 @@ TEST_F(Help, CtrlWStoresEscDoesNot) {
     }
 }
 
+// A text the disk cannot take: the message line says so, the editor stays
+// with the text as typed, and Ctrl-W once there is room stores it.
+TEST_F(Help, ASaveTheDiskCannotTakeStaysInTheEditorWithItsText) {
+    const std::string where = dir_ + "/disk";
+    SmallDisk disk(where, 256);
+    if (!disk.available()) GTEST_SKIP() << disk.why_not();
+    ASSERT_EQ(chdir(where.c_str()), 0);
+    make_help(3);
+    open_tables(true);
+    {
+        std::ofstream filler("FILLER", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), std::streamsize(block.size())) && filler.flush()) {
+        }
+    }
+    G().M_HELP = 2;
+    // More than the memo file's last page can take without a new one.
+    std::string words = "Kept words ";
+    while (words.size() < 9000) words += "and more words ";
+    keys().type(words);
+    keys().press("Ctrl-W");
+    EXPECT_TRUE(until_script_ends([] { HELP(); }));
+    EXPECT_EQ(rt::rtrim(row(23)), "Help text not saved: No space left on device.  Hit any key to continue...") << dump();
+    EXPECT_NE(dump().find("and more words"), std::string::npos) << "the editor, with the text as typed\n" << dump();
+    EXPECT_EQ(rt::rtrim(row(0)), "") << "no error line";
+    EXPECT_EQ(help_text(2), "Help topic 2") << "the old text stays";
+
+    rt::R().screen.clear();
+    rt::set_key(rt::K::F11, [] { std::remove("FILLER"); });
+    keys().type(words);
+    keys().press("Ctrl-W");   // fails: the disk is still full
+    keys().press(" ");        // the message read
+    keys().press("F11");      // room made, still in the editor
+    keys().press("F12");
+    keys().press("Ctrl-W");
+    HELP();
+    EXPECT_EQ(keys().keys_left(), 0u);
+    ASSERT_EQ(snaps.size(), 1u);
+    EXPECT_NE(snaps[0].text().find("and more words"), std::string::npos) << snaps[0].text();
+    EXPECT_EQ(rt::rtrim(snaps[0].rows[23]), "") << snaps[0].text();
+    rt::R().areas.close_all();
+    EXPECT_EQ(help_text(2), words) << "typed over the old text once, before the failed save";
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+}
+
 TEST_F(Help, ATopicPastTheEndGrowsTheTable) {
     make_help(5);
     open_tables(true);
     G().M_HELP = 9;
-    keys().press("F12");
-    keys().press("Esc");
+    keys().script("{F12}{Esc}");
     HELP();
     EXPECT_EQ(rt::R().areas.area(2)->reccount(), 9);
     ASSERT_EQ(snaps.size(), 1u);

@@ -7,41 +7,17 @@
 #include <regex>
 
 #include "app/startup.h"
-#include "browse/jobs_fixture.h"
 #include "print/print.h"
+#include "print_menu_fixture.h"
 
 namespace plavik::test {
 namespace {
 
-class PrintMenu : public JobsTest {
-protected:
-    bool print() { return until_script_ends([] { PRINT(); }); }
-    // The record numbers of the jobs printed in full format, in order.
-    std::vector<long> printed_jobs() {
-        const std::string out = printed();
-        std::vector<long> recs;
-        static const std::regex recno("RECNO: +([0-9]+)");
-        for (auto it = std::sregex_iterator(out.begin(), out.end(), recno); it != std::sregex_iterator(); ++it)
-            recs.push_back(std::stol((*it)[1]));
-        return recs;
-    }
-    // Six jobs, 2 and 5 marked, GRADE1 1 on jobs 1 to 3.
-    void make_six() {
-        std::vector<Job> jobs(6);
-        for (int k = 1; k <= 6; ++k) jobs[size_t(k - 1)].title = "JOB " + std::to_string(k);
-        jobs[1].marked = jobs[4].marked = true;
-        jobs[0].grade1 = jobs[1].grade1 = jobs[2].grade1 = 1;
-        make_table(jobs);
-    }
-};
-
 TEST_F(PrintMenu, MenuScreenAndItsBar) {
     make_six();
     snap();
-    keys().press("Down");
-    keys().press("Down");
-    keys().press("Enter");   // "Currently selected jobs": the format question
-    keys().press("Esc");
+    keys().script("{Down*2}{Enter}");   // "Currently selected jobs": the format question
+    keys().script("{Esc}");
     snap();
     EXPECT_TRUE(print());
     ASSERT_EQ(snaps.size(), 2u);
@@ -70,16 +46,15 @@ TEST_F(PrintMenu, MenuScreenAndItsBar) {
 
 TEST_F(PrintMenu, FormatQuestionTakesOnlyFOrCAndBlankPrintsNothing) {
     make_six();
-    keys().type("A");
+    keys().script("A");
     snap();
-    keys().type("xq1-");     // each refused with the beep: the field stays blank
+    keys().script("xq1-");   // each refused with the beep: the field stays blank
     snap();
-    keys().type("c");
+    keys().script("c");
     snap();
-    keys().press("Esc");     // nothing printed, the menu again
+    keys().script("{Esc}");  // nothing printed, the menu again
     snap();
-    keys().type("A");
-    keys().press("Enter");   // blank: nothing printed
+    keys().script("A{Enter}");   // blank: nothing printed
     snap();
     EXPECT_TRUE(print());
     ASSERT_EQ(snaps.size(), 5u);
@@ -122,9 +97,7 @@ TEST_F(PrintMenu, RunsPrintTheirJobsAndPutTheSelectionBack) {
         make_six();
         if (c.criterion) select("GRADE1 = 1");
         jobs_table().go(3);
-        keys().type(c.key);
-        keys().type("f");
-        keys().press("Enter");
+        keys().script(c.key + "f{Enter}");
         EXPECT_TRUE(print()) << what;
         EXPECT_EQ(printed_jobs(), c.jobs) << what;
         EXPECT_EQ(jobs_table().filter(), c.criterion ? "GRADE1 = 1" : "") << what;
@@ -142,12 +115,7 @@ TEST_F(PrintMenu, RunsPrintTheirJobsAndPutTheSelectionBack) {
 TEST_F(PrintMenu, AKeyStopsTheRunBeforeTheNextJob) {
     make_six();
     select("GRADE1 = 1");
-    keys().type("A");
-    keys().type("F");
-    keys().press("Enter");
-    keys().press("F5");   // codes below 0 are taken and do not stop it
-    keys().press("F5");
-    keys().type("x");
+    keys().script("AF{Enter}{F5*2}x");   // F5: codes below 0 are taken and do not stop it
     EXPECT_TRUE(print());
     EXPECT_EQ(printed_jobs(), (std::vector<long>{1, 2}));
     EXPECT_EQ(jobs_table().filter(), "GRADE1 = 1");
@@ -158,30 +126,10 @@ TEST_F(PrintMenu, AKeyStopsTheRunBeforeTheNextJob) {
 
 TEST_F(PrintMenu, AKeyWaitingForTheCurrentJobPrintsNothing) {
     make_six();
-    keys().type("J");
-    keys().type("C");
-    keys().press("Enter");
-    keys().type("x");
+    keys().script("JC{Enter}x");
     EXPECT_TRUE(print());
     EXPECT_EQ(printed(), "");
     EXPECT_EQ(hb_->tones().size(), 1u);
-}
-
-TEST_F(PrintMenu, PrinterNotReadyEndsOnNWithTheTableAsItWas) {
-    make_six();
-    select("GRADE1 = 1");
-    jobs_table().go(2);
-    setenv("PLAVIK_PRINTER", dir().c_str(), 1);   // a directory
-    keys().type("M");
-    keys().type("F");
-    keys().press("Enter");
-    keys().press("F5");   // taken by the poll before the first job, which goes on
-    keys().type("N");
-    EXPECT_THROW(PRINT(), rt::ProgramEnd);
-    EXPECT_EQ(rt::rtrim(row(0)), "Printer not ready Retry? (Y/N)");
-    EXPECT_EQ(jobs_table().filter(), "GRADE1 = 1");
-    EXPECT_EQ(jobs_table().recno(), 2);
-    EXPECT_EQ(marks_on_disk(), "NYNNYN");
 }
 
 TEST_F(PrintMenu, PrinterThatFailsOnceIsRetriedWithTheWholeRun) {
@@ -190,12 +138,8 @@ TEST_F(PrintMenu, PrinterThatFailsOnceIsRetriedWithTheWholeRun) {
     const std::string cmd = "|if [ -e '" + flag + "' ]; then cat >> '" + dir() +
                             "/printer.out'; else cat > /dev/null; touch '" + flag + "'; exit 1; fi";
     setenv("PLAVIK_PRINTER", cmd.c_str(), 1);
-    keys().type("M");
-    keys().type("F");
-    keys().press("Enter");
-    keys().press("F5");   // the polls before the two jobs
-    keys().press("F5");
-    keys().type("Y");     // the command failed at the end of the run: again
+    keys().script("MF{Enter}{F5*2}");   // F5: the polls before the two jobs
+    keys().script("Y");                 // the command failed at the end of the run: again
     EXPECT_TRUE(print());
     EXPECT_EQ(printed_jobs(), (std::vector<long>{2, 5}));
     EXPECT_EQ(rt::rtrim(row(0)).find("Retry"), std::string::npos) << "row 0 put back";
@@ -205,9 +149,7 @@ TEST_F(PrintMenu, MainMenuRunsThePrintMenu) {
     make_six();
     std::vector<int> help;
     rt::set_key(rt::K::F11, [&] { help.push_back(G().M_HELP); });
-    keys().type("P");
-    keys().press("F11");
-    keys().type("Q");
+    keys().script("P{F11}Q");
     snap();
     EXPECT_TRUE(until_script_ends([] { MAINMENU(); }));
     ASSERT_EQ(help.size(), 1u);
