@@ -70,7 +70,7 @@ TEST(TerminalE2E, AHangUpShowsItselfAtOnceAndALostPaneEndsIt) {
     ASSERT_TRUE(s.wait_for("CONNECT", 20)) << dump();
     const int pid = s.pid();
     ASSERT_GT(pid, 0);
-    s.send_keys("M-h");
+    s.send_script("{Alt-H}");
     // The hang-up's guard times alone last over three seconds.
     ASSERT_TRUE(s.wait_for("Hanging up phone...", 1.0)) << dump();
     s.kill_pane();
