@@ -21,6 +21,8 @@ constexpr int DRAIN_POLLS = 2000;
 int HANGUP() {
     const int port = M().set.PORT;
     LINE23("Hanging up phone...", M_INV);
+    // Painted before the guard times and the waits, which take seconds.
+    if (rt::R().has_backend()) rt::refresh();
     SMESCAPE(port);
     pause_delay();
     SMSWHOOK(port, "0");
@@ -39,6 +41,12 @@ int HANGUP() {
         pause_delay();
     }
     RXFLUSH(port);
+    // A modem whose carrier stays up whatever it is told (a line that reports
+    // a carrier with nothing behind it): the port is closed, the user told.
+    if (STATUSCD(port)) {
+        CLOSECOMM(port);
+        MSG("Carrier did not drop");
+    }
     return 0;
 }
 

@@ -27,6 +27,10 @@ constexpr int BUFFER_SIZE = 1030;
 constexpr int LINE_LENGTH = 40;
 constexpr int LINE_SECONDS = 10;
 constexpr int LOG_TOP = 1, LOG_BOTTOM = 21, LOG_LEFT = 50;
+// However short SEC2SIT4CD is, an attempt lasts as long as a modem takes to
+// answer a dial (a second, in rests of a tick): redialling faster only ties
+// the line up.
+constexpr int LEAST_ATTEMPT_TICKS = 18;
 
 ModemSettings read_settings() {
     ModemSettings s;
@@ -121,6 +125,11 @@ bool open_port() {
     }
     if (!set_line(st.BAUD)) MSG("can't set baud");
     if (STATUSCD(port)) HANGUP();
+    // A carrier that did not drop: the hang-up closed the port.
+    if (!port_of(port)) {
+        rt::R().areas.select(JOBS_AREA);
+        return false;
+    }
     return true;
 }
 
@@ -171,6 +180,13 @@ int read_result(int carrier_check) {
     return RXSTRINGER();
 }
 
+// A wait for the modem or the user: a tick's rest (the port's bytes move
+// meanwhile), then the waiting key's code, 0 when none.
+int rest_then_key() {
+    SWDELAY(1);
+    return rt::inkey();
+}
+
 bool has_connect(const std::string& line) { return line.find("CONNECT") != std::string::npos; }
 
 // The dial loop; false when it ended the run (Esc, a refused dial command).
@@ -206,7 +222,8 @@ bool dial() {
         // has its CONNECT line and the board's first bytes there: kept.
         if (!STATUSCD(port)) RXFLUSH(port);
         long shown = left;
-        while (!STATUSCD(port) && left > 0) {
+        int rests = 0;
+        while (!STATUSCD(port) && (left > 0 || rests < LEAST_ATTEMPT_TICKS)) {
             left = m.M_TIME - SWGTIME();
             if (left != shown) {
                 shown = left;
@@ -223,7 +240,8 @@ bool dial() {
                     break;
                 }
             }
-            const int k = rt::inkey();
+            ++rests;
+            const int k = rest_then_key();
             if (k == ' ') {
                 m.M_STATUS = DIAL_REDIAL;
                 message("Redialing...");
@@ -251,12 +269,15 @@ bool connection() {
     message("Press ALT-X to exit, PgDn to download Registry, F1 for help");
     m.KEY = 0;
     while (m.KEY == 0) {
-        m.KEY = rt::inkey();
-        int status;
+        // Nothing from the modem: the step rests while it waits for a key
+        // or a line, and a key always ends it.
+        const bool line_waiting = m.M_STATUS == DIAL_CONNECT || !RXEMPTY(port);
+        m.KEY = line_waiting ? rt::inkey() : rest_then_key();
+        int status = RX_NOTHING_MORE;
         if (m.M_STATUS == DIAL_CONNECT) {
             status = RX_STOP_BYTE;
             m.M_STATUS = DIAL_NO_RESULT;
-        } else {
+        } else if (line_waiting) {
             status = read_result(1);
         }
         if (status == RX_STOP_BYTE && has_connect(m.M_TEMP)) {

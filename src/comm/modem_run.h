@@ -32,6 +32,8 @@ struct ModemRun {
     std::string M_TEMP;     // last line from the modem, upper case
     int KEY = 0;
     int CONSOLE = -1;       // the console device, open while the terminal runs
+    char last_rx = 0;       // the last byte the terminal received, and when (run time's clock)
+    double last_rx_at = 0;
     ModemSettings set;      // as read when MODEM started: the call keeps them
 };
 

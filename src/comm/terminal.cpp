@@ -11,6 +11,7 @@
 #include "comm/transfer.h"
 #include "comm/zmodem.h"
 #include "platform/platform.h"
+#include "platform/screen/ansi.h"
 #include "platform/serial/kit.h"
 
 namespace plavik {
@@ -60,11 +61,22 @@ void receive_pass() {
     const int port = m.set.PORT;
     m.M_TEMP = RXBUF(port, std::min(RXCOUNT(port), PASS_BYTES), FORM_FEED);
     const bool form_feed = RXSTRINGER() == RX_STOP_BYTE;
+    if (!m.M_TEMP.empty()) {
+        m.last_rx = m.M_TEMP.back();
+        m.last_rx_at = rt::seconds();
+    }
     // A board that starts ZMODEM: its header is not drawn, the transfer takes the line.
     const ZmodemStart start = zmodem_watch().scan(m.M_TEMP);
     if (!m.M_TEMP.empty()) {
-        if (m.set.ANSI) rt::file_write(m.CONSOLE, m.M_TEMP);
-        else rt::qqout(m.M_TEMP);
+        if (m.set.ANSI) {
+            rt::file_write(m.CONSOLE, m.M_TEMP);
+            // The board's questions to the console device are answered to
+            // the board at once: the keyboard is the user's.
+            const std::string replies = rt::ansi_console_replies();
+            if (!replies.empty()) TXSTRING(port, replies);
+        } else {
+            rt::qqout(m.M_TEMP);
+        }
         rt::peeked_after_work();
     }
     if (start != ZmodemStart::None) ZMODEM(start);
@@ -135,7 +147,8 @@ void TERMINAL() {
     s.show_cursor(false);
     rt::file_close(m.CONSOLE);
     m.CONSOLE = -1;
-    if (!STATUSCD(port)) MSG("Carrier Dropped");
+    // (A hang-up whose carrier did not drop has closed the port and said so.)
+    if (port_of(port) && !STATUSCD(port)) MSG("Carrier Dropped");
     rt::set_typeahead(TYPEAHEAD);
     CLOSEOUT(false);
 }

@@ -8,7 +8,7 @@
 
 #include "app/globals.h"
 #include "app/message_line.h"
-#include "data/settings_table.h"
+#include "comm/modem_run.h"
 #include "platform/platform.h"
 #include "platform/screen/held_region.h"
 #include "platform/serial/kit.h"
@@ -19,7 +19,9 @@ namespace {
 
 namespace serial = rt::serial;
 
-int port() { return int(setting_number("PORT")); }
+// The port the call opened, whatever the settings say now (Alt-E may have
+// changed them).
+int port() { return M().set.PORT; }
 
 // The entry check of the upload name, in the expression language.
 class NameScope : public rt::ExprScope {
@@ -84,11 +86,21 @@ void UPLOAD() {
     const std::string name = ask_upload_name();
     if (name.empty()) return;
     // Without a speed from the CONNECT line the port's own speed is the line's.
-    const long bps = g.M_BAUD > 0 ? g.M_BAUD : long(setting_number("BAUD"));
+    const long bps = g.M_BAUD > 0 ? g.M_BAUD : M().set.BAUD;
     const long seconds = serial::TXTIME(name, bps, 128);
     if (seconds >= 0) rt::R().screen.say(4, 0, upload_estimate(seconds));
     LINE23("Uploading " + rt::rtrim(name) + ".  Hit <CTL-X> to abort...", M_FLASH2);
     rt::R().screen.show_cursor(true);
+    // A receiver started on the board before PgUp has asked for the file
+    // already ("C", or NAK for checksums), and the terminal drew the request
+    // as text: the upload gets it back rather than waiting for the receiver
+    // to ask again, seconds later.
+    ModemRun& m = M();
+    constexpr char NAK = 0x15;
+    constexpr double REQUEST_SECONDS = 60;
+    if ((m.last_rx == 'C' || m.last_rx == NAK) && rt::seconds() - m.last_rx_at < REQUEST_SECONDS)
+        serial::rx_give_back(port(), m.last_rx);
+    m.last_rx = 0;
     XXERR(serial::TXXMODEM(port(), name));
 }
 

@@ -14,7 +14,11 @@ void UNZIP() {
     const std::string unzip = setting_text("UNZIP");
 
     // "unzip -o" + a blank + the download; an empty command gives no blank.
-    std::string command = rt::ltrim(rt::rtrim(unzip) + " ") + PADR(G().M_DOWNLOAD, 64);
+    // A name that starts with "-" is offered behind "./": a file name, never
+    // an option, whatever the command.
+    const std::string& download = G().M_DOWNLOAD;
+    const std::string name = download.compare(0, 1, "-") == 0 ? "./" + download : download;
+    std::string command = rt::ltrim(rt::rtrim(unzip) + " ") + PADR(name, 64);
 
     rt::Screen& s = rt::R().screen;
     s.clear();

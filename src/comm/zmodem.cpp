@@ -17,6 +17,7 @@
 #include "comm/transfer.h"
 #include "platform/io/private_folder.h"
 #include "platform/platform.h"
+#include "platform/screen/held_region.h"
 #include "platform/serial/child_bridge.h"
 #include "platform/serial/kit.h"
 #include "platform/serial/xmodem_file.h"
@@ -41,13 +42,28 @@ double seconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Matched bytes after one more: the header's next byte extends the match;
-// otherwise what is left of it is a run of ZPADs at most.
-int advance(int k, char c) {
-    if (k < HEADER_LEN && c == HEADER[k]) return k + 1;
-    if (k == 2 && c == '*') return 2;
-    return c == '*' ? 1 : 0;
+// The start of a session: the header, after the "rz" and carriage return
+// that a sender puts before it (for a shell at the other end).
+const std::string HEADER_TEXT(HEADER, HEADER_LEN);
+const std::string RZ_HEADER = "rz\r" + HEADER_TEXT;
+
+bool is_prefix(const std::string& p, const std::string& of) { return p.size() <= of.size() && of.compare(0, p.size(), p) == 0; }
+
+// Held bytes that may still grow into a start.
+bool may_start(const std::string& held) { return is_prefix(held, RZ_HEADER) || is_prefix(held, HEADER_TEXT); }
+bool ends_in_header(const std::string& held) { return held == RZ_HEADER || held == HEADER_TEXT; }
+
+}  // namespace
+
+// A pass that ends in "r", "rz" or "rz" and a carriage return may go on
+// into a start.
+bool ZmodemWatch::ends_in_rz(const std::string& text) {
+    for (size_t n = 1; n <= 3 && n <= text.size(); ++n)
+        if (text.compare(text.size() - n, n, RZ_HEADER, 0, n) == 0) return true;
+    return false;
 }
+
+namespace {
 
 // What rz and sz say on their standard error with -vv: a line "Receiving:
 // NAME" or "Sending: NAME" for each file, then "Bytes received: N/ SIZE"
@@ -116,40 +132,54 @@ private:
 // The end of the session in what goes to rz or sz: a ZFIN header (and,
 // to rz, the sender's "OO" after it) is the last the program reads; what
 // the board sends next is for the terminal and waits in the receive buffer.
-// Should the program still run a second later, all goes to it again.
+// Once the ZFIN has passed the session is over and its files complete: the
+// program has a moment to answer it and end by itself, then it is ended.
 class SessionEnd {
 public:
     explicit SessionEnd(bool over_and_out) : over_and_out_(over_and_out) {}
     size_t allow(const char* p, size_t n) {
-        if (stopped_ > 0) return seconds() - stopped_ > 1.0 ? n : 0;
+        if (stopped_) return 0;
         for (size_t i = 0; i < n; ++i) {
             const char c = p[i];
             if (left_ > 0) {
-                if (--left_ == 0 && !over_and_out_) return stop(i + 1);
-            } else if (over_and_out_ && zfin_ == 4) {
+                if (--left_ == 0) {
+                    fin_at_ = seconds();
+                    if (!over_and_out_) return stop(i + 1);
+                }
+            } else if (over_and_out_ && zfin_ == ZFIN_LEN) {
                 if (c != 'O') return stop(i);
                 if (++oh_ == 2) return stop(i + 1);
-            } else if (c == ZFIN[zfin_]) {
-                if (++zfin_ == 4) left_ = HEADER_REST;
+            } else if (c == ZFIN[zfin_] || (zfin_ > 1 && char(std::tolower(static_cast<unsigned char>(c))) == ZFIN[zfin_])) {
+                if (++zfin_ == ZFIN_LEN) left_ = HEADER_REST;
             } else {
                 zfin_ = c == ZFIN[0] ? 1 : 0;
             }
         }
         return n;
     }
+    // The ZFIN has passed: the files are the user's, whatever comes next.
+    bool over() const { return fin_at_ > 0; }
+    // Time to end the program: it had its moment, or the user asked.
+    bool done(bool asked) const { return over() && (asked || seconds() - fin_at_ > FIN_GRACE_SECONDS); }
+    // The "OO" after the ZFIN that did not reach the program and may still come.
+    int over_and_out_missing() const { return over_and_out_ ? 2 - oh_ : 0; }
 
 private:
     size_t stop(size_t at) {
-        stopped_ = seconds();
+        stopped_ = true;
         return at;
     }
-    // ZDLE 'B' and the frame type 08; then 8 hex digits of data, 4 of the
-    // check, CR and LF (no XON after a ZFIN).
-    static constexpr char ZFIN[] = {0x18, 'B', '0', '8'};
-    static constexpr int HEADER_REST = 14;
+    // ZDLE 'B', the frame type 08, its four data bytes (all 0) and their
+    // check, in hex: the whole header is this one text, which a file's data
+    // (ZDLE-escaped) does not hold by chance. Then CR and LF (no XON after a ZFIN).
+    static constexpr char ZFIN[] = "\x18" "B0800000000022d";
+    static constexpr int ZFIN_LEN = sizeof ZFIN - 1;
+    static constexpr int HEADER_REST = 2;
+    static constexpr double FIN_GRACE_SECONDS = 0.5;
     const bool over_and_out_;
     int zfin_ = 0, left_ = 0, oh_ = 0;
-    double stopped_ = 0;
+    bool stopped_ = false;
+    double fin_at_ = 0;
 };
 
 // The transfer's box in the middle of the screen, in the XMODEM box's
@@ -228,15 +258,18 @@ void cancel_board(int port) {
     }
 }
 
-// A name the unzip command line can carry: as it is when it holds only
-// letters, digits and . _ - +, else in single quotes.
+// A name the unzip command line can carry as a file name: as it is when it
+// holds only letters, digits and . _ - +, else in single quotes; one that
+// starts with "-" behind "./", so that no command takes it for an option.
 std::string command_word(const std::string& name) {
-    const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-' || c == '+';
+    const std::string path = name.compare(0, 1, "-") == 0 ? "./" + name : name;
+    const bool plain = std::all_of(path.begin(), path.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-' || c == '+' ||
+               c == '/';
     });
-    if (plain) return name;
+    if (plain) return path;
     std::string q = "'";
-    for (char c : name) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : path) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
 
@@ -299,18 +332,34 @@ std::string count_text(size_t n, const char* what) {
     return "ZMODEM: " + N2C(rt::Value(double(n))) + " file(s) " + what;
 }
 
-serial::BridgeResult run(const std::vector<std::string>& argv, const std::string& dir, const char* verb, bool receiving,
+// A transfer that ran to its end says so on the message line, as a
+// terminal's status line would, and the terminal goes on at once: the
+// board's next lines are drawn and the user's next key is the terminal's.
+void status_line(const std::string& text) {
+    rt::Screen& s = rt::R().screen;
+    {
+        const rt::ScreenGuard cursor(rt::ScreenGuard::CursorOnly{});
+        LINE23(text, M_INV);
+    }
+    s.show_cursor(true);
+    if (rt::R().has_backend()) rt::refresh();
+}
+
+serial::BridgeResult run(const std::vector<std::string>& argv, const std::string& dir, const char* verb, SessionEnd& end,
                      Progress& progress) {
     ZmodemBox box(verb);
-    SessionEnd end(receiving);
+    bool asked = false;    // a cancel once the session was over: the end comes at once
     serial::BridgeHooks hooks;
     hooks.allow = [&](const char* p, size_t n) { return end.allow(p, n); };
     hooks.diagnostics = [&](const char* p, size_t n) { progress.feed(p, n); };
     hooks.cancel = [&] {
         box.update(progress);
         rt::cget();   // a key peek: the run time's background work goes on
-        return serial::esc_or_ctrl_x_pressed();
+        if (!serial::esc_or_ctrl_x_pressed()) return false;
+        if (end.over()) asked = true;
+        return !end.over();
     };
+    hooks.finished = [&] { return end.done(asked); };
     return serial::bridge_child(M().set.PORT, argv, dir, hooks);
 }
 
@@ -319,6 +368,8 @@ serial::BridgeResult run(const std::vector<std::string>& argv, const std::string
 bool failed(const serial::BridgeResult& r, const char* program, const char* what) {
     const int port = M().set.PORT;
     switch (r.end) {
+        case serial::BridgeEnd::Finished:
+            return false;
         case serial::BridgeEnd::Exited:
             if (r.status == 0) return false;
             MSG(std::string("ZMODEM: ") + what + " failed");
@@ -344,31 +395,47 @@ bool failed(const serial::BridgeResult& r, const char* program, const char* what
 }  // namespace
 
 ZmodemStart ZmodemWatch::scan(std::string& text) {
-    if (held_ == 0 && text.find('*') == std::string::npos) return ZmodemStart::None;
-    std::string out;
-    out.reserve(text.size() + HEADER_LEN);
+    // The sender's "OO" that its receiver did not read is not drawn.
+    if (oo_ > 0 && seconds() > oo_until_) oo_ = 0;
+    if (oo_ > 0 && !text.empty()) {
+        size_t n = 0;
+        while (n < text.size() && oo_ > 0 && text[n] == 'O') ++n, --oo_;
+        if (n < text.size()) oo_ = 0;
+        text.erase(0, n);
+    }
+    if (held_.empty() && text.find('*') == std::string::npos && !ends_in_rz(text)) return ZmodemStart::None;
     if (text.empty()) {
         // A possible start that nothing followed for a while was text after all.
         if (seconds() - held_since_ < HOLD_SECONDS) return ZmodemStart::None;
-        text.assign(HEADER, size_t(held_));
-        held_ = 0;
+        text.swap(held_);
+        held_.clear();
         return ZmodemStart::None;
     }
+    std::string out;
+    out.reserve(text.size() + RZ_HEADER.size());
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (held_ == HEADER_LEN && (c == '0' || c == '1')) {
-            held_ = 0;
+        if (ends_in_header(held_) && (c == '0' || c == '1')) {
+            held_.clear();
             text.swap(out);
             return c == '0' ? ZmodemStart::Receive : ZmodemStart::Send;
         }
-        const int next = advance(held_, c);
-        // Of the matched bytes and c, those that no longer can begin a header are drawn.
-        for (int j = 0; j < held_ + 1 - next; ++j) out += j < held_ ? HEADER[j] : c;
-        held_ = next;
+        held_ += c;
+        // Bytes that no longer can begin a start are drawn.
+        while (!held_.empty() && !may_start(held_)) {
+            out += held_[0];
+            held_.erase(0, 1);
+        }
     }
-    if (held_ > 0) held_since_ = seconds();
+    if (!held_.empty()) held_since_ = seconds();
     text.swap(out);
     return ZmodemStart::None;
+}
+
+// (Within a second: later, an "O" is the board's.)
+void ZmodemWatch::drop_over_and_out(int n) {
+    oo_ = n;
+    oo_until_ = seconds() + 1.0;
 }
 
 ZmodemWatch& zmodem_watch() {
@@ -418,10 +485,13 @@ void ZDOWNLOAD() {
     }
     const fs::path folder = own.path();
     Progress progress;
+    SessionEnd end(true);
     // rz: restricted (no paths, no commands), names as sent, binary, its progress on standard error.
     const serial::BridgeResult r =
-        run({"rz", "--restricted", "--keep-uppercase", "--binary", "-vv"}, folder.string(), "Receiving", true,
+        run({"rz", "--restricted", "--keep-uppercase", "--binary", "-vv"}, folder.string(), "Receiving", end,
             progress);
+    // The sender's "OO" that rz did not read is none of the board's text.
+    if (end.over()) zmodem_watch().drop_over_and_out(end.over_and_out_missing());
     if (r.end == serial::BridgeEnd::Exited && r.status != 0 && progress.violation) {
         MSG("ZMODEM: a name from the board was refused");
         rt::R().screen.show_cursor(true);
@@ -429,11 +499,13 @@ void ZDOWNLOAD() {
     }
     if (failed(r, "rz", "download")) return;
     const Received got = take_in(folder, progress);
-    if (!got.names.empty()) g.M_DOWNLOAD = PADR(command_word(got.names.front()), 64);
+    // The unzip command is offered the last archive of the batch, as after
+    // an XMODEM download; a batch without one leaves the offer as it was.
+    for (const std::string& name : got.names)
+        if (rt::upper(name).find(".ZIP") != std::string::npos) g.M_DOWNLOAD = PADR(command_word(name), 64);
     std::string text = count_text(got.names.size(), "received");
     if (got.refused > 0) text += ", " + N2C(rt::Value(double(got.refused))) + " refused";
-    MSG(text);
-    rt::R().screen.show_cursor(true);
+    status_line(text);
 }
 
 void ZUPLOAD(bool board_asked) {
@@ -455,11 +527,11 @@ void ZUPLOAD(bool board_asked) {
         return;
     }
     Progress progress;
+    SessionEnd end(false);
     const serial::BridgeResult r =
-        run({"sz", "--binary", "-vv", rt::resolve_name(rt::rtrim(name))}, "", "Sending", false, progress);
+        run({"sz", "--binary", "-vv", rt::resolve_name(rt::rtrim(name))}, "", "Sending", end, progress);
     if (failed(r, "sz", "upload")) return;
-    MSG(count_text(1, "sent"));
-    rt::R().screen.show_cursor(true);
+    status_line(count_text(1, "sent"));
 }
 
 }  // namespace plavik

@@ -14,8 +14,9 @@ enum class ZmodemStart {
 };
 
 // A small state machine over the bytes the terminal receives: it finds the
-// start of a ZMODEM header ("**", ZDLE, "B0", then 0 or 1) wherever the
-// passes cut it, and keeps the bytes that may belong to one from being drawn.
+// start of a ZMODEM header ("**", ZDLE, "B0", then 0 or 1, with or without
+// the "rz" and carriage return a sender puts before it) wherever the passes
+// cut it, and keeps the bytes that may belong to one from being drawn.
 class ZmodemWatch {
 public:
     // Looks at the bytes of one pass and keeps in `text` what is to be
@@ -24,11 +25,20 @@ public:
     // complete start and all that followed it in the pass are not drawn.
     // The transfer does without them: rz and sz open the session anew.
     ZmodemStart scan(std::string& text);
-    void reset() { held_ = 0; }
+    void reset() {
+        held_.clear();
+        oo_ = 0;
+    }
+    // After a download: the sender's "OO" (n of its bytes) that may still
+    // come first is dropped, not drawn.
+    void drop_over_and_out(int n);
 
 private:
-    int held_ = 0;           // bytes of the header matched so far
+    static bool ends_in_rz(const std::string& text);
+    std::string held_;       // bytes that may begin a start ("rz", CR, the header)
     double held_since_ = 0;
+    int oo_ = 0;
+    double oo_until_ = 0;
 };
 
 // The terminal's watch (one terminal runs at a time).

@@ -69,6 +69,20 @@ protected:
         when(row, col, text, [this, k] { keys().press(k); });
     }
     static rt::KeyEvent key(const std::string& name) { return rt::key_named(name); }
+    // At a transfer's name prompt (row 2), types the name and Enter.
+    void answer_prompt(const std::string& prompt, const std::string& name) {
+        when(2, 0, prompt, [this, name] {
+            keys().type(name);
+            keys().press(key("Enter"));
+        });
+    }
+    // A message that waits for a key, then Alt-X.
+    void leave_after(const std::string& message) {
+        when(23, 0, message + ".  Hit any key to continue...", [this] {
+            keys().press(chr(' '));
+            keys().press(key("Alt-X"));
+        });
+    }
     static rt::KeyEvent chr(char c) { return rt::key_char(static_cast<uint8_t>(c)); }
 
     // Row -1: any row.

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "comm/modem_fixture.h"
+#include "platform/screen/ansi.h"
 
 namespace plavik::test {
 namespace {
@@ -186,7 +187,7 @@ TEST_F(ModemTest, ABoardAskingForTheCursorWithoutEndCannotLockTheKeysOut) {
     EXPECT_TRUE(steps_done()) << dump();
     EXPECT_EQ(rt::rtrim(row(2)), "exit to DOS");
     EXPECT_LT(answered, std::chrono::milliseconds(500));
-    EXPECT_TRUE(rt::R().answers.empty()) << "no reply to the board is left for the main menu";
+    EXPECT_EQ(rt::ansi_console_replies(), "") << "no reply to the board is left for the main menu";
 }
 
 }  // namespace

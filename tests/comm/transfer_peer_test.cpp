@@ -13,6 +13,7 @@
 #include "app/app_fixture.h"
 #include "app/message_line.h"
 #include "board_process.h"
+#include "comm/modem_run.h"
 #include "comm/transfer.h"
 #include "platform/platform.h"
 #include "platform/serial/kit.h"
@@ -41,6 +42,8 @@ protected:
         a.use("PLAVIK.INI", "SETTINGS");
         a.current()->set("PORT", rt::Value(COM3));
         a.current()->flush();
+        // The call's port, as the dialler opened it.
+        M().set.PORT = COM3;
         // The dialler names the device from the environment; the tests that
         // open the port themselves name it to the kit.
         ::setenv("PLAVIK_COM3", "modem:internet", 1);

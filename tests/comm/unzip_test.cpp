@@ -51,6 +51,15 @@ TEST_F(Unzip, NewSettingsUnpackTheDownloadedArchive) {
     EXPECT_NE(row(6).find("Archive:  WAO.ZIP"), std::string::npos) << dump();
 }
 
+TEST_F(Unzip, ADownloadWhoseNameStartsWithADashIsOfferedAsAFileName) {
+    ASSERT_EQ(std::system("printf 'DASHED\\n' > wao.txt && zip -q ./-L.ZIP wao.txt && rm wao.txt"), 0);
+    G().M_DOWNLOAD = PADR("-L.ZIP", 64);
+    keys().press("Enter");
+    run();
+    EXPECT_EQ(at(5, 0, 18), "unzip -o ./-L.ZIP ");
+    EXPECT_EQ(read_file("wao.txt"), "DASHED\n") << dump();
+}
+
 TEST_F(Unzip, AnEmptyCommandAndNoDownloadOfferABlankFieldThatKeepsTheTypedCase) {
     set_unzip("");
     keys().type("echo MiXeD Case");

@@ -13,9 +13,8 @@
 #include <regex>
 #include <thread>
 
-#include "board_process.h"
 #include "app/message_line.h"
-#include "comm/modem_fixture.h"
+#include "comm/zmodem_fixture.h"
 #include "comm/zmodem.h"
 
 namespace plavik::test {
@@ -36,7 +35,9 @@ TEST(ZmodemWatchTest, FindsAStartWhereverThePassesCutIt) {
     };
     const Case cases[] = {
         {"menu\r\n" + ZRQINIT, ZmodemStart::Receive, "menu\r\n"},
-        {"rz\r" + ZRINIT + "xy", ZmodemStart::Send, "rz\r"},
+        {"rz\r" + ZRINIT + "xy", ZmodemStart::Send, ""},
+        {"rz\rrz\r" + ZRQINIT, ZmodemStart::Receive, "rz\r"},
+        {"rz\r\nrz\r*", ZmodemStart::None, "rz\r\n"},
         {"***" + ZRQINIT, ZmodemStart::Receive, "***"},
         {"a*b**c**\x18" "Bx**\x18" "B02 end*", ZmodemStart::None, "a*b**c**\x18" "Bx**\x18" "B02 end"},
         {"**\x18**\x18" "B00", ZmodemStart::Receive, "**\x18"},
@@ -90,73 +91,6 @@ TEST_F(ZmodemNames, OnlyPlainNamesAndNeverAnExistingOne) {
     EXPECT_EQ(zmodem_free_name(dir(), "NEW.TXT"), "NEW.TXT");
 }
 
-// --- whole calls ---------------------------------------------------------------
-
-enum class Road { Telnet, Raw, Pty };
-const char* road_name(Road r) { return r == Road::Telnet ? "telnet" : r == Road::Raw ? "raw" : "pty"; }
-
-class Zmodem : public ModemTest {
-protected:
-    void SetUp() override {
-        ModemTest::SetUp();
-        set("ANSI", true);
-        fs::create_directories("board");
-    }
-    void TearDown() override {
-        board_.reset();
-        ModemTest::TearDown();
-    }
-    // Dials the board, which runs `command` in board/ (its standard input
-    // and output on the line): at Z on its menu through the internet
-    // modem, at once on the pty test modem.
-    void call(Road road, const std::string& command, bool press_z = true) {
-        board_ = std::make_unique<BoardProcess>();
-        if (road == Road::Pty) {
-            board_file("z", "cd board\n" + command + "\nexec cat\n");
-            start_modem();
-            set("DIALNO", "EXEC:sh board/z");
-            return;
-        }
-        ASSERT_TRUE(board_->start(road == Road::Raw, {"--dir", dir() + "/board", "--z-command", command}));
-        ::setenv("PLAVIK_COM1", "modem:internet", 1);
-        set("DIALNO", "127.0.0.1:" + std::to_string(board_->port));
-        if (press_z) press_when(14, 14, "Your choice:", chr('Z'));
-    }
-    // The message at the end of the transfer, then Alt-X.
-    void leave_after(const std::string& message) {
-        when(23, 0, message + ".  Hit any key to continue...", [this] {
-            keys().press(chr(' '));
-            keys().press(key("Alt-X"));
-        });
-    }
-    void board_file(const std::string& name, const std::string& bytes) {
-        std::ofstream(dir() + "/board/" + name, std::ios::binary) << bytes;
-    }
-    // Names in the data directory that the test did not put there.
-    std::vector<std::string> new_files(const std::vector<std::string>& known) const {
-        std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(dir())) {
-            const std::string n = e.path().filename().string();
-            if (std::find(known.begin(), known.end(), n) == known.end()) out.push_back(n);
-        }
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-    std::vector<std::string> before() const { return new_files({}); }
-
-    std::unique_ptr<BoardProcess> board_;
-};
-
-std::string every_byte(size_t n) {
-    std::string s(n, '\0');
-    uint32_t x = 12345;
-    for (size_t i = 0; i < n; ++i) {
-        x = x * 1103515245u + 12345u;
-        s[i] = char(i < 256 ? i : x >> 24);
-    }
-    return s;
-}
-
 TEST_F(Zmodem, ABatchOfThreeLandsWithNoKeyPressedOnEveryRoad) {
     const std::string big = every_byte(1 << 20);
     for (Road road : {Road::Telnet, Road::Raw, Road::Pty}) {
@@ -168,7 +102,7 @@ TEST_F(Zmodem, ABatchOfThreeLandsWithNoKeyPressedOnEveryRoad) {
         board_file("M1", big);
         const auto known = before();
         call(road, "sz -q -b E0 B1 M1");
-        leave_after("ZMODEM: 3 file(s) received");
+        leave_after_status("ZMODEM: 3 file(s) received");
         G().M_DOWNLOAD = "";
         run_modem();
         EXPECT_TRUE(steps_done()) << dump();
@@ -177,7 +111,7 @@ TEST_F(Zmodem, ABatchOfThreeLandsWithNoKeyPressedOnEveryRoad) {
         EXPECT_EQ(read_file("E0.1"), "");
         EXPECT_EQ(read_file("B1"), "x");
         EXPECT_TRUE(read_file("M1") == big) << "the megabyte came whole";
-        EXPECT_EQ(G().M_DOWNLOAD, PADR("E0.1", 64)) << "the first of the batch";
+        EXPECT_EQ(G().M_DOWNLOAD, "") << "no archive in the batch";
         modem_.reset();
     }
 }
@@ -197,10 +131,9 @@ TEST_F(Zmodem, ABoardStartsZmodemInTheMiddleOfAnAnsiScreen) {
         when(12, -1, "of 30000", [&] {
             for (int r = 10; r <= 14; ++r) box.push_back(rt::rtrim(row(r)));
         });
-        when(23, 0, "ZMODEM: 1 file(s) received.  Hit any key to continue...", [&] {
+        when(23, 0, "ZMODEM: 1 file(s) received ", [&] {
             under = rt::rtrim(row(11));
             red = attr(5, 2);
-            keys().press(chr(' '));
         });
         when(19, 0, "After the file", [&] {
             after = dump();
@@ -214,8 +147,8 @@ TEST_F(Zmodem, ABoardStartsZmodemInTheMiddleOfAnAnsiScreen) {
         EXPECT_TRUE(std::regex_search(box[2], std::regex("Bytes +\\d+ of 30000 +\\d+% +\\d+ bytes/s")))
             << box[2];
         EXPECT_NE(box[3].find("Hit <ESC> or <CTL-X> to abort..."), std::string::npos);
-        // (sz says "rz" before it starts, for a shell at the other end.)
-        EXPECT_EQ(under, std::string(19, ' ') + "UNDER THE BOXrz") << "the cells under the box came back";
+        // (sz says "rz" before it starts, for a shell at the other end: not drawn.)
+        EXPECT_EQ(under, std::string(19, ' ') + "UNDER THE BOX") << "the cells under the box came back";
         EXPECT_EQ(int(red), 0x04);
         EXPECT_EQ(after.find("B00"), std::string::npos) << "the header is not drawn" << after;
         EXPECT_TRUE(read_file("REG.ZIP") == every_byte(30000));
@@ -272,7 +205,7 @@ TEST_F(Zmodem, HostileNamesNeverEscapeNorOverwrite) {
         // Names that rz skips or that we refuse: the rest of the batch lands.
         const auto known = before();
         call(Road::Raw, "sz -q -b -f it* ../x /etc/passwd DUP.TXT a?b nl?x LLL* D*/Y* OK.TXT");
-        leave_after("ZMODEM: 3 file(s) received, 6 refused");
+        leave_after_status("ZMODEM: 3 file(s) received, 6 refused");
         run_modem();
         EXPECT_TRUE(steps_done()) << dump();
         EXPECT_EQ(new_files(known), (std::vector<std::string>{"DUP.TXT.1", "OK.TXT", "it's here.zip"}));
@@ -328,7 +261,8 @@ TEST_F(Zmodem, UploadsWhenTheBoardAsksAndByAltZ) {
         keys().type("up1.txt");
         keys().press(key("Enter"));
     });
-    press_when(23, 0, "ZMODEM: 1 file(s) sent.  Hit any key to continue...", chr(' '));
+    // (The line is wiped, so that the second upload's is told from this one's.)
+    when(23, 0, "ZMODEM: 1 file(s) sent ", [] { rt::R().screen.clear_region(23, 0, 23, rt::COLS - 1); });
     // Alt-Z at the board's menu: sz's own "rz" starts the board's receiver.
     press_when(-1, -1, "Press any key for the menu.", chr('\r'));
     press_when(14, 14, "Your choice:", key("Alt-Z"));
@@ -336,10 +270,7 @@ TEST_F(Zmodem, UploadsWhenTheBoardAsksAndByAltZ) {
         keys().type("up2.txt");
         keys().press(key("Enter"));
     });
-    when(23, 0, "ZMODEM: 1 file(s) sent.  Hit any key to continue...", [this] {
-        keys().press(chr(' '));
-        keys().press(key("Alt-X"));
-    });
+    press_when(23, 0, "ZMODEM: 1 file(s) sent ", key("Alt-X"));
     run_modem();
     EXPECT_TRUE(steps_done()) << dump();
     for (int i = 0; i < 200 && !fs::exists(dir() + "/board/uploads/UP2.TXT"); ++i) ::usleep(10000);

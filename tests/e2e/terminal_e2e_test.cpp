@@ -4,6 +4,9 @@
 // board whose screen uses the 25th row, seen on a terminal of 24.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -50,6 +53,32 @@ TEST(TerminalE2E, DialsTheLocalBoardWorksOnItAndHangsUp) {
     s.send_script(" ");
     ASSERT_TRUE(s.wait_for("MAIN MENU")) << dump();
     EXPECT_TRUE(s.alive());
+    remove_tree(dir);
+}
+
+// Alt-H paints its message before the hang-up's guard times, and a pane
+// closed while the hang-up waits ends the program at once, not when the
+// waits are over (seconds later).
+TEST(TerminalE2E, AHangUpShowsItselfAtOnceAndALostPaneEndsIt) {
+    ASSERT_TRUE(tmux_available()) << "tmux is missing: tools/deps.sh installs it";
+    const std::string dir = make_temp_dir("e2e-hangup");
+    int port = 0;
+    auto board = start_socat("PIPE", port);
+    const auto session = dialling(dir, "127.0.0.1:" + std::to_string(port));
+    TmuxSession& s = *session;
+    auto dump = [&] { return "\n" + s.pane(); };
+    ASSERT_TRUE(s.wait_for("CONNECT", 20)) << dump();
+    const int pid = s.pid();
+    ASSERT_GT(pid, 0);
+    s.send_script("{Alt-H}");
+    // The hang-up's guard times alone last over three seconds.
+    ASSERT_TRUE(s.wait_for("Hanging up phone...", 1.0)) << dump();
+    s.kill_pane();
+    const auto killed = std::chrono::steady_clock::now();
+    while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() - killed < std::chrono::seconds(10))
+        ::usleep(20000);
+    EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::milliseconds(2500))
+        << "the program outlived its terminal";
     remove_tree(dir);
 }
 

@@ -154,6 +154,10 @@ bool TmuxSession::alive() const {
     return tmux("display-message -p -t main '#{pane_dead}'").find('0') != std::string::npos;
 }
 
+int TmuxSession::pid() const { return std::atoi(tmux("display-message -p -t main '#{pane_pid}'").c_str()); }
+
+void TmuxSession::kill_pane() { tmux("kill-pane -t main"); }
+
 void TmuxSession::resize(int cols, int rows) {
     tmux("resize-window -t main -x " + std::to_string(cols) + " -y " + std::to_string(rows));
 }

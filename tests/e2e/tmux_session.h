@@ -34,6 +34,8 @@ public:
     ::testing::AssertionResult wait_until(const std::string& what, const std::function<bool(const TmuxSession&)>& done,
                                           double seconds = 10) const;
     bool alive() const;                  // the program is still running
+    int pid() const;                     // the program's process id
+    void kill_pane();                    // the pane goes, as a closed window's: the program gets its hang-up
     void resize(int cols, int rows);     // the window resized, as a user drags it
 
 private:

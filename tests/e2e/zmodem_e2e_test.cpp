@@ -51,11 +51,10 @@ TEST(E2EZmodem, TheBoardsSendLandsUnzipsAndImports) {
         s.send_keys("Z");
         ASSERT_TRUE(s.wait_for("ZMODEM  Receiving  WAO.ZIP")) << dump(s);
         EXPECT_NE(s.pane().find("Hit <ESC> or <CTL-X> to abort..."), std::string::npos) << dump(s);
-        ASSERT_TRUE(s.wait_for("ZMODEM: 1 file(s) received.  Hit any key to continue...", 20)) << dump(s);
+        ASSERT_TRUE(s.wait_for("ZMODEM: 1 file(s) received", 20)) << dump(s);
         const std::string sample = std::string(PLAVIK_SOURCE_DIR) + "/samples/wao.txt";
         EXPECT_EQ(std::system(("unzip -p " + dir + "/WAO.ZIP wao.txt | cmp -s - " + sample).c_str()), 0)
             << "the archive came whole";
-        s.send_keys("Space");
         ASSERT_TRUE(s.wait_for("Press any key for the menu.")) << dump(s);
         EXPECT_NE(s.pane().find("Download complete."), std::string::npos) << dump(s);
         leave_unzip_and_import(s);

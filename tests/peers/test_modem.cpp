@@ -8,6 +8,8 @@
 // The number dialled picks what answers:
 //   BUSY...        "BUSY"
 //   SILENT         nothing, until a character from the program ends the call
+//   STUCK          an echo board whose call never ends: no escape, no hang-up
+//                  reaches the modem (a line whose carrier never drops)
 //   TCP:host:port  a TCP connection, bridged byte for byte
 //   EXEC:command   a shell command on the line (its standard input and output)
 //   anything else  an echo board: every byte sent comes back
@@ -48,6 +50,7 @@ std::string cmd;
 bool overflow = false;
 double last_data = 0, plus_time = 0;
 int plus = 0;
+bool stuck = false;      // the call cannot be ended from this side
 constexpr double GUARD = 1.0;
 
 void out(const std::string& s) {
@@ -128,6 +131,7 @@ void dial(std::string number) {
         state = State::Silent;
         return;
     }
+    stuck = up == "STUCK";
     if (up.rfind("TCP:", 0) == 0) {
         if (!open_tcp(number.substr(4))) return result("NO CARRIER");
     } else if (up.rfind("EXEC:", 0) == 0) {
@@ -185,7 +189,7 @@ void from_dte(const char* p, size_t n) {
         }
         if (state == State::Online) {
             const double t = now();
-            if (c == '+' && plus < 3 && (plus > 0 ? t - plus_time <= GUARD : t - last_data >= GUARD)) {
+            if (!stuck && c == '+' && plus < 3 && (plus > 0 ? t - plus_time <= GUARD : t - last_data >= GUARD)) {
                 ++plus;
                 plus_time = t;
                 continue;

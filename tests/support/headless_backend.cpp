@@ -1,4 +1,6 @@
 // The test backend: keys from a script, the screen read from the virtual screen.
+#include <poll.h>
+
 #include <chrono>
 #include <string>
 
@@ -32,7 +34,12 @@ double empty_waited = 0;
 
 HeadlessBackend::HeadlessBackend() : today_(Date::from_ymd(2026, 12, 23)) {}
 
-void HeadlessBackend::present(const Screen&) { ++presents_; }
+void HeadlessBackend::present(const Screen& s) {
+    ++presents_;
+    shown_.assign(size_t(ROWS), std::string(size_t(COLS), ' '));
+    for (int r = 0; r < ROWS; ++r)
+        for (int c = 0; c < COLS; ++c) shown_[size_t(r)][size_t(c)] = char(s.at(r, c).ch);
+}
 
 bool HeadlessBackend::next_key(KeyEvent& k, int timeout_ms) {
     if (!keys_.empty()) {
@@ -45,6 +52,7 @@ bool HeadlessBackend::next_key(KeyEvent& k, int timeout_ms) {
     if (timeout_ms < 0)
         throw ScriptExhausted("the key script ran out: the program waits for a key that the test did not script");
     if (timeout_ms > 0) {
+        if (real_waits_) ::poll(nullptr, 0, timeout_ms);
         now_ += timeout_ms / 1000.0;
         empty_polls = 0;
         empty_waited += timeout_ms / 1000.0;
@@ -65,8 +73,13 @@ bool HeadlessBackend::next_key(KeyEvent& k, int timeout_ms) {
 void HeadlessBackend::tone(double hz, double ticks) { tones_.push_back(Tone{hz, ticks}); }
 
 void HeadlessBackend::sleep_ms(int ms) {
+    if (ms > 0 && real_waits_) ::poll(nullptr, 0, ms);
     if (ms > 0) now_ += ms / 1000.0;
     empty_polls = 0;
+}
+
+void HeadlessBackend::idle() {
+    if (real_waits_) ::poll(nullptr, 0, 1);
 }
 
 double HeadlessBackend::seconds() { return now_; }

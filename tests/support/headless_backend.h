@@ -26,6 +26,7 @@ public:
     bool next_key(KeyEvent& k, int timeout_ms) override;
     void tone(double hz, double ticks) override;
     void sleep_ms(int ms) override;
+    void idle() override;
     double seconds() override;
     Date today() override;
     std::string clock_time() override;
@@ -43,11 +44,16 @@ public:
     void set_today(Date d) { today_ = d; }
     void set_clock(const std::string& hhmmss) { clock_ = hhmmss; }
     void advance(double secs) { now_ += secs; }
+    // Timed waits and sleeps also pass in real time: for a test that
+    // measures what the program does with its processor while it waits.
+    void set_real_waits(bool on) { real_waits_ = on; }
 
     struct Tone { double hz, ticks; };
     const std::vector<Tone>& tones() const { return tones_; }
     void clear_tones() { tones_.clear(); }
     int presents() const { return presents_; }
+    // Row r as it was last painted (the virtual screen may be ahead of it).
+    std::string presented_row(int r) const { return r >= 0 && r < int(shown_.size()) ? shown_[size_t(r)] : ""; }
 
 private:
     std::deque<KeyEvent> keys_;
@@ -56,6 +62,8 @@ private:
     std::string clock_ = "12:00:00";
     double now_ = 0;
     int presents_ = 0;
+    std::vector<std::string> shown_;
+    bool real_waits_ = false;
 };
 
 }  // namespace rt

@@ -23,7 +23,6 @@ void Runtime::install(std::unique_ptr<Backend> b) {
     set = Settings();
     queue.clear();
     stuffed.clear();
-    answers.clear();
     last = KeyEvent{};
     hot_keys.clear();
     defined_tests.clear();
@@ -66,14 +65,6 @@ bool next_event(KeyEvent& k, int timeout_ms) {
     if (!r.queue.empty()) {
         k = r.queue.front();
         r.queue.pop_front();
-        return true;
-    }
-    // A reply of the console device waits behind any key the user types.
-    if (!r.answers.empty()) {
-        if (!r.backend().next_key(k, 0)) {
-            k = r.answers.front();
-            r.answers.pop_front();
-        }
         return true;
     }
     if (r.idle_hooks.empty()) return r.backend().next_key(k, timeout_ms);
@@ -163,7 +154,6 @@ int cget() {
         r.empty_peeks = 0;
         return r.queue.front().bios;
     }
-    if (!r.answers.empty()) return r.answers.front().bios;
     if (++r.empty_peeks > 50) r.backend().idle();
     return 0;
 }

@@ -71,7 +71,6 @@ public:
     // The keyboard. The queue is the PC's keyboard buffer.
     std::deque<KeyEvent> queue;                 // keys decoded but not yet read
     std::deque<KeyEvent> stuffed;               // keys queued for the next wait (KEYBOARD)
-    std::deque<KeyEvent> answers;               // the console device's replies to a board: read after the user's keys
     KeyEvent last;                              // the last key read
     std::map<int, HotKey> hot_keys;
     std::set<int> running_hot_keys;             // pressed again inside their procedure: plain keys

@@ -9,7 +9,6 @@
 
 #include "platform/core/runtime.h"
 #include "platform/core/text.h"
-#include "platform/term/keys.h"
 
 namespace rt {
 
@@ -19,7 +18,7 @@ constexpr unsigned char ESC = 27;
 constexpr int MAX_PARAMS = 16;     // further parameters are read and ignored
 constexpr int MAX_NUMBER = 9999;   // a larger parameter counts as this
 constexpr int TAB_STOP = 8;
-constexpr size_t ANSWER_ROOM = 15;   // keys of replies waiting at most: the PC's keyboard buffer
+constexpr size_t REPLY_ROOM = 1024;   // bytes of replies waiting at most for the program to send them
 
 // ANSI colour numbers 0-7 (black red green yellow blue magenta cyan white)
 // as DOS colours (black blue green cyan red magenta brown white).
@@ -40,6 +39,8 @@ struct AnsiDriver {
     bool bold = false, blink = false, reverse = false;
     int saved_row = 0, saved_col = 0;
     int top = 0, bottom = ROWS - 1;   // scrolling region
+    std::string replies;              // answers to status requests, for the program to send on
+    bool wrap = true;                 // a character past the last column goes to the next line
 
     Attr attr() const {
         const int f = reverse ? back : fore, b = reverse ? fore : back;
@@ -68,6 +69,7 @@ public:
     ~Painter() { s_.set_cursor(row_, col_); }
 
     void glyph(unsigned char c) {
+        if (col_ >= COLS && !d_.wrap) return;   // wrap off: what goes past the edge is dropped
         if (col_ >= COLS) {   // a character past the last column goes to the next line
             col_ = 0;
             line_feed();
@@ -119,7 +121,13 @@ public:
     void sequence(unsigned char final) {
         if (d_.intermediate) return;
         if (d_.is_private) {
-            if (d_.arg(0, 0) == 25 && (final == 'h' || final == 'l')) s_.show_cursor(final == 'h');
+            // ESC[?25h/l shows or hides the cursor; ESC[=7h/l (the DOS
+            // driver's) and ESC[?7h/l turn wrapping at the right edge on or off.
+            if (final != 'h' && final != 'l') return;
+            for (int i = 0; i < d_.count; ++i) {
+                if (d_.arg(i, 0) == 25) s_.show_cursor(final == 'h');
+                if (d_.arg(i, 0) == 7) d_.wrap = final == 'h';
+            }
             return;
         }
         const int col = std::min(col_, COLS - 1);
@@ -216,18 +224,16 @@ private:
         d_.top = top, d_.bottom = bottom;
         row_ = col_ = 0;
     }
-    // A device status request: the answer is read as keys, as the DOS
-    // driver gives it, so that the terminal sends it on; but behind the
-    // user's keys, and no more of them than a keyboard buffer holds (a
-    // reply that does not fit whole is dropped), so that a board that asks
-    // without end cannot keep the user's keys from the terminal.
+    // A device status request: the answer is for whoever writes to the
+    // device (a terminal sends it on to its board), never a key for the
+    // screen that has the keyboard. A reply that does not fit whole is
+    // dropped, so that a board that asks without end is answered in part.
     void report(int what) {
         std::string answer;
         if (what == 5) answer = "\033[0n";
         if (what == 6) answer = "\033[" + std::to_string(row_ + 1) + ";" + std::to_string(std::min(col_, COLS - 1) + 1) + "R";
-        auto& answers = R().answers;
-        if (answers.size() + answer.size() > ANSWER_ROOM) return;
-        for (unsigned char c : answer) answers.push_back(key_char(c));
+        if (d_.replies.size() + answer.size() > REPLY_ROOM) return;
+        d_.replies += answer;
     }
     void graphics() {
         if (d_.count == 0) d_.count = 1, d_.params[0] = -1;   // ESC [ m
@@ -289,9 +295,16 @@ void ansi_console_open() {
     d.fore = a & 15, d.back = (a >> 4) & 7;
     d.bold = false, d.blink = a & 0x80, d.reverse = false;
     d.top = 0, d.bottom = ROWS - 1;
+    d.wrap = true;
 }
 
-void ansi_console_close() { R().answers.clear(); }
+void ansi_console_close() { D().replies.clear(); }
+
+std::string ansi_console_replies() {
+    std::string r;
+    r.swap(D().replies);
+    return r;
+}
 
 void ansi_console_write(const char* bytes, long n) {
     Driver& d = D();

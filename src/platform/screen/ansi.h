@@ -14,8 +14,11 @@ bool is_console_device(const std::string& name);
 void ansi_console_open();
 // Interprets bytes written to the device; a sequence may be split across writes.
 void ansi_console_write(const char* bytes, long n);
-// The device is closed: replies to status requests that were not read are
-// dropped, never keys for the screen that follows.
+// The device is closed: replies to status requests that were not taken are
+// dropped.
 void ansi_console_close();
+// The replies to status requests (cursor position, device status) that the
+// writes since the last call asked for, taken: the writer sends them on.
+std::string ansi_console_replies();
 
 }  // namespace rt

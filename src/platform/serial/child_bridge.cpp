@@ -262,6 +262,14 @@ BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const 
             res.end = BridgeEnd::CarrierLost;
             return res;
         }
+        if (hooks.finished && hooks.finished()) {
+            res.status = end_child(c.pid);
+            close_fd(c.err);
+            close_fd(c.io);
+            p->drain(1000);
+            res.end = BridgeEnd::Finished;
+            return res;
+        }
         if (ask_cancel()) {
             res.status = end_child(c.pid);
             close_fd(c.err);

@@ -16,6 +16,7 @@ enum class BridgeEnd {
     Exited,        // the program ended by itself; `status` says how
     NotFound,      // the program could not be started (not on PATH, not executable)
     Cancelled,     // the caller's poll asked to stop; the program was ended
+    Finished,      // the caller saw the program's work done; the program was ended
     CarrierLost,   // the line went down and the program did not end well by itself
     NotOpen,       // the port is not open, or the pipes could not be made
 };
@@ -28,6 +29,9 @@ struct BridgeResult {
 struct BridgeHooks {
     // Asked at the start and then about every 50 ms: true stops the program.
     std::function<bool()> cancel;
+    // Asked as often: true when the program's work is done and it is to be
+    // ended now (what it wrote still goes out on the line).
+    std::function<bool()> finished;
     // The program's standard error, piece by piece.
     std::function<void(const char* p, size_t n)> diagnostics;
     // Shown the line's next bytes (each byte once): how many of them may go

@@ -41,6 +41,16 @@ namespace {
 
 std::shared_ptr<Lookup> start_lookup(const std::string& host, const std::string& port) {
     auto l = std::make_shared<Lookup>();
+    // An address written in numbers needs no look-up, and no thread.
+    addrinfo numeric{};
+    numeric.ai_family = AF_UNSPEC;
+    numeric.ai_socktype = SOCK_STREAM;
+    numeric.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    if (getaddrinfo(host.c_str(), port.c_str(), &numeric, &l->list) == 0) {
+        l->done = true;
+        return l;
+    }
+    l->list = nullptr;
     std::thread([l, host, port] {
         addrinfo hints{};
         hints.ai_family = AF_UNSPEC;
@@ -64,7 +74,16 @@ void InternetLine::dial(const std::string& host, const std::string& port, double
     status_ = Status::Resolving;
     refused_ = false;
     deadline_ = deadline;
-    lookup_ = start_lookup(host, port);
+    // A redial of the same name takes the look-up already made or still
+    // under way: dialling in a loop never piles up look-ups.
+    const std::string key = host + "\n" + port;
+    bool reusable = false;
+    if (lookup_ && lookup_key_ == key) {
+        std::lock_guard<std::mutex> g(lookup_->m);
+        reusable = !lookup_->done || lookup_->err == 0;
+    }
+    if (!reusable) lookup_ = start_lookup(host, port);
+    lookup_key_ = key;
 }
 
 InternetLine::Progress InternetLine::progress(double t) {
@@ -126,7 +145,6 @@ InternetLine::Progress InternetLine::connected() {
     const int one = 1;
     ::setsockopt(sock_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     status_ = Status::Connected;
-    lookup_.reset();
     next_addr_ = nullptr;
     received_ = 0;
     sent_iac_ = false;
@@ -139,7 +157,6 @@ InternetLine::Progress InternetLine::connected() {
 void InternetLine::hang_up() {
     if (sock_ >= 0) ::close(sock_);
     sock_ = -1;
-    lookup_.reset();
     next_addr_ = nullptr;
     refused_ = false;
     telnet_.reset();

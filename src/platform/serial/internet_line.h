@@ -67,7 +67,8 @@ private:
     Progress connected();
 
     Status status_ = Status::Idle;
-    std::shared_ptr<Lookup> lookup_;
+    std::shared_ptr<Lookup> lookup_;     // the last look-up, kept for a redial of the same name
+    std::string lookup_key_;
     addrinfo* next_addr_ = nullptr;
     bool refused_ = false;
     double deadline_ = 0;

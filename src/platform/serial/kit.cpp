@@ -7,6 +7,7 @@
 #include "platform/core/runtime.h"
 #include "platform/serial/kit.h"
 #include "platform/serial/port.h"
+#include "platform/serial/termios_line.h"
 
 namespace rt::serial {
 
@@ -28,7 +29,7 @@ bool device_there(const std::string& device) {
     if (device == "modem:internet") return true;
     const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool tty = ::isatty(fd);
+    const bool tty = ::isatty(fd) && !own_terminal(fd);
     ::close(fd);
     return tty;
 }
@@ -257,6 +258,13 @@ std::string RXSTRING(int port, int length, int stop, int timeout_s, int carrier_
 }
 
 int RXSTRINGER() { return last_status; }
+
+bool rx_give_back(int port, char c) {
+    OpenPort* p = open_port(port);
+    if (!p) return false;
+    p->pump();
+    return p->rx.empty() && p->rx.push(&c, 1) == 1;
+}
 
 int SMDIAL(int port, const std::string& number) { return send_command(port, "ATDT" + number + "\r"); }
 

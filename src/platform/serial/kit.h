@@ -154,5 +154,9 @@ public:
 };
 // The open port n, or nullptr when it is not open.
 Port* port_of(int port);
+// Gives a byte the program took back to the port, for the protocol that
+// starts next to read first: only while nothing else waits (a byte that
+// something followed is stale). True when given.
+bool rx_give_back(int port, char c);
 
 }  // namespace rt::serial

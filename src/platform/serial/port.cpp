@@ -27,6 +27,13 @@ int& idle_hook() { return R().serial_ports.get().idle_hook; }
 // A write waits this long at most without any byte leaving.
 constexpr double STALL_SECONDS = 60.0;
 
+// Every wait inside the kit looks at the keyboard between its slices: keys
+// typed meanwhile wait in the keyboard buffer, and a terminal that is gone
+// ends the program at once, not when the wait is over.
+void look_at_keyboard() {
+    if (R().has_backend()) cget();
+}
+
 int ms_until(double deadline) {
     const double left = deadline - now();
     return left <= 0 ? 0 : int(left * 1000.0) + 1;
@@ -109,6 +116,7 @@ void OpenPort::wait_some(int ms) {
         ::poll(nullptr, 0, ms);
     }
     pump();
+    look_at_keyboard();
 }
 
 size_t OpenPort::queue(const char* p, size_t n) {
@@ -245,6 +253,7 @@ void wait_all(int ms) {
     }
     if (ms > 0) ::poll(fds.data(), fds.size(), ms);
     pump_all();
+    if (ms > 0) look_at_keyboard();
 }
 
 }  // namespace rt::serial

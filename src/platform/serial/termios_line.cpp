@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -59,9 +61,24 @@ bool reports_modem_lines(int fd) {
     return ::ioctl(fd, TIOCMGET, &bits) == 0;
 }
 
+bool own_terminal(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+    if (st.st_rdev == makedev(5, 0)) return true;    // /dev/tty, the controlling terminal
+    for (int std_fd = 0; std_fd < 3; ++std_fd) {
+        struct stat s {};
+        if (::isatty(std_fd) && ::fstat(std_fd, &s) == 0 && S_ISCHR(s.st_mode) && s.st_rdev == st.st_rdev) return true;
+    }
+    return false;
+}
+
 int TermiosLine::open() {
     fd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) return ERR_NO_DEVICE;
+    if (own_terminal(fd_)) {
+        close();
+        return ERR_NO_DEVICE;
+    }
     if (!::isatty(fd_)) {
         close();
         return ERR_NOT_TERMINAL;

@@ -39,5 +39,9 @@ private:
 
 // True when the terminal device at fd reports its modem lines.
 bool reports_modem_lines(int fd);
+// True when fd is the terminal the program runs on (its standard input,
+// output or error, or /dev/tty): never a port, whose reads would take the
+// user's keys and whose settings would undo the screen's.
+bool own_terminal(int fd);
 
 }  // namespace rt::serial

@@ -2,9 +2,13 @@
 // with a modem emulator behind it): carrier detect follows the modem's own
 // words. On at a "CONNECT" line; off at "NO CARRIER", "BUSY", "NO ANSWER" or
 // "NO DIALTONE", at "OK" after a hang-up or reset command sent to the modem,
-// and when the device closes.
+// and when the device closes. On line, the bytes are the board's: a "NO
+// CARRIER" line there is the modem's only when it is the last the line says
+// (a modem that lost its call has nothing more to pass on); a board that
+// goes on talking after those words stays on line.
 #include <string>
 
+#include "platform/serial/line.h"
 #include "platform/serial/termios_line.h"
 
 namespace rt::serial {
@@ -12,6 +16,7 @@ namespace rt::serial {
 namespace {
 
 constexpr size_t WORD_LINE_MAX = 80;    // longer lines are data, not result words
+constexpr double QUIET_AFTER_WORDS = 0.5;   // seconds of silence that make an on-line "NO CARRIER" the modem's
 
 std::string upper_trimmed(const std::string& s) {
     size_t a = 0, b = s.size();
@@ -50,9 +55,16 @@ public:
         heard_.clear();
         said_.clear();
         hangup_sent_ = false;
+        doubt_since_ = 0;
         return TermiosLine::open();
     }
-    bool carrier() override { return on_ && !gone(); }
+    bool carrier() override {
+        if (doubt_since_ > 0 && now() - doubt_since_ >= QUIET_AFTER_WORDS) {
+            on_ = false;
+            doubt_since_ = 0;
+        }
+        return on_ && !gone();
+    }
 
     long receive(char* buf, size_t room) override {
         const long n = TermiosLine::receive(buf, room);
@@ -77,6 +89,8 @@ public:
 
 private:
     void hear(char c) {
+        // More from the line after an on-line "NO CARRIER": the board's words.
+        if (doubt_since_ > 0 && c != '\r' && c != '\n') doubt_since_ = 0;
         if (c != '\r' && c != '\n') {
             if (heard_.size() <= WORD_LINE_MAX) heard_ += c;
             return;
@@ -89,6 +103,8 @@ private:
         if (starts(w, "CONNECT")) {
             on_ = true;
             hangup_sent_ = false;
+        } else if (w == "NO CARRIER" && on_ && !hangup_sent_) {
+            doubt_since_ = now();
         } else if (w == "NO CARRIER" || w == "BUSY" || w == "NO ANSWER" || w == "NO DIALTONE") {
             on_ = false;
         } else if (w == "OK" && hangup_sent_) {
@@ -109,6 +125,7 @@ private:
     bool on_ = false;
     bool hangup_sent_ = false;
     bool binary_ = false;       // a transfer runs: no words are looked for
+    double doubt_since_ = 0;    // when an on-line "NO CARRIER" was heard, 0: none
     std::string heard_, said_;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/io/files.h"
 #include "platform/ui/picture.h"
 #include "platform/core/runtime.h"
+#include "platform/screen/ansi.h"
 #include "support/headless.h"
 
 namespace plavik::test {
@@ -113,7 +114,40 @@ TEST_F(AnsiConsole, WhatPyteDoesNotShow) {
     EXPECT_EQ(keys().tones().size(), 2u);
 }
 
-TEST_F(AnsiConsole, StatusRepliesAreReadAsKeysBehindTheUsersKeys) {
+// Ninety known cells from the top left corner: the first eighty fill the
+// row; with wrapping on the last ten start the next row, with it off they
+// are dropped and the next row keeps what it had.
+TEST_F(AnsiConsole, LineWrapTurnsOffAndOn) {
+    std::string line;
+    for (int i = 0; i < 90; ++i) line += char('A' + i % 26);
+    struct Case {
+        const char* modes;
+        bool wraps;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"\033[=7l", false},
+        {"\033[?7l", false},
+        {"\033[=7l\033[=7h", true},
+        {"\033[?7l\033[?7h", true},
+        {"\033[?7l\033[=7h", true},
+        {"\033[?25;7l", false},
+    };
+    for (const Case& c : cases) {
+        rt::R().screen.clear();
+        rt::R().screen.say(1, 0, "next row");
+        write_con({c.modes, "\033[1;1H" + line});
+        EXPECT_EQ(row(0), line.substr(0, 80)) << testing::PrintToString(c.modes);
+        EXPECT_EQ(rt::rtrim(row(1)), c.wraps ? line.substr(80) : "next row") << testing::PrintToString(c.modes);
+    }
+    // Each opening of the device starts with wrapping on.
+    write_con({"\033[=7l"});
+    rt::R().screen.clear();
+    write_con({line});
+    EXPECT_EQ(rt::rtrim(row(1)), line.substr(80));
+}
+
+TEST_F(AnsiConsole, StatusRepliesGoToTheWriterAndNeverToTheKeyboard) {
     const int h = rt::file_open("CON", rt::FO_WRITE);
     ASSERT_GT(h, 0);
     auto typed = [] {
@@ -122,20 +156,24 @@ TEST_F(AnsiConsole, StatusRepliesAreReadAsKeysBehindTheUsersKeys) {
         return s;
     };
     rt::file_write(h, std::string("\033[7;12H\033[6n"));
-    EXPECT_EQ(typed(), "\033[7;12R");
+    EXPECT_EQ(typed(), "");
+    EXPECT_EQ(rt::ansi_console_replies(), "\033[7;12R");
+    EXPECT_EQ(rt::ansi_console_replies(), "") << "taken once";
     keys().type("x");
     rt::file_write(h, std::string("\033[5n"));
-    EXPECT_EQ(rt::cget() & 0xFF, 'x') << "the user's key comes first";
-    EXPECT_EQ(typed(), "x\033[0n");
-    // A board asking without end: whole replies, no more than the 15 keys
-    // a keyboard buffer holds.
+    EXPECT_EQ(typed(), "x");
+    EXPECT_EQ(rt::ansi_console_replies(), "\033[0n");
+    // A board asking without end: whole replies, as many as 1 KB holds.
     std::string flood;
     for (int i = 0; i < 1000; ++i) flood += "\033[6n";
     rt::file_write(h, flood);
-    EXPECT_EQ(typed(), "\033[7;12R\033[7;12R");
-    // Replies that nobody read go with the device.
+    std::string many;
+    for (int i = 0; i < 1024 / 7; ++i) many += "\033[7;12R";
+    EXPECT_EQ(rt::ansi_console_replies(), many);
+    // Replies that nobody took go with the device.
     rt::file_write(h, std::string("\033[6n"));
     rt::file_close(h);
+    EXPECT_EQ(rt::ansi_console_replies(), "");
     EXPECT_EQ(typed(), "");
 }
 

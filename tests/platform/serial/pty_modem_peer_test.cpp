@@ -88,6 +88,20 @@ TEST_F(PtyModem, EveryByteValueCrossesTheLineUnchanged) {
     EXPECT_EQ(read_exact(0, 256), bytes);
 }
 
+// A byte given back comes first to the next reader; one that something
+// followed is stale and is not given back.
+TEST_F(PtyModem, AByteGivenBackIsReadFirstOnlyWhenNothingFollowedIt) {
+    connect();
+    EXPECT_TRUE(rx_give_back(0, 'C'));
+    EXPECT_EQ(read_exact(0, 1), "C");
+    EXPECT_EQ(TXSTRING(0, "ab"), 2);
+    EXPECT_EQ(read_exact(0, 1), "a");
+    for (int i = 0; i < 100 && RXCOUNT(0) == 0; ++i) SWDELAY(1);
+    EXPECT_FALSE(rx_give_back(0, 'a'));
+    EXPECT_EQ(read_exact(0, 1), "b");
+    EXPECT_FALSE(rx_give_back(1, 'C')) << "a port that is not open";
+}
+
 TEST_F(PtyModem, ReadStatusCodes) {
     connect();
     RXFLUSH(0);
