@@ -48,6 +48,15 @@ void Screen::put(int row, int col, uint8_t ch, Attr attr) {
     ++version_;
 }
 
+void Screen::put_run(int row, int col, const uint8_t* chars, int n, Attr attr) {
+    if (row < 0 || row >= ROWS || n <= 0) return;
+    const int from = std::max(col, 0), to = std::min(col + n, COLS);
+    if (from >= to) return;
+    Cell* cells = cells_[row].data();
+    for (int c = from; c < to; ++c) cells[c] = Cell{chars[c - col], attr};
+    ++version_;
+}
+
 void Screen::box(int top, int left, int bottom, int right, Frame f) {
     if (bottom < top || right < left) return;
     // top-left, top, top-right, right, bottom-right, bottom, bottom-left, left

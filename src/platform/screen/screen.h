@@ -43,6 +43,8 @@ public:
     void say(int row, int col, const std::string& text, Attr attr);
     void say_enhanced(int row, int col, const std::string& text);
     void put(int row, int col, uint8_t ch, Attr attr);
+    // n characters from (row, col) on one row, as n puts (cut at the edges).
+    void put_run(int row, int col, const uint8_t* chars, int n, Attr attr);
 
     void box(int top, int left, int bottom, int right, Frame f);
     void clear();                                            // all blank, standard colour, cursor 0,0

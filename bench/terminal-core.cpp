@@ -2,10 +2,13 @@
 // screens (the console device's test streams, repeated) sent by a local raw
 // TCP board (socat), dialled through the internet modem, drawn by the
 // terminal's passes into the virtual screen and painted by the ncurses
-// backend to a pseudo-terminal. The peer, a small C program over libvterm
-// (bench/peers/vterm.c), reads the same bytes from the same board over TCP
-// into its own 80 x 25 screen, code page 437 decoded, damage counted. Runs
-// interleaved in pairs: ours, libvterm, ours, ...
+// backend to a pseudo-terminal. The peer is the floor of this work, a
+// minimal VT state machine in C (bench/peers/minimal_vt.c): the same bytes
+// from the same board over TCP, the same sequences parsed into its own
+// 80 x 25 grid of cells, each cursor report answered with one send. A small
+// C program over libvterm (bench/peers/vterm.c: code page 437 decoded,
+// damage counted, answers dropped) runs beside them for its figure. Runs
+// interleaved: ours, the minimal VT, libvterm, ours, ...
 #include <poll.h>
 #include <pty.h>
 #include <unistd.h>
@@ -173,21 +176,23 @@ double ours(Pty& pty, const std::string& file, size_t& painted, std::vector<rt::
     return secs;
 }
 
-// libvterm: the same bytes from the same board; the damage it counted.
-double theirs(const std::string& file, long& damage) {
+// A peer program on the same bytes from the same board: its seconds, and
+// the count it reports after them (libvterm's damaged rectangles, the
+// minimal VT's answers).
+double peer_run(const char* program, const std::string& file, long& count) {
     int port = 0;
     const auto b = board(file, port);
-    const std::string cmd = (fs::canonical("/proc/self/exe").parent_path() / "peer_vterm").string() + " " +
+    const std::string cmd = (fs::canonical("/proc/self/exe").parent_path() / program).string() + " " +
                             std::to_string(port);
     FILE* p = popen(cmd.c_str(), "r");
     double secs = -1;
     size_t n = 0;
     if (p) {
-        if (std::fscanf(p, "%lf %zu %ld", &secs, &n, &damage) != 3) secs = -1;
+        if (std::fscanf(p, "%lf %zu %ld", &secs, &n, &count) != 3) secs = -1;
         pclose(p);
     }
     if (n != SIZE || secs <= 0) {
-        std::fprintf(stderr, "peer_vterm read %zu bytes\n", n);
+        std::fprintf(stderr, "%s read %zu bytes\n", program, n);
         std::exit(1);
     }
     return secs;
@@ -208,12 +213,15 @@ int main() {
     std::printf("stream: %zu bytes of board screens (%s), raw TCP board socat\n  (OPEN:file!!OPEN:/dev/null), %d interleaved pairs; plavik's last screen checked\n",
                 data.size(), "tests/platform/screen/boards", RUNS);
     std::printf("plavik: internet modem, 1030-byte buffers, passes of 150 bytes, ANSI console, ncurses on a pty\n");
-    std::printf("libvterm %d.%d: vterm_new(25, 80), UTF-8 input from a code page 437 table, damage callback\n"
+    std::printf("minimal-vt: bench/peers/minimal_vt.c, recv(65536), the same CSI sequences into an 80 x 25\n"
+                "  grid of cells, each cursor report answered with one send; paints nothing\n");
+    std::printf("libvterm %d.%d (figure only): vterm_new(25, 80), UTF-8 input from a code page 437 table, damage callback\n"
                 "  counting (VTERM_DAMAGE_SCROLL merge), vterm_screen_flush_damage after each recv(65536),\n"
                 "  answers dropped, CSI parameters past the 16th dropped in its loop; paints nothing\n",
                 VTERM_VERSION_MAJOR, VTERM_VERSION_MINOR);
     std::printf("%s\n", cores.c_str());
-    bench::Pairs pairs("terminal", "MB/s", "libvterm", true, "%.2f");
+    bench::Pairs pairs("terminal-core", "MB/s", "minimal-vt", true, "%.2f");
+    bench::Pairs vterm("terminal-core against libvterm", "MB/s", "libvterm", true, "%.2f");
     Pty pty;
     const std::vector<rt::Cell> expected = expected_screen(data);
     for (int i = 0; i < RUNS; ++i) {
@@ -235,12 +243,19 @@ int main() {
             fs::remove_all(work);
             return 1;
         }
-        const double y = theirs(file, damage);
-        std::printf("  (plavik painted %zu bytes to its pty; libvterm counted %ld damaged rectangles)\n", painted,
-                    damage);
+        long answers = 0;
+        const double y = peer_run("peer_minimal_vt", file, answers);
+        const double z = peer_run("peer_vterm", file, damage);
+        std::printf("  (plavik painted %zu bytes to its pty; the minimal VT sent %ld answers; libvterm counted %ld\n"
+                    "   damaged rectangles)\n",
+                    painted, answers, damage);
         pairs.add(SIZE / 1e6 / x, SIZE / 1e6 / y);
+        vterm.add(SIZE / 1e6 / x, SIZE / 1e6 / z);
     }
     fs::current_path("/");
     fs::remove_all(work);
+    std::printf("-- against libvterm (its figure)\n");
+    vterm.report();
+    std::printf("-- against the minimal VT (the floor)\n");
     pairs.report();
 }
