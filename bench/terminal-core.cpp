@@ -32,6 +32,7 @@
 #include "platform/screen/ansi.h"
 #include "platform/serial/kit.h"
 #include "platform/term/terminal.h"
+#include "board_stream.h"
 #include "report.h"
 #include "support/peer_process.h"
 
@@ -52,20 +53,6 @@ fs::path source_dir() {
         if (fs::exists(p / "tests/platform/screen/boards")) return p;
     std::fprintf(stderr, "run from the source directory\n");
     std::exit(1);
-}
-
-std::string stream_of_boards(const fs::path& dir) {
-    std::vector<std::string> screens;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().extension() == ".ans") {
-            std::ifstream f(e.path(), std::ios::binary);
-            screens.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-        }
-    std::sort(screens.begin(), screens.end());
-    std::string s;
-    for (size_t i = 0; s.size() < SIZE; ++i) s += screens[i % screens.size()];
-    s.resize(SIZE);
-    return s;
 }
 
 // A raw TCP board on a local port that sends the file to one caller and
@@ -204,7 +191,7 @@ int main() {
     const std::string cores = bench::pin_cpus();
     const int RUNS = bench::pair_count();
     const fs::path src = source_dir();
-    const std::string data = stream_of_boards(src / "tests/platform/screen/boards");
+    const std::string data = bench::stream_of_boards(src / "tests/platform/screen/boards", SIZE);
     const fs::path work = fs::temp_directory_path() / ("plavik-bench-terminal-" + std::to_string(getpid()));
     fs::create_directories(work);
     const std::string file = (work / "BOARD.ANS").string();
