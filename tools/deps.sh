@@ -34,6 +34,7 @@ TEST=(
   iproute2
   libvterm-dev
   inetutils-telnet
+  locales
 )
 # Peers only the benchmarks start (bench/run installs them).
 BENCH=(

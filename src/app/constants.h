@@ -9,6 +9,10 @@ namespace plavik {
 // Most conditions a criterion holds.
 inline constexpr int M_AMAX = 50;
 
+// The window of two-digit years, for the dates of a registry and the dates
+// the user types: 80-99 are 1980-1999, 00-79 are 2000-2079.
+inline constexpr int YEAR_PIVOT = 80;
+
 inline constexpr std::string_view M_HEX = "0123456789ABCDEF";
 inline constexpr const char* CR = "\r";
 inline constexpr const char* LF = "\n";

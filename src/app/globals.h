@@ -39,7 +39,7 @@ struct Globals : Criterion {
     rt::Date M_RDATE;                    // blank: false (no registry loaded)
     rt::Date M_CDATE;
     int M_HELP = 1;
-    std::string help_damage;             // why the help table could not be opened ("" when it could)
+    std::string help_damage;             // why the help table could not be opened ("" when it could): "PLVHLP.DBF is damaged"
     bool M_PARM = false;
     double M_DEBUG = 0;
 

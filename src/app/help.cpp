@@ -35,6 +35,12 @@ void open_help_table() {
     a.select(prev);
 }
 
+// What went wrong, without the file's path: the part after the last ": ".
+std::string failure_reason(const std::string& what) {
+    const size_t at = what.rfind(": ");
+    return at == std::string::npos ? what : what.substr(at + 2);
+}
+
 // Clears the open flag and selects the remembered work area again, also when
 // the viewer is left by an error.
 struct Leave {
@@ -59,7 +65,7 @@ void HELP() {
     if (a.alias(HELP_AREA) != "PLVHLP") {
         if (!g.help_damage.empty()) {
             help_state().M_INPOP = false;
-            MSG("Sorry, no help -- PLVHLP.DBF is damaged");
+            MSG("Sorry, no help -- " + g.help_damage);
             return;
         }
         if (g.M_DEBUG <= 0) {
@@ -93,14 +99,21 @@ void HELP() {
     s.say(16, 4, HINT);
     s.set_color(M_NORM);
 
-    s.show_cursor(true);
-    const std::string text = t.get("TEXT").text();
-    const std::string edited = rt::memoedit(text, 4, 4, 15, 66, rt::MemoMode::Edit);
-    if (rt::lastkey() != rt::K::ESC) {
-        with_retry([&] {
+    std::string text = t.get("TEXT").text();
+    for (;;) {
+        s.show_cursor(true);
+        const std::string edited = rt::memoedit(text, 4, 4, 15, 66, rt::MemoMode::Edit);
+        if (rt::lastkey() == rt::K::ESC) return;
+        try {
             t.set("TEXT", rt::Value(edited));
             t.flush();
-        });
+            return;
+        } catch (const rt::TableError& e) {
+            // A text the table cannot take (a full disk) stays in the
+            // editor as typed: Ctrl-W tries again, Esc gives it up.
+            text = edited;
+            MSG("Help text not saved: " + failure_reason(e.what()));
+        }
     }
 }
 

@@ -11,10 +11,12 @@
 #include "app/retry.h"
 #include "data/jobs_table.h"
 #include "data/settings_table.h"
+#include "data/table_check.h"
 #include "data/tables.h"
 #include "import/newjob.h"
 #include "platform/core/runtime.h"
 #include "platform/io/files.h"
+#include "platform/io/leftovers.h"
 #include "platform/platform.h"
 #include "platform/term/keys.h"
 #include "subset/subset_files.h"
@@ -71,19 +73,40 @@ double env_number(const char* name) {
     return std::strtod(s.c_str(), nullptr);
 }
 
+// One of the program's tables: its files, its alias and its field list.
+struct TableKind {
+    const char* file;
+    const char* memo;   // "" without a memo file
+    const char* alias;
+    const char* names;
+    const char* types;
+    const char* widths;
+};
+const TableKind JOBS_KIND{"PLAVIK.DBF", "PLAVIK.DBT", "PLAVIK", JOBS_NAMES, JOBS_TYPES, JOBS_WIDTHS};
+const TableKind HELP_KIND{"PLVHLP.DBF", "PLVHLP.DBT", "PLVHLP", HELP_NAMES, HELP_TYPES, HELP_WIDTHS};
+const TableKind SETTINGS_KIND{SETTINGS_FILE, "", SETTINGS_ALIAS, SETTINGS_NAMES, SETTINGS_TYPES, SETTINGS_WIDTHS};
+
 // Opens a table in the current work area; "" or, when it is damaged, the
-// reason (the area then stays empty). A failure to open asks to retry.
-std::string open_unless_damaged(const std::string& file, const std::string& alias) {
-    std::string damage;
+// reason (the area then stays empty). Damage is also a name that is not a
+// regular file, and a table whose fields are not those of its kind: no
+// retry can mend them. A failure to open asks to retry.
+std::string open_unless_damaged(const TableKind& kind) {
+    std::string damage = names_not_files({kind.file, kind.memo});
+    if (!damage.empty()) return damage;
+    rt::WorkAreas& a = rt::R().areas;
     with_retry([&] {
         try {
-            rt::R().areas.use(file, alias);
+            a.use(kind.file, kind.alias);
         } catch (const rt::TableError& e) {
             if (e.open_failure()) throw;
             damage = e.what();
         }
     });
-    return damage;
+    if (!damage.empty()) return damage;
+    damage = wrong_fields(*a.current(), field_list(kind.names, kind.types, kind.widths));
+    if (damage.empty()) return "";
+    a.close();
+    return std::string(kind.file) + ": " + damage;
 }
 
 // The one message that tells what opening the jobs table repaired; "" when
@@ -110,7 +133,7 @@ std::string repaired_text(const rt::TableRepairs& done) {
 void open_jobs_at_startup() {
     rt::Runtime& r = rt::R();
     r.areas.select(JOBS_AREA);
-    if (!open_unless_damaged("PLAVIK.DBF", "PLAVIK").empty()) {
+    if (!open_unless_damaged(JOBS_KIND).empty()) {
         std::string kept;
         with_retry([&] { kept = keep_aside(std::vector<std::string>{"PLAVIK.DBF", "PLAVIK.DBT"}); });
         with_retry([] { create_jobs(); });
@@ -133,6 +156,13 @@ void read_dates() {
     g.M_CDATE = FDATE("plavik.dbf");
 }
 
+// True when two files hold the same bytes (both small enough to compare).
+bool same_bytes(const std::string& a, const std::string& b) {
+    constexpr size_t MAX = 16 * 1024 * 1024;
+    std::string x, y;
+    return rt::file_read_whole(a, x, MAX + 1) && rt::file_read_whole(b, y, MAX + 1) && x.size() <= MAX && x == y;
+}
+
 // A data directory without a help table gets a copy of the installed one:
 // from the share directory beside the program's own (../share/plavik/),
 // else from the build tree's help/. The copy is made whole or not at all;
@@ -145,8 +175,11 @@ void copy_installed_help() {
     for (const std::string& dir : {bin + "/../share/plavik/", bin + "/help/"}) {
         if (!rt::is_regular_file(dir + "PLVHLP.DBF") || !rt::is_regular_file(dir + "PLVHLP.DBT")) continue;
         try {
-            // A memo file left without its table is kept, never replaced.
-            if (rt::file_exists("plvhlp.dbt")) keep_aside("PLVHLP.DBT");
+            // A memo file left without its table is kept, never replaced;
+            // unless it is the installed one, the first half of a copy
+            // that a kill cut short: the copy then lands whole over it.
+            if (rt::file_exists("plvhlp.dbt") && !same_bytes("plvhlp.dbt", dir + "PLVHLP.DBT"))
+                keep_aside("PLVHLP.DBT");
         } catch (const rt::TableError&) {
             return;
         }
@@ -154,6 +187,15 @@ void copy_installed_help() {
         return;
     }
 }
+
+// The program's own temporaries, which a run that was killed can leave:
+// files written whole beside their names (subset files, their text dump, a
+// table made, the help copy, the import's mark), the settings table made
+// under a name of its own, and the structure table that makes a table.
+const std::vector<std::string> TEMPORARIES = {
+    "*.SUB.$$$",      "PLAVIK.TXT.$$$", "PLAVIK.DBF.$$$", "PLAVIK.DBT.$$$", "PLAVIK.IN$", "PLAVIK.IN$.$$$",
+    "NEW_STRU.DBF",   "NEW_STRU.DBF.$$$", "PLVHLP.DBF.$$$", "PLVHLP.DBT.$$$", "PLAVIK.IMP.$$$",
+};
 
 }  // namespace
 
@@ -180,12 +222,15 @@ void PLAVIK(const std::vector<std::string>& args) {
     r.set.wrap = true;
     r.screen.show_cursor(false);
 
+    rt::sweep_leftovers(TEMPORARIES);   // before this run makes any of its own
+
     // A damaged help table leaves the program without help (the viewer
     // says why), never without its jobs.
     copy_installed_help();
     if (rt::file_exists("plvhlp.dbf")) {
         r.areas.select(HELP_AREA);
-        g.help_damage = open_unless_damaged("PLVHLP.DBF", "PLVHLP");
+        g.help_damage = names_not_files({HELP_KIND.file, HELP_KIND.memo});
+        if (g.help_damage.empty() && !open_unless_damaged(HELP_KIND).empty()) g.help_damage = "PLVHLP.DBF is damaged";
         r.areas.select(JOBS_AREA);
     }
 
@@ -200,7 +245,7 @@ void PLAVIK(const std::vector<std::string>& args) {
 
     if (!rt::file_exists(SETTINGS_FILE)) with_retry([] { create_settings(); });
     r.areas.select(SETTINGS_AREA);
-    std::string settings_damage = open_unless_damaged(SETTINGS_FILE, SETTINGS_ALIAS);
+    std::string settings_damage = open_unless_damaged(SETTINGS_KIND);
     if (settings_damage.empty() && r.areas.current()->repairs().any() && r.areas.current()->reccount() == 0) {
         r.areas.close();   // its one record lost to the damage
         settings_damage = "no record";
@@ -224,6 +269,7 @@ void PLAVIK(const std::vector<std::string>& args) {
     g.M_MAXREC = jobs.reccount();
     g.M_MARKED = count_marked(jobs);
     jobs.go_top();
+    tell_unfinished_import();
 
     r.set.message_row = MSG_ROW;
 

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "app/constants.h"
+
 namespace plavik {
 
 bool management_title(std::string_view title) {
@@ -69,7 +71,7 @@ rt::Date registry_date(std::string_view text) {
         for (const Seen& s : seen)
             if (s.used && std::memcmp(s.text, text.data(), 8) == 0) return s.date;
     }
-    const rt::Date d = rt::ctod(std::string(text), 80);
+    const rt::Date d = rt::ctod(std::string(text), YEAR_PIVOT);
     if (text.size() == 8) {
         Seen& s = seen[next];
         next = 1 - next;

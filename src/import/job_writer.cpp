@@ -66,6 +66,7 @@ void JobWriter::begin(const Announcement& a) {
 }
 
 void JobWriter::show_progress() {
+    shown_ = jobs_;
     rt::Screen& s = rt::R().screen;
     s.clear_region(20, 1, 20, 78);
     std::string line = std::to_string(jobs_);
@@ -75,20 +76,19 @@ void JobWriter::show_progress() {
     s.say(20, 1, line);
 }
 
-// Each console line stays on its row: the rest of a line that is wider than
-// the screen is cut, so that nothing runs onto the rows below.
+// A console line as the console writes it: a line wider than the screen
+// runs on to the next row, and the screen scrolls up past the bottom row.
+// The job it belongs to is on the progress line above it.
 void JobWriter::console(const std::string& text) {
-    if (!console_used_) {
-        before_console_ = rt::R().screen.save();
-        console_used_ = true;
-    }
-    rt::qout_row(text);
+    if (shown_ != jobs_) show_progress();
+    rt::qout(text);
 }
 
+// The console lines stay as they are, to be read until the next screen;
+// the progress line shows the last job unless it is on the screen already
+// (a console line below it may have scrolled it up since).
 void JobWriter::finish() {
-    if (console_used_) rt::R().screen.restore(before_console_);
-    console_used_ = false;
-    if (jobs_ > 0) show_progress();
+    if (jobs_ > 0 && shown_ != jobs_) show_progress();
 }
 
 void JobWriter::end(const Announcement& a) {

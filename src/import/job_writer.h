@@ -4,7 +4,6 @@
 #include <string>
 
 #include "import/announcement.h"
-#include "platform/screen/screen.h"
 #include "platform/table/table.h"
 
 namespace plavik {
@@ -23,16 +22,15 @@ public:
     // The progress line: the number and title of the job being read. Drawn
     // when the next key poll paints.
     void show_progress();
-    // The file has ended: the console lines go, the screen is as the first
-    // of them found it, and the progress line shows the last job.
+    // The file has ended: the progress line shows the last job, and the
+    // console lines stay on the screen.
     void finish();
 
 private:
     rt::Table& t_;
     long jobs_ = 0;
+    long shown_ = 0;            // the job the progress line was last drawn for
     std::string title_shown_;   // the title of the job being read
-    bool console_used_ = false;
-    rt::Region before_console_;   // the screen before the first console line
     int title_, mgmt_, grade1_, grade2_, date1_, date2_, area_, no_jobs_;
     int addr_[5];
     int announceno_, phone_, contact_, remarks_;

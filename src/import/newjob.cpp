@@ -23,6 +23,13 @@ namespace plavik {
 
 namespace {
 
+// The mark of an import at work: written before the table is emptied,
+// removed once the last job is in and the table closed (or a key has
+// ended the program, as the user asked), so that the next start can tell
+// an import that a kill or a signal cut short from one that ended. The table's format
+// stays as other readers know it.
+constexpr const char* IMPORT_MARK = "PLAVIK.IMP";
+
 // The registry file's handle, closed on every way out.
 class RegistryFile {
 public:
@@ -97,6 +104,9 @@ void load(RegistryFile& file, const std::string& header, const rt::Date& issue) 
 
     rt::Table& t = open_jobs_table();
     JobWriter writer(t);   // proves the table's fields before anything goes
+    // Without its mark (a full disk) the import still runs: only the
+    // next start's word on a cut would be missing.
+    rt::file_write_whole(IMPORT_MARK, g.FNAME + "\r\n");
     t.set_filter("");
     t.zap();
 
@@ -109,8 +119,11 @@ void load(RegistryFile& file, const std::string& header, const rt::Date& issue) 
     try {
         parse_announcements(lines, writer, g.SOFTCR);
         writer.finish();
-    } catch (const rt::ProgramEnd&) {
+    } catch (const rt::ProgramEnd& end) {
         t.flush();   // the records so far stay, with a consistent header
+        // A key the user pressed (code 0) needs no word at the next start;
+        // a signal that ended the program does.
+        if (end.code == 0) rt::file_delete(IMPORT_MARK);
         throw;
     }
 
@@ -131,6 +144,7 @@ void load(RegistryFile& file, const std::string& header, const rt::Date& issue) 
     }
     open_jobs();
     rt::R().areas.current()->go_top();
+    rt::file_delete(IMPORT_MARK);
     if (code == 0) after_import();
     // A line that does not fit the reader's block ended the reading there:
     // the jobs before it are loaded, and the user is told where it stopped.
@@ -141,6 +155,13 @@ void load(RegistryFile& file, const std::string& header, const rt::Date& issue) 
 }
 
 }  // namespace
+
+void tell_unfinished_import() {
+    if (!rt::is_regular_file(IMPORT_MARK)) return;
+    const long n = G().M_MAXREC;
+    MSG("The last import did not finish: " + N2C(rt::Value(double(n))) + (n == 1 ? " job" : " jobs") + " loaded");
+    rt::file_delete(IMPORT_MARK);   // once the user has seen it
+}
 
 void NEWJOB() {
     Globals& g = G();

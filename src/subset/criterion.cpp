@@ -132,6 +132,15 @@ std::string crit_date_field(const rt::Date& d) {
     return two(d.month()) + "/" + two(d.day()) + "/" + std::to_string(d.year());
 }
 
+rt::Date crit_typed_date(const std::string& text) {
+    const size_t slash = text.rfind('/');
+    const std::string year = slash == std::string::npos ? "" : rt::trim(text.substr(slash + 1));
+    if (year.size() != 2 && year.size() != 4) return rt::Date();
+    for (char c : year)
+        if (c < '0' || c > '9') return rt::Date();
+    return rt::ctod(text, YEAR_PIVOT);
+}
+
 std::string display_sentence() { return "Find all the jobs where " + G().M_SENTENCE + "."; }
 
 std::string OPTS(int i, const std::string& w1, const std::string& s1, const std::string& w2,

@@ -52,6 +52,9 @@ bool crit_date_relative(const rt::Date& d);
 rt::Date crit_relative_date(int offset);   // 1 January of year 1940 + offset
 // A date as the value fields show it: mm/dd/yyyy.
 std::string crit_date_field(const rt::Date& d);
+// The date a value field's text names: mm/dd/yyyy, or mm/dd/yy with the
+// two-digit year in the window of YEAR_PIVOT. Blank for any other text.
+rt::Date crit_typed_date(const std::string& text);
 
 // --- the renderings -------------------------------------------------------
 // Operator word k = WORD2[i] for the sentence; sets M_BOOLEAN to symbol k.

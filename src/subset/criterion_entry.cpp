@@ -118,9 +118,11 @@ void sub_prompt(Entry& e, int k) {
             break;
         }
         case ValueKind::Date: {
+            // mm/dd/yyyy or mm/dd/yy: what is typed replaces the rest of
+            // today's date, so that no digit of it is left after a short year.
             std::string text = crit_date_field(rt::today());
-            rt::get(c.row, c.value_col, text, "99/99/9999").valid([&text] {
-                if (!rt::ctod(text).blank()) return true;
+            rt::get(c.row, c.value_col, text, "99/99/9999").replaces().valid([&text] {
+                if (!crit_typed_date(text).blank()) return true;
                 DUMMY();   // no such date: the cursor stays in the field
                 return false;
             });
@@ -132,7 +134,7 @@ void sub_prompt(Entry& e, int k) {
             s.clear_region(c.row, 40, c.row, rt::COLS - 1);
             rt::clear_key(rt::K::F3);
             rt::clear_key('/');
-            e.M_ANS3 = rt::Value(rt::ctod(text));
+            e.M_ANS3 = rt::Value(crit_typed_date(text));
             break;
         }
         case ValueKind::Word: {

@@ -3,7 +3,11 @@
 // table growing to the topic.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include "app/globals.h"
 #include "app/help.h"
@@ -12,6 +16,7 @@
 #include "platform/core/text.h"
 #include "platform/screen/color.h"
 #include "platform/ui/picture.h"
+#include "support/small_disk.h"
 
 namespace plavik::test {
 namespace {
@@ -151,6 +156,51 @@ TEST_F(Help, CtrlWStoresEscDoesNot) {
         if (c.stored) EXPECT_EQ(text.substr(0, 4), "New ") << text;
         else EXPECT_EQ(text, "Help topic 2");
     }
+}
+
+// A text the disk cannot take: the message line says so, the editor stays
+// with the text as typed, and Ctrl-W once there is room stores it.
+TEST_F(Help, ASaveTheDiskCannotTakeStaysInTheEditorWithItsText) {
+    const std::string where = dir_ + "/disk";
+    SmallDisk disk(where, 256);
+    if (!disk.available()) GTEST_SKIP() << disk.why_not();
+    ASSERT_EQ(chdir(where.c_str()), 0);
+    make_help(3);
+    open_tables(true);
+    {
+        std::ofstream filler("FILLER", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), std::streamsize(block.size())) && filler.flush()) {
+        }
+    }
+    G().M_HELP = 2;
+    // More than the memo file's last page can take without a new one.
+    std::string words = "Kept words ";
+    while (words.size() < 9000) words += "and more words ";
+    keys().type(words);
+    keys().press("Ctrl-W");
+    EXPECT_TRUE(until_script_ends([] { HELP(); }));
+    EXPECT_EQ(rt::rtrim(row(23)), "Help text not saved: No space left on device.  Hit any key to continue...") << dump();
+    EXPECT_NE(dump().find("and more words"), std::string::npos) << "the editor, with the text as typed\n" << dump();
+    EXPECT_EQ(rt::rtrim(row(0)), "") << "no error line";
+    EXPECT_EQ(help_text(2), "Help topic 2") << "the old text stays";
+
+    rt::R().screen.clear();
+    rt::set_key(rt::K::F11, [] { std::remove("FILLER"); });
+    keys().type(words);
+    keys().press("Ctrl-W");   // fails: the disk is still full
+    keys().press(" ");        // the message read
+    keys().press("F11");      // room made, still in the editor
+    keys().press("F12");
+    keys().press("Ctrl-W");
+    HELP();
+    EXPECT_EQ(keys().keys_left(), 0u);
+    ASSERT_EQ(snaps.size(), 1u);
+    EXPECT_NE(snaps[0].text().find("and more words"), std::string::npos) << snaps[0].text();
+    EXPECT_EQ(rt::rtrim(snaps[0].rows[23]), "") << snaps[0].text();
+    rt::R().areas.close_all();
+    EXPECT_EQ(help_text(2), words) << "typed over the old text once, before the failed save";
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
 }
 
 TEST_F(Help, ATopicPastTheEndGrowsTheTable) {

@@ -58,7 +58,7 @@ TEST_F(StartupSafety, AFullDiskAtTheFirstStartLeavesNothingThatBlocksTheNext) {
     for (int kb : {4, 8, 12, 16, 20, 24, 32, 40, 48, 56, 64, 80}) {
         const std::string where = dir_ + "/disk" + std::to_string(kb);
         SmallDisk disk(where, kb);
-        if (!disk.available()) GTEST_SKIP() << disk.why_not();
+        NEED_SMALL_DISK(disk);
         ASSERT_EQ(chdir(where.c_str()), 0);
         restart();
         keys().type("NNNN");   // whatever the first start asks
@@ -90,7 +90,7 @@ TEST_F(StartupSafety, AFullDiskIsToldOfTheSettingsFileNotOfItsTemporaryName) {
     for (int kb : {4, 8, 12}) {   // each runs out of space at another file
         const std::string where = dir_ + "/disk" + std::to_string(kb);
         SmallDisk disk(where, kb);
-        if (!disk.available()) GTEST_SKIP() << disk.why_not();
+        NEED_SMALL_DISK(disk);
         ASSERT_EQ(chdir(where.c_str()), 0);
         restart();
         keys().type("NNNN");

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -89,6 +90,52 @@ TEST(CriterionE2E, TheExampleBuiltQuitAndShownOnTheMainMenu) {
     }
     EXPECT_EQ(numbered, matched);
     EXPECT_EQ(highest, matched);
+    t.reset();
+    remove_tree(dir);
+}
+
+// A date typed with a two-digit year in the opening-date field: nothing of
+// today's four-digit year is left, and 12/31/89 is 1989, 49 days from today.
+TEST(CriterionE2E, ADateTypedWithATwoDigitYear) {
+    ASSERT_TRUE(tmux_available()) << "tmux is missing: tools/deps.sh installs it";
+    const std::string dir = dir_with_sample("e2e-crit-date");
+    long matched = -1;
+    {
+        TmuxSession s(dir, "wao.txt");
+        ASSERT_NO_FATAL_FAILURE(to_entry_screen(s));
+        s.send_keys("o");
+        s.send_keys("Enter");
+        ASSERT_TRUE(s.wait_for("<F3> for special options")) << dump(s);
+        s.send_text("12/31/89");
+        ASSERT_TRUE(s.wait_for("12/31/89   <F3> for special options")) << dump(s);
+        EXPECT_EQ(s.row(12).substr(40, 35), "12/31/89   <F3> for special options") << dump(s);
+        s.send_keys("Enter");
+        ASSERT_TRUE(s.wait_for("days from today.")) << dump(s);
+        std::string sentence = s.row(0);
+        while (!sentence.empty() && sentence.back() == ' ') sentence.pop_back();
+        EXPECT_EQ(sentence, "Find all the jobs where the job opening is before 49 days from today.") << dump(s);
+        s.send_keys("q");
+        ASSERT_TRUE(s.wait_for("jobs match the selected criterion.  Hit any key to continue...", 20)) << dump(s);
+        matched = jobs_matching(s);
+        s.send_keys("Enter");
+        ASSERT_TRUE(s.wait_for("SUBSET MENU")) << dump(s);
+        s.send_keys("q");
+        ASSERT_TRUE(s.wait_for("View Database")) << dump(s);
+        quit_program(s);
+    }
+    // The jobs that opened before 49 days from today are the ones counted.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const rt::Date limit = rt::Date::from_ymd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) + 49;
+    auto t = rt::Table::open((fs::path(dir) / "PLAVIK.DBF").string());
+    long opened = 0;
+    for (t->go_top(); !t->eof(); t->skip()) {
+        const rt::Date d = t->get("DATE1").date();
+        if (!d.blank() && d < limit) ++opened;
+    }
+    EXPECT_GT(opened, 0);
+    EXPECT_EQ(matched, opened);
     t.reset();
     remove_tree(dir);
 }

@@ -1,6 +1,7 @@
 // The real binary in tmux dials a local telnet board (tools/board) through
 // the internet modem: the board's ANSI welcome, a command typed at it, the
-// hang-up with Alt-H, "Carrier Dropped", and back at the main menu.
+// hang-up with Alt-H, "Carrier Dropped", and back at the main menu. And a
+// board whose screen uses the 25th row, seen on a terminal of 24.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,10 +20,10 @@ namespace {
 
 // The real binary in its data directory with the modem set up for the board
 // at `dialno` through the internet modem, dialling it from the main menu.
-std::unique_ptr<TmuxSession> dialling(const std::string& dir, const std::string& dialno) {
+std::unique_ptr<TmuxSession> dialling(const std::string& dir, const std::string& dialno, int rows = 25) {
     modem_settings(dir, dialno);
     ::setenv("PLAVIK_COM1", "modem:internet", 1);
-    auto s = std::make_unique<TmuxSession>(dir);
+    auto s = std::make_unique<TmuxSession>(dir, "", rows);
     ::unsetenv("PLAVIK_COM1");
     EXPECT_TRUE(s->wait_for("Would you like to create the jobs database (Y/N)?")) << s->pane();
     s->send_keys("n");
@@ -83,6 +84,42 @@ TEST(TerminalE2E, ABoardRingingAndAskingWithoutEndNeverHoldsBackAltX) {
     ASSERT_TRUE(s.wait_for("MAIN MENU", 10)) << dump();
     EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(500));
     EXPECT_TRUE(s.alive());
+    remove_tree(dir);
+}
+
+// A board that draws all 25 rows and leaves its cursor on the last: a
+// terminal of 24 rows shows rows 1-24 of it, and rows 0-23 again once the
+// board has cleared and written at the top.
+TEST(TerminalE2E, ABoardScreenOnTheLastRowIsShownOnATerminalOf24Rows) {
+    ASSERT_TRUE(tmux_available()) << "tmux is not installed";
+    const std::string dir = make_temp_dir("e2e-row24");
+    {
+        std::ofstream low(dir + "/low.ans", std::ios::binary);
+        low << "\033[2J";
+        for (int r = 1; r <= 25; ++r) low << "\033[" << r << ";1H" << (r < 10 ? "ROW 0" : "ROW ") << r;
+        std::ofstream top(dir + "/top.ans", std::ios::binary);
+        top << "\033[2J\033[1;1HTOP OF THE SCREEN";
+    }
+    int port = 0;
+    auto board = start_socat("SYSTEM:cat " + dir + "/low.ans; head -c 1 >/dev/null; cat " + dir +
+                                 "/top.ans; sleep 60",
+                             port);
+    const auto session = dialling(dir, "127.0.0.1:" + std::to_string(port), 24);
+    TmuxSession& s = *session;
+    auto dump = [&] { return "\n" + s.pane(); };
+    ASSERT_TRUE(s.wait_for("ROW 25", 20)) << dump();
+    EXPECT_EQ(s.row(0), "ROW 02") << dump();
+    EXPECT_EQ(s.row(12), "ROW 14") << dump();
+    EXPECT_EQ(s.row(23), "ROW 25") << dump();
+    s.send_keys("x");
+    ASSERT_TRUE(s.wait_for("TOP OF THE SCREEN")) << dump();
+    EXPECT_EQ(s.row(0), "TOP OF THE SCREEN") << dump();
+    EXPECT_EQ(s.row(23), "") << dump();
+    // Back on the program's own screens, the banner is on the top row.
+    s.send_keys("M-x");
+    ASSERT_TRUE(s.wait_for("MAIN MENU", 10)) << dump();
+    EXPECT_EQ(s.row(0).rfind("PLAVIK  -  Job Opportunity Registry Database", 0), 0u) << dump();
+    EXPECT_NE(s.row(3).find("MAIN MENU"), std::string::npos) << dump();
     remove_tree(dir);
 }
 

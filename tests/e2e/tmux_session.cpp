@@ -1,4 +1,5 @@
-// A tmux session around the real binary at 80 x 25: keys in, the pane read back.
+// A tmux session around the real binary at 80 x 25 (or 80 x rows): keys in,
+// the pane read back.
 #include "tmux_session.h"
 
 #include <gtest/gtest.h>
@@ -47,12 +48,12 @@ std::string binary() {
 
 bool tmux_available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
-TmuxSession::TmuxSession(const std::string& dir, const std::string& args) {
+TmuxSession::TmuxSession(const std::string& dir, const std::string& args, int rows) {
     server_ = "plavik-e2e-" + std::to_string(getpid()) + "-" +
               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
     const std::string cmd = "cd " + shell_quote(dir) + " && LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=screen-256color exec " +
                             shell_quote(binary()) + (args.empty() ? "" : " " + args);
-    tmux("-f /dev/null new-session -d -x 80 -y 25 -s main " + shell_quote(cmd));
+    tmux("-f /dev/null new-session -d -x 80 -y " + std::to_string(rows) + " -s main " + shell_quote(cmd));
     tmux("set-option -t main remain-on-exit on");
 }
 
@@ -87,6 +88,10 @@ bool TmuxSession::wait_for(const std::string& text, double seconds) const {
 
 bool TmuxSession::alive() const {
     return tmux("display-message -p -t main '#{pane_dead}'").find('0') != std::string::npos;
+}
+
+void TmuxSession::resize(int cols, int rows) {
+    tmux("resize-window -t main -x " + std::to_string(cols) + " -y " + std::to_string(rows));
 }
 
 std::string pane_dump(const TmuxSession& s) { return "\n" + s.pane(); }

@@ -1,5 +1,5 @@
-// Runs the real plavik binary inside a detached tmux session of 80 x 25 and
-// reads its pane back, for the end-to-end tests.
+// Runs the real plavik binary inside a detached tmux session of 80 x 25 (or
+// another size) and reads its pane back, for the end-to-end tests.
 #pragma once
 #include <string>
 
@@ -7,8 +7,8 @@ namespace plavik::test {
 
 class TmuxSession {
 public:
-    // Starts `plavik ARGS` in dir on its own tmux server.
-    TmuxSession(const std::string& dir, const std::string& args = "");
+    // Starts `plavik ARGS` in dir on its own tmux server, in a window of 80 x rows.
+    TmuxSession(const std::string& dir, const std::string& args = "", int rows = 25);
     ~TmuxSession();
     TmuxSession(const TmuxSession&) = delete;
     TmuxSession& operator=(const TmuxSession&) = delete;
@@ -22,6 +22,7 @@ public:
     // Waits (up to seconds) until the pane contains the text; returns whether it did.
     bool wait_for(const std::string& text, double seconds = 10) const;
     bool alive() const;                  // the program is still running
+    void resize(int cols, int rows);     // the window resized, as a user drags it
 
 private:
     std::string tmux(const std::string& args) const;

@@ -191,7 +191,7 @@ TEST_F(Import, ConsoleLinesStartBelowTheJobLine) {
     EXPECT_EQ(during[1].substr(0, 7), "4: SES ") << dump();
 }
 
-TEST_F(Import, WideConsoleLinesStayOnTheirRowAndGoWhenTheImportEnds) {
+TEST_F(Import, WideConsoleLinesRunOnAndStayWhenTheImportEnds) {
     // Job 1 has no remarks header: its last two lines go to the console,
     // each wider than the screen (line number, ": " and 100 or 79 bytes).
     std::string reg = small_registry(5);
@@ -199,30 +199,51 @@ TEST_F(Import, WideConsoleLinesStayOnTheirRowAndGoWhenTheImportEnds) {
     std::vector<std::string> during;
     watch_rows(during);
     import_ok(reg);
+    // Each line runs on to the next row, the rest of that row blank.
+    const std::vector<std::string> lines = {"12: " + std::string(76, 'B'), std::string(24, 'B') + std::string(56, ' '),
+                                            "13: " + std::string(76, '-'), "---" + std::string(77, ' ')};
     ASSERT_EQ(during.size(), 5u) << dump();
-    EXPECT_EQ(during[1], "12: " + std::string(76, 'B'));
-    EXPECT_EQ(during[2], "13: " + std::string(76, '-'));
-    EXPECT_EQ(rtrim(during[3]), "") << "nothing runs onto the next row";
-    EXPECT_EQ(rtrim(during[4]), "");
-    // Once the file has ended the console lines are gone: the box is whole
-    // and shows the last job, and nothing is left below it.
+    for (size_t k = 0; k < lines.size(); ++k) EXPECT_EQ(during[k + 1], lines[k]) << "row " << 21 + k;
+    // Once the file has ended the box shows the last job, and the console
+    // lines are still there below it.
     EXPECT_EQ(row(20), "\xb3" "5: JOB 5" + std::string(70, ' ') + "\xb3") << dump();
-    EXPECT_EQ(row(21), "\xc0" + std::string(78, '\xc4') + "\xd9");
-    for (int r = 22; r < rt::ROWS; ++r) EXPECT_EQ(rtrim(row(r)), "") << r;
+    for (size_t k = 0; k < lines.size(); ++k) EXPECT_EQ(row(int(21 + k)), lines[k]) << "row " << 21 + k;
 
-    // With a standing criterion, its count message has nothing under it.
+    // With a standing criterion, the loading screen takes rows 14 to 23 and
+    // its count message row 23; the last console row stays below them.
     reg.replace(reg.find("01/09/26"), 8, "01/16/26");
     write_file("autoexec.sub", encode_subfile(SubFile{"", {CritItem{kind::GRADE1, 1, rt::Value(9), 0}}}));
-    std::string message, last_row;
+    std::vector<std::string> at_message;
     waits_->on_key = [&](bool poll) {
-        if (poll || !message.empty()) return;
-        message = row(23);
-        last_row = row(24);
+        if (poll || !at_message.empty()) return;
+        for (int r = 0; r < rt::ROWS; ++r) at_message.push_back(row(r));
     };
     keys().type("x");
     import_ok(reg);
-    EXPECT_NE(message.find("jobs match the selected criterion"), std::string::npos) << message;
-    EXPECT_EQ(rtrim(last_row), "");
+    ASSERT_EQ(at_message.size(), size_t(rt::ROWS));
+    EXPECT_EQ(rtrim(at_message[14]), "You have loaded the following selection criterion:");
+    EXPECT_NE(at_message[23].find("jobs match the selected criterion"), std::string::npos) << at_message[23];
+    EXPECT_EQ(at_message[24], lines[3]);
+}
+
+TEST_F(Import, ConsoleLinesPastTheBottomRowScrollTheScreen) {
+    // The last job's three skipped lines take six rows from row 21: the
+    // screen scrolls up twice, the box and its job line with it.
+    std::string reg = small_registry(5);
+    reg.replace(reg.find("REMARKS: TEXT 5"), 15,
+                "NOTES\r\n" + std::string(100, 'B') + "\r\n" + std::string(100, 'C'));
+    import_ok(reg);
+    EXPECT_EQ(row(15), "\xda" + std::string(78, '\xc4') + "\xbf") << dump();
+    EXPECT_EQ(row(16).substr(1, 78), header_line("01/09/26").substr(1, 78));
+    EXPECT_EQ(row(17), "\xc3" + std::string(78, '\xc4') + "\xb4");
+    EXPECT_EQ(row(18), "\xb3" "5: JOB 5" + std::string(70, ' ') + "\xb3");
+    const std::vector<std::string> lines = {
+        "48: " + std::string(76, 'B'), std::string(24, 'B') + std::string(56, ' '),
+        "49: " + std::string(76, 'C'), std::string(24, 'C') + std::string(56, ' '),
+        "50: " + std::string(76, '-'), "---" + std::string(77, ' ')};
+    for (size_t k = 0; k < lines.size(); ++k) EXPECT_EQ(row(int(19 + k)), lines[k]) << "row " << 19 + k;
+    EXPECT_EQ(rtrim(row(0)), "") << "the banner has scrolled off";
+    EXPECT_EQ(jobs().reccount(), 5);
 }
 
 TEST_F(Import, OverwriteQuestion) {

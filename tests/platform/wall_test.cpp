@@ -2,10 +2,13 @@
 // program, and nothing outside it reaches the operating system, the terminal
 // library or the telnet library except through the run time. And the
 // program's layers: the base and the data files below every subsystem, the
-// subsystems above them, none two including each other, and the start-up
-// and main menu on top, included by nothing below them.
+// subsystems above them, no include cycle between the program's parts, and
+// the start-up and main menu on top, included by nothing below them. Every
+// folder under src/ and every file of src/app has its layer in one table
+// (tree_rules), which names nothing the tree does not have.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,9 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using plavik::test::TempDirTest;
 
 // What one #include line names: its text between the quotes or the angle
 // brackets, and which of the two it used. Empty for other lines.
@@ -87,69 +93,179 @@ std::vector<Breach> breaches(const fs::path& src) {
 
 // --- the program's layers ---------------------------------------------------
 
-enum class Level { Outside, Base, Subsystem, Top };
+enum class Level { Unknown, RunTime, Base, Subsystem, Top, ByFile };
 
-struct Layer {
-    Level level = Level::Outside;
-    std::string name;   // the subsystem's name
+// Every folder under src/ and its layer, one line a folder: a new folder
+// gets its line here, and a folder or file that has none fails the test. A
+// subsystem folder is one subsystem under the folder's name; src/app holds
+// more than one layer and names each of its files below.
+struct FolderRule {
+    std::string folder;   // its path under src/
+    Level level;
 };
 
-// The layer of a program file, by its path under src/.
-Layer layer_of(const std::string& rel) {
-    const size_t slash = rel.find('/');
-    if (slash == std::string::npos) return {};
-    const std::string folder = rel.substr(0, slash);
-    const std::string stem = fs::path(rel).stem().string();
-    if (folder == "data") return {Level::Base, folder};
-    if (folder == "app") {
-        static const std::set<std::string> base = {"globals", "constants", "message_line", "shared", "retry",
-                                                   "keyhelpers"};
-        static const std::set<std::string> top = {"startup", "mainmenu", "main"};
-        if (base.count(stem)) return {Level::Base, "app"};
-        if (top.count(stem)) return {Level::Top, "app"};
-        return {Level::Subsystem, stem};   // the help viewer
+// The files of src/app by name without extension (".h" and ".cpp" alike).
+struct FileRule {
+    std::string stem;
+    Level level;
+    std::string unit;   // the part of the program it belongs to, as the cycles are told
+};
+
+struct Rules {
+    std::vector<FolderRule> folders;
+    std::vector<FileRule> app_files;
+};
+
+const Rules& tree_rules() {
+    static const Rules rules = {
+        {
+            {"platform", Level::RunTime},   // platform.h, the program's way in
+            {"platform/core", Level::RunTime},
+            {"platform/screen", Level::RunTime},
+            {"platform/term", Level::RunTime},
+            {"platform/ui", Level::RunTime},
+            {"platform/table", Level::RunTime},
+            {"platform/expr", Level::RunTime},
+            {"platform/io", Level::RunTime},
+            {"platform/serial", Level::RunTime},
+            {"data", Level::Base},
+            {"import", Level::Subsystem},
+            {"browse", Level::Subsystem},
+            {"subset", Level::Subsystem},
+            {"print", Level::Subsystem},
+            {"comm", Level::Subsystem},
+            {"app", Level::ByFile},
+        },
+        {
+            {"globals", Level::Base, "app"},
+            {"constants", Level::Base, "app"},
+            {"message_line", Level::Base, "app"},
+            {"retry", Level::Base, "app"},
+            {"keyhelpers", Level::Base, "app"},
+            {"help", Level::Subsystem, "help"},   // the help viewer
+            {"startup", Level::Top, "app top"},
+            {"mainmenu", Level::Top, "app top"},
+            {"main", Level::Top, "app top"},
+        },
+    };
+    return rules;
+}
+
+struct Layer {
+    Level level = Level::Unknown;
+    std::string name;   // the unit: the subsystem's name, "data", "app", "app top", "platform"
+};
+
+// The layer of a file, by its path under src/: Unknown for a folder or an
+// app file that the rules do not name.
+Layer layer_of(const std::string& rel, const Rules& rules = tree_rules()) {
+    const fs::path path(rel);
+    const std::string folder = path.parent_path().string();
+    for (const FolderRule& f : rules.folders) {
+        if (f.folder != folder) continue;
+        if (f.level == Level::RunTime) return {Level::RunTime, "platform"};
+        if (f.level != Level::ByFile) return {f.level, f.folder};
+        const std::string stem = path.stem().string();
+        for (const FileRule& a : rules.app_files)
+            if (a.stem == stem) return {a.level, a.unit};
+        return {};
     }
-    static const std::set<std::string> subsystems = {"import", "browse", "subset", "print", "comm"};
-    if (subsystems.count(folder)) return {Level::Subsystem, folder};
     return {};
 }
+
+bool in_program(Level l) { return l == Level::Base || l == Level::Subsystem || l == Level::Top; }
 
 // What is wrong with `from` including `to` ("" when nothing is); an include
 // between two subsystems is fine here and checked for its way back below.
 std::string layer_breach(const Layer& from, const Layer& to) {
-    if (from.level == Level::Outside || to.level == Level::Outside) return "";
+    if (!in_program(from.level) || !in_program(to.level)) return "";
     if (to.level == Level::Top && from.level != Level::Top) return "includes the start-up or the main menu";
     if (from.level == Level::Base && to.level == Level::Subsystem) return "the base includes a subsystem";
     return "";
 }
 
-// Pairs of subsystems each of which includes the other: "a <-> b".
-std::vector<std::string> mutual(const std::map<std::string, std::set<std::string>>& uses) {
+using Graph = std::map<std::string, std::set<std::string>>;   // unit -> the units it includes
+
+// Include cycles between units, of any length: at least one through every
+// set of units that reach each other, each told once as "a -> b -> c -> a",
+// begun at its least name.
+std::vector<std::string> cycles(const Graph& uses) {
+    std::set<std::vector<std::string>> found;
+    std::map<std::string, int> state;   // 0 not seen, 1 on the path, 2 done
+    std::vector<std::string> path;
+    const auto visit = [&](const auto& self, const std::string& unit) -> void {
+        state[unit] = 1;
+        path.push_back(unit);
+        const auto out = uses.find(unit);
+        if (out != uses.end())
+            for (const std::string& next : out->second) {
+                if (state[next] == 1) {
+                    std::vector<std::string> loop(std::find(path.begin(), path.end(), next), path.end());
+                    std::rotate(loop.begin(), std::min_element(loop.begin(), loop.end()), loop.end());
+                    found.insert(loop);
+                } else if (state[next] == 0) {
+                    self(self, next);
+                }
+            }
+        path.pop_back();
+        state[unit] = 2;
+    };
+    for (const auto& entry : uses)
+        if (state[entry.first] == 0) visit(visit, entry.first);
     std::vector<std::string> out;
-    for (const auto& [a, targets] : uses)
-        for (const std::string& b : targets) {
-            const auto back = uses.find(b);
-            if (a < b && back != uses.end() && back->second.count(a)) out.push_back(a + " <-> " + b);
-        }
+    for (const std::vector<std::string>& loop : found) {
+        std::string text;
+        for (const std::string& unit : loop) text += unit + " -> ";
+        out.push_back(text + loop.front());
+    }
     return out;
 }
 
 struct LayerReport {
     std::vector<Breach> breaches;
-    std::map<std::string, std::set<std::string>> uses;   // subsystem -> the subsystems it includes
+    std::vector<std::string> strangers;   // files in a folder, or app files, the rules do not name
+    std::vector<std::string> missing;     // what the rules name and the tree does not have
+    Graph uses;
+    int between_subsystems = 0;   // includes from one subsystem into another
 };
 
-LayerReport layers(const fs::path& src) {
+LayerReport layers(const fs::path& src, const Rules& rules = tree_rules()) {
     LayerReport out;
+    for (const auto& e : fs::recursive_directory_iterator(src)) {
+        if (!e.is_regular_file()) continue;
+        const std::string rel = fs::relative(e.path(), src).string();
+        const std::string ext = e.path().extension().string();
+        if (ext != ".cpp" && ext != ".h") out.strangers.push_back(rel + ": not a source file");
+        else if (layer_of(rel, rules).level == Level::Unknown)
+            out.strangers.push_back(rel + ": a folder or file the wall test's table does not name");
+    }
+    for (const FolderRule& f : rules.folders)
+        if (!fs::is_directory(src / f.folder)) out.missing.push_back(f.folder + "/: no such folder");
+    for (const FileRule& a : rules.app_files)
+        if (!fs::exists(src / "app" / (a.stem + ".h")) && !fs::exists(src / "app" / (a.stem + ".cpp")))
+            out.missing.push_back("app/" + a.stem + ": no such file (.h or .cpp)");
     each_include(src, [&](const std::string& rel, int n, const std::string& line, const Include& inc) {
         if (inc.angle) return;
-        const Layer from = layer_of(rel), to = layer_of(inc.name);
+        const Layer from = layer_of(rel, rules), to = layer_of(inc.name, rules);
         const std::string why = layer_breach(from, to);
         if (!why.empty()) out.breaches.push_back({rel, n, line + "  (" + why + ")"});
-        if (from.level == Level::Subsystem && to.level == Level::Subsystem && from.name != to.name)
-            out.uses[from.name].insert(to.name);
+        if (!in_program(from.level) || !in_program(to.level) || from.name == to.name) return;
+        out.uses[from.name].insert(to.name);
+        if (from.level == Level::Subsystem && to.level == Level::Subsystem) ++out.between_subsystems;
     });
+    std::sort(out.strangers.begin(), out.strangers.end());
     return out;
+}
+
+// Everything wrong with the layers of the tree at src, a line each.
+std::string layer_problems(const fs::path& src, const Rules& rules = tree_rules()) {
+    const LayerReport r = layers(src, rules);
+    std::string report;
+    for (const Breach& b : r.breaches) report += b.file + ":" + std::to_string(b.line) + ": " + b.text + "\n";
+    for (const std::string& c : cycles(r.uses)) report += "an include cycle: " + c + "\n";
+    for (const std::string& s : r.strangers) report += s + "\n";
+    for (const std::string& m : r.missing) report += "named in the wall test's table: " + m + "\n";
+    return report;
 }
 
 TEST(Layers, TheRulesTellTheLayersApart) {
@@ -179,21 +295,100 @@ TEST(Layers, TheRulesTellTheLayersApart) {
     for (const Case& c : cases)
         EXPECT_EQ(layer_breach(layer_of(c.from), layer_of(c.to)).empty(), c.ok) << c.from << " -> " << c.to;
 
-    const std::map<std::string, std::set<std::string>> one_way = {{"browse", {"print"}}, {"import", {"subset"}}};
-    EXPECT_TRUE(mutual(one_way).empty());
-    const std::map<std::string, std::set<std::string>> both = {{"browse", {"print"}}, {"print", {"browse", "comm"}}};
-    EXPECT_EQ(mutual(both), std::vector<std::string>{"browse <-> print"});
+    const Graph one_way = {{"browse", {"print"}}, {"import", {"subset"}}};
+    EXPECT_TRUE(cycles(one_way).empty());
+    const Graph both = {{"browse", {"print"}}, {"print", {"browse", "comm"}}};
+    EXPECT_EQ(cycles(both), std::vector<std::string>{"browse -> print -> browse"});
+}
+
+TEST(Layers, ACycleOfAnyLengthIsFound) {
+    struct Case {
+        const char* what;
+        Graph uses;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"a diamond runs one way", {{"a", {"b", "c"}}, {"b", {"d"}}, {"c", {"d"}}}, {}},
+        {"three", {{"import", {"subset"}}, {"subset", {"print"}}, {"print", {"import"}}},
+         {"import -> subset -> print -> import"}},
+        {"four, entered from outside it",
+         {{"app top", {"comm"}}, {"comm", {"print"}}, {"print", {"subset"}}, {"subset", {"browse"}},
+          {"browse", {"comm"}}},
+         {"browse -> comm -> print -> subset -> browse"}},
+        {"two apart", {{"a", {"b"}}, {"b", {"a"}}, {"c", {"d"}}, {"d", {"e"}}, {"e", {"c"}}},
+         {"a -> b -> a", "c -> d -> e -> c"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cycles(c.uses), c.want) << c.what;
+}
+
+// A tree of empty files that the rules know, one for each folder and app
+// file they name, made in a temporary directory; each test breaks it once.
+class LayerTree : public TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        src_ = fs::path(dir_) / "src";
+        for (const FolderRule& f : tree_rules().folders) fs::create_directories(src_ / f.folder);
+        for (const FileRule& a : tree_rules().app_files) write("app/" + a.stem + ".h", "");
+    }
+    void write(const std::string& rel, const std::string& text) {
+        fs::create_directories((src_ / rel).parent_path());
+        std::ofstream(src_ / rel) << text;
+    }
+    fs::path src_;
+};
+
+TEST_F(LayerTree, TheUnbrokenTreePasses) {
+    write("import/a.cpp", "#include \"subset/b.h\"\n#include \"app/globals.h\"\n");
+    write("app/startup.cpp", "#include \"import/a.h\"\n");
+    EXPECT_EQ(layer_problems(src_), "");
+}
+
+TEST_F(LayerTree, AnIncludeCycleThroughThreeSubsystemsFails) {
+    write("import/a.cpp", "#include \"subset/b.h\"\n");
+    write("subset/b.h", "#include \"print/c.h\"\n");
+    write("print/c.h", "#include \"import/a.h\"\n");
+    EXPECT_EQ(layer_problems(src_), "an include cycle: import -> subset -> print -> import\n");
+}
+
+TEST_F(LayerTree, AFolderOrAppFileTheTableDoesNotNameFails) {
+    struct Case {
+        const char* file;
+        const char* includes;   // a new file in app is not a new subsystem of its own
+    };
+    const Case cases[] = {
+        {"app/reports.cpp", "#include \"browse/browse.h\"\n"},
+        {"widgets/gauge.cpp", ""},
+        {"comm/lines/line.h", ""},
+        {"platform/os/spawn.cpp", ""},
+        {"loose.cpp", ""},
+        {"app/NOTES.txt", ""},
+    };
+    for (const Case& c : cases) {
+        write(c.file, c.includes);
+        const std::string why = fs::path(c.file).extension() == ".txt" ? "not a source file"
+                                                                       : "a folder or file the wall test's table does not name";
+        EXPECT_EQ(layer_problems(src_), std::string(c.file) + ": " + why + "\n") << c.file;
+        fs::remove(src_ / c.file);
+    }
+}
+
+TEST_F(LayerTree, ATableNamingWhatIsNotThereFails) {
+    Rules rules = tree_rules();
+    rules.app_files.push_back({"shared", Level::Base, "app"});
+    rules.folders.push_back({"cli", Level::Subsystem});
+    EXPECT_EQ(layer_problems(src_, rules),
+              "named in the wall test's table: cli/: no such folder\n"
+              "named in the wall test's table: app/shared: no such file (.h or .cpp)\n");
+    fs::remove(src_ / "app" / "retry.h");
+    EXPECT_EQ(layer_problems(src_), "named in the wall test's table: app/retry: no such file (.h or .cpp)\n");
 }
 
 TEST(Layers, TheSourceTreeKeepsThem) {
     const fs::path src = fs::path(PLAVIK_SOURCE_DIR) / "src";
     ASSERT_TRUE(fs::is_directory(src / "app"));
-    const LayerReport r = layers(src);
-    std::string report;
-    for (const Breach& b : r.breaches) report += b.file + ":" + std::to_string(b.line) + ": " + b.text + "\n";
-    for (const std::string& m : mutual(r.uses)) report += "subsystems that include each other: " + m + "\n";
-    EXPECT_EQ(report, "") << "includes across the program's layers";
-    EXPECT_FALSE(r.uses.empty()) << "no include between subsystems found: the check reads nothing";
+    EXPECT_EQ(layer_problems(src), "") << "includes across the program's layers";
+    EXPECT_GT(layers(src).between_subsystems, 0) << "no include between subsystems found: the check reads nothing";
 }
 
 TEST(Wall, TheRulesTellTheHeadersApart) {

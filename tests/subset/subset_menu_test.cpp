@@ -334,6 +334,76 @@ TEST_F(Filt, ValueFieldsAndWhatTheyStore) {
     }
 }
 
+// A date typed in the field replaces today's date from the cursor on; a
+// two-digit year is read in the registries' window (80-99 the 1900s, 00-79
+// the 2000s), a four-digit one as written.
+TEST_F(Filt, DatesTypedWithTwoOrFourDigitYears) {
+    // As typed: nothing of today's "2026" is left after the two-digit year.
+    run({"C", "O", "<Enter>", "12/31/89", "<F12>", "<Enter>", "<F12>"});
+    EXPECT_TRUE(filt());
+    ASSERT_EQ(snaps.size(), 2u);
+    EXPECT_EQ(snaps[0].row(12).substr(40, 35), "12/31/89   <F3> for special options");
+    EXPECT_TRUE(lit(snaps[0], 12, 48)) << "the blanked year digits are still the field's";
+    EXPECT_EQ(snaps[0].crow, 12);
+    EXPECT_EQ(snaps[0].ccol, 48);
+    EXPECT_EQ(G().WORD3[1].date(), Date::from_ymd(1989, 12, 31));
+    EXPECT_EQ(rt::rtrim(snaps[1].row(0)), "Find all the jobs where the job opening is before 49 days from today.");
+    EXPECT_EQ(G().M_FILT, "date1<date()+49");
+
+    struct Case { std::vector<std::string> keys; Date date; std::string sentence, filter; };
+    const std::vector<Case> cases = {
+        {{"12/31/89"}, Date::from_ymd(1989, 12, 31), "the job opening is before 49 days from today",
+         "date1<date()+49"},
+        {{"12/31/1989"}, Date::from_ymd(1989, 12, 31), "the job opening is before 49 days from today",
+         "date1<date()+49"},
+        {{"01/15/95"}, Date::from_ymd(1995, 1, 15), "the job opening is before 01/15/95",
+         "date1<ctod(\"01/15/95\")"},
+        {{"02/29/24"}, Date::from_ymd(2024, 2, 29), "the job opening is before 02/29/2024",
+         "date1<ctod(\"02/29/2024\")"},
+        {{"01/05/00"}, Date::from_ymd(2000, 1, 5), "the job opening is before 01/05/2000",
+         "date1<ctod(\"01/05/2000\")"},
+        {{"01/01/80"}, Date::from_ymd(1980, 1, 1), "the job opening is before 40 days from today",
+         "date1<date()+40"},
+        // After a refused date the field is typed over as any field is.
+        {{"13/01/26", "<Enter>", "<Home>", "12", "<Enter>"}, Date::from_ymd(2026, 12, 1),
+         "the job opening is before 12/01/2026", "date1<ctod(\"12/01/2026\")"},
+        // The relative-date window hands its date over a half-typed field.
+        {{"12/3", "<F3>", "-5", "<Enter>"}, Date::from_ymd(1935, 1, 1),
+         "the job opening is before 5 days before today", "date1<date()-5"},
+    };
+    for (const Case& c : cases) {
+        reset_globals();
+        run({"C", "O", "<Enter>"});
+        run(c.keys);
+        if (c.keys.back() != "<Enter>") run({"<Enter>"});
+        EXPECT_TRUE(filt()) << c.sentence;
+        EXPECT_EQ(G().M_HIGHEST, 1) << c.sentence;
+        EXPECT_EQ(G().WORD3[1].date(), c.date) << c.sentence;
+        EXPECT_EQ(G().M_SENTENCE, c.sentence);
+        EXPECT_EQ(G().M_FILT, c.filter);
+    }
+}
+
+// A date that does not exist, or a year of one or three digits, keeps the
+// cursor in the field with a beep; Esc then adds nothing.
+TEST_F(Filt, ImpossibleDatesStayInTheField) {
+    for (const char* typed : {"13/01/26", "02/29/25", "12/31/8", "12/31/198"}) {
+        reset_globals();
+        snaps.clear();
+        run({"C", "O", "<Enter>", typed, "<Enter>"});
+        keys().clear_tones();
+        run({"<F12>", "<Esc>"});
+        EXPECT_TRUE(filt()) << typed;
+        ASSERT_GE(snaps.size(), 1u) << typed;
+        const std::string shown = typed + std::string(10 - std::string(typed).size(), ' ');
+        EXPECT_EQ(snaps[0].row(12).substr(40, 10), shown) << typed;
+        EXPECT_EQ(snaps[0].crow, 12) << typed;
+        EXPECT_EQ(snaps[0].ccol, 40 + int(std::string(typed).size())) << typed;
+        EXPECT_EQ(keys().tones().size(), 1u) << typed;
+        EXPECT_EQ(G().M_HIGHEST, 0) << typed;
+    }
+}
+
 TEST_F(Filt, SlashesInTheDateFieldAreQuiet) {
     run({"C", "O", "<Enter>", "12/31/2027", "<Enter>"});
     keys().clear_tones();

@@ -8,6 +8,7 @@
 
 #include <stdexcept>
 
+#include "platform/io/posix_io.h"
 #include "platform/table/mapped_tail.h"
 
 namespace plavik::test {
@@ -62,6 +63,17 @@ bool killed_at_step(long k, const std::function<void()>& work) {
             rt::set_write_step_hook(count_down);
             work();
             rt::set_write_step_hook(nullptr);
+        },
+        -1);
+}
+
+bool killed_at_rename(long k, const std::function<void()>& work) {
+    return run(
+        [&] {
+            g_left = k;
+            rt::posix::beside_hook = count_down;
+            work();
+            rt::posix::beside_hook = nullptr;
         },
         -1);
 }

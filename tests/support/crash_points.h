@@ -11,6 +11,10 @@ namespace plavik::test {
 // Runs work in a child killed before its k-th write step (k from 1).
 // True when the child was killed; false when the work ended before step k.
 bool killed_at_step(long k, const std::function<void()>& work);
+// Runs work in a child killed when the k-th file it writes whole (a subset
+// file, a table made, a copy) is on disk beside its name, about to take it.
+// True when the child was killed; false when the work ended before.
+bool killed_at_rename(long k, const std::function<void()>& work);
 // Runs work in a child killed after `micros` microseconds (real time).
 // True when the child was killed; false when it ended before.
 bool killed_after(long micros, const std::function<void()>& work);

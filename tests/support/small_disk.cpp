@@ -14,6 +14,9 @@ namespace plavik::test {
 
 namespace {
 
+// Who runs the suite, taken before a user namespace makes anyone root.
+const uid_t suite_euid = geteuid();
+
 // The process's own mount namespace, made once; false with the reason when
 // the machine does not allow it.
 bool private_mounts(std::string& why) {
@@ -23,15 +26,23 @@ bool private_mounts(std::string& why) {
         const uid_t uid = geteuid();
         const gid_t gid = getegid();
         bool ok = unshare(CLONE_NEWNS) == 0;
-        if (!ok && unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0) {
-            // Root inside the new user namespace, mapped to ourselves.
-            std::ofstream("/proc/self/setgroups") << "deny";
-            std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
-            std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
-            ok = true;
+        if (!ok) {
+            reason = std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno);
+            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0) {
+                // Root inside the new user namespace, mapped to ourselves.
+                std::ofstream("/proc/self/setgroups") << "deny";
+                std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+                std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+                ok = true;
+                reason.clear();
+            } else {
+                reason += std::string(", and with a user namespace of its own: ") + std::strerror(errno);
+            }
         }
-        if (ok && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ok = false;
-        if (!ok) reason = std::string("no mount namespace: ") + std::strerror(errno);
+        if (ok && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            ok = false;
+            reason = std::string("the new namespace's mounts cannot be made private: ") + std::strerror(errno);
+        }
         state = ok ? 1 : -1;
     }
     why = reason;
@@ -42,14 +53,22 @@ std::string size_option(int kb) { return "size=" + std::to_string(kb) + "k,mode=
 
 }  // namespace
 
+bool SmallDisk::must_be_had() { return suite_euid == 0; }
+
 SmallDisk::SmallDisk(const std::string& dir, int kb) : dir_(dir) {
     mkdir(dir.c_str(), 0777);
-    if (!private_mounts(why_)) return;
-    if (mount("tmpfs", dir.c_str(), "tmpfs", 0, size_option(kb).c_str()) != 0) {
+    if (private_mounts(why_)) {
+        if (mount("tmpfs", dir.c_str(), "tmpfs", 0, size_option(kb).c_str()) == 0) {
+            mounted_ = true;
+            return;
+        }
         why_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
-        return;
     }
-    mounted_ = true;
+    why_ = "a full-disk test needs a tmpfs in a mount namespace of its own: " + why_ +
+           (must_be_had() ? ". The suite runs as root, so this fails: let root unshare a mount namespace and mount"
+                            " a tmpfs (in a container: CAP_SYS_ADMIN, and unshare allowed by its seccomp profile)"
+                          : ". Skipped, as the suite does not run as root; run as root, the test fails here"
+                            " instead");
 }
 
 SmallDisk::~SmallDisk() {

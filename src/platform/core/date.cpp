@@ -2,46 +2,36 @@
 #include "platform/core/date.h"
 
 #include <cctype>
-#include <cstdio>
+#include <chrono>
 
 namespace rt {
 
 namespace {
 
-// Days from 0001-01-01 (day 1) in the proleptic Gregorian calendar.
-int32_t days_from_civil(int y, int m, int d) {
-    y -= m <= 2;
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const int yoe = y - era * 400;
-    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 306 + 1;   // 0001-01-01 -> 1
-}
+namespace chr = std::chrono;
 
-void civil_from_days(int32_t n, int& y, int& m, int& d) {
-    int32_t z = n - 1 + 306;
-    const int era = (z >= 0 ? z : z - 146096) / 146097;
-    const int doe = z - era * 146097;
-    const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp + (mp < 10 ? 3 : -9);
-    y = yoe + era * 400 + (m <= 2);
-}
+// Day 1 is 0001-01-01 of the proleptic Gregorian calendar; day 0 (the day
+// before it) is the blank date and is never a calendar day.
+constexpr chr::sys_days day_zero = chr::sys_days{chr::year{1} / chr::January / 1} - chr::days{1};
 
-int days_in_month(int y, int m) {
-    static const int dm[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && leap_year(y) ? 29 : dm[m - 1];
+chr::year_month_day calendar_of(int32_t days) { return chr::year_month_day{day_zero + chr::days{days}}; }
+
+// Two decimal digits of v (0..99) at out.
+void two_digits(char* out, unsigned v) {
+    out[0] = char('0' + v / 10);
+    out[1] = char('0' + v % 10);
 }
 
 }  // namespace
 
-bool leap_year(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool leap_year(int y) { return chr::year{y}.is_leap(); }
 
 Date Date::from_ymd(int y, int m, int d) {
-    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > days_in_month(y, m)) return Date();
-    return from_days(days_from_civil(y, m, d));
+    // Range first: chrono keeps a month or day in a byte, and 257 would pass as 1.
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) return Date();
+    const chr::year_month_day ymd{chr::year{y}, chr::month{unsigned(m)}, chr::day{unsigned(d)}};
+    if (!ymd.ok()) return Date();
+    return from_days(static_cast<int32_t>((chr::sys_days{ymd} - day_zero).count()));
 }
 
 Date Date::from_days(int32_t days) {
@@ -50,36 +40,29 @@ Date Date::from_days(int32_t days) {
     return r;
 }
 
-int Date::year() const { int y, m, d; civil_from_days(days_, y, m, d); return blank() ? 0 : y; }
-int Date::month() const { int y, m, d; civil_from_days(days_, y, m, d); return blank() ? 0 : m; }
-int Date::day() const { int y, m, d; civil_from_days(days_, y, m, d); return blank() ? 0 : d; }
+int Date::year() const { return blank() ? 0 : int(calendar_of(days_).year()); }
+int Date::month() const { return blank() ? 0 : int(unsigned(calendar_of(days_).month())); }
+int Date::day() const { return blank() ? 0 : int(unsigned(calendar_of(days_).day())); }
 
 std::string Date::mdy() const {
     if (blank()) return "  /  /  ";
-    int y, m, d;
-    civil_from_days(days_, y, m, d);
-    if (y < 0) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", m, d, y % 100);
-        return buf;
-    }
-    const int yy = y % 100;
-    const char s[8] = {char('0' + m / 10), char('0' + m % 10), '/', char('0' + d / 10), char('0' + d % 10), '/',
-                       char('0' + yy / 10), char('0' + yy % 10)};
+    const chr::year_month_day ymd = calendar_of(days_);
+    char s[8] = {0, 0, '/', 0, 0, '/', 0, 0};
+    two_digits(s, unsigned(ymd.month()));
+    two_digits(s + 3, unsigned(ymd.day()));
+    two_digits(s + 6, unsigned(int(ymd.year())) % 100);
     return std::string(s, 8);
 }
 
 std::string Date::dtos() const {
     if (blank()) return "        ";
-    int y, m, d;
-    civil_from_days(days_, y, m, d);
-    if (y < 0 || y > 9999) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
-        return buf;
-    }
-    const char s[8] = {char('0' + y / 1000), char('0' + y / 100 % 10), char('0' + y / 10 % 10), char('0' + y % 10),
-                       char('0' + m / 10),   char('0' + m % 10),       char('0' + d / 10),       char('0' + d % 10)};
+    const chr::year_month_day ymd = calendar_of(days_);
+    const unsigned y = unsigned(int(ymd.year()));   // 1..9999: from_days keeps to them
+    char s[8];
+    two_digits(s, y / 100);
+    two_digits(s + 2, y % 100);
+    two_digits(s + 4, unsigned(ymd.month()));
+    two_digits(s + 6, unsigned(ymd.day()));
     return std::string(s, 8);
 }
 

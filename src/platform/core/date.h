@@ -18,7 +18,7 @@ public:
     int month() const;
     int day() const;
 
-    // "mm/dd/yy"; eight blanks for the blank date ("  /  /  " on screens is done by pictures).
+    // "mm/dd/yy"; "  /  /  " (blanks around the two slashes) for the blank date.
     std::string mdy() const;
     // "YYYYMMDD" as stored in a dBASE D field; eight blanks for the blank date.
     std::string dtos() const;
@@ -40,7 +40,8 @@ private:
 // Blank or impossible texts give the blank date.
 Date ctod(const std::string& text, int pivot = -1);
 
-// Is the year a leap year (proleptic Gregorian)?
+// Is the year a leap year (proleptic Gregorian; the years chrono holds,
+// -32767..32767)?
 bool leap_year(int y);
 
 }  // namespace rt

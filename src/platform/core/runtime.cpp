@@ -16,6 +16,7 @@ void Runtime::install(std::unique_ptr<Backend> b) {
     alternate.reset();
     printer.reset();
     files.reset();
+    directory_hold.reset();
     if (backend_) backend_->shutdown();
     backend_ = std::move(b);
     screen = Screen();

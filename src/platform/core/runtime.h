@@ -53,6 +53,7 @@ struct AlternateFile;    // screen/console.cpp: the copy of console output
 struct AnsiDriver;       // screen/ansi.cpp: the console device's interpreter
 struct PendingFields;    // ui/entry.cpp: entry fields placed, not yet read
 struct PendingPrompts;   // ui/menu.cpp: menu prompts placed, not yet run
+struct DirectoryHold;    // io/leftovers.cpp: this run's lock on the data directory
 namespace serial {
 struct SerialPorts;      // serial/port.cpp: the open ports of the kit
 }
@@ -88,6 +89,7 @@ public:
     ServiceState<PendingFields> fields;
     ServiceState<PendingPrompts> prompts;
     ServiceState<serial::SerialPorts> serial_ports;
+    ServiceState<DirectoryHold> directory_hold;
     // One-text tests that the program adds to the expression language.
     std::map<std::string, std::function<bool(const std::string&)>> defined_tests;
 

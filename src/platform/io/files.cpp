@@ -150,6 +150,12 @@ bool is_regular_file(const std::string& name) {
     return stat(resolve_name(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool not_a_file(const std::string& name) {
+    const std::string path = resolve_name(name);
+    struct stat st;
+    return exists_exact(path) && !(stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode));
+}
+
 namespace {
 
 // The console device is a handle over /dev/null (reads find nothing, seeks
@@ -172,7 +178,7 @@ int open_console() {
 int file_open(const std::string& name, int mode) {
     if (is_console_device(name)) return open_console();
     int flags = mode == FO_WRITE ? O_WRONLY : mode == FO_READWRITE ? O_RDWR : O_RDONLY;
-    int fd = ::open(resolve_name(name).c_str(), flags | O_CLOEXEC);
+    int fd = posix::open_regular(resolve_name(name).c_str(), flags | O_CLOEXEC);
     if (fd < 0) {
         last_error() = errno;
         return -1;
@@ -183,11 +189,13 @@ int file_open(const std::string& name, int mode) {
 
 int file_create(const std::string& name) {
     if (is_console_device(name)) return open_console();
-    int fd = ::open(resolve_name(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A FIFO of that name with nothing reading it fails, never waits.
+    int fd = ::open(resolve_name(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) {
         last_error() = errno;
         return -1;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     last_error() = 0;
     return new_handle(fd);
 }
@@ -479,9 +487,9 @@ namespace {
 
 // Copies one file to `to` in full and on disk; 0 or the errno.
 int copy_one(const std::string& from, const std::string& to) {
-    const int in = ::open(resolve_name(from).c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = posix::open_regular(resolve_name(from).c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return errno;
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (out < 0) {
         const int err = errno;
         ::close(in);
@@ -519,8 +527,10 @@ bool copy_files(const std::vector<FileCopy>& copies) {
     size_t made = 0;
     for (; made < copies.size() && !err; ++made) err = copy_one(copies[made].from, beside[made]);
     size_t named = 0;
-    for (; !err && named < copies.size(); ++named)
+    for (; !err && named < copies.size(); ++named) {
+        posix::before_taking_name();
         if (::rename(beside[named].c_str(), targets[named].c_str()) != 0) err = errno;
+    }
     if (err) {
         for (size_t i = 0; i < named; ++i) ::unlink(targets[i].c_str());
         for (size_t i = named; i < made; ++i) ::unlink(beside[i].c_str());

@@ -20,9 +20,14 @@ std::string resolve_name(const std::string& name);
 bool file_exists(const std::string& name);
 // The name is that of a regular file (not a directory, FIFO or device).
 bool is_regular_file(const std::string& name);
+// The name is there, but not as a regular file: a directory, a FIFO, a
+// device, a link to one of them or a link that leads nowhere.
+bool not_a_file(const std::string& name);
 
 // Handles are small positive numbers; -1 on failure, with file_error() set to the
 // system's error code (errno). Each call sets file_error() to 0 on success.
+// file_open() opens only a regular file (EISDIR for a directory, ENXIO for
+// anything else), and never waits on a FIFO or a device in its place.
 int file_open(const std::string& name, int mode = FO_READ);
 int file_create(const std::string& name);        // create or truncate, opened for writing
 long file_read(int handle, char* buf, long n);   // bytes read, 0 at the end, -1 on error

@@ -1,6 +1,7 @@
 // Whole reads and writes at a file offset, retried on interruption.
 #pragma once
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,34 @@
 namespace rt::posix {
 
 inline std::string error_text() { return std::strerror(errno); }
+
+// Opens an existing file only when it is a regular file, and without
+// blocking: a FIFO or a device in its place never holds the caller in
+// open(). A directory gives EISDIR, anything else that is not a regular
+// file ENXIO; -1 then, with errno set. The descriptor blocks as usual.
+inline int open_regular(const char* path, int flags) {
+    const int fd = ::open(path, flags | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st;
+    int err = 0;
+    if (::fstat(fd, &st) != 0) err = errno;
+    else if (!S_ISREG(st.st_mode)) err = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) err = errno;
+    if (err) {
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
+// The crash tests' view of files written whole: called when the new bytes
+// are on disk beside the file's name and about to take it, so that a test
+// can end the process there. Null in the program.
+inline void (*beside_hook)() = nullptr;
+inline void before_taking_name() {
+    if (beside_hook) beside_hook();
+}
 
 inline bool write_at(int fd, const char* p, size_t n, uint64_t at) {
     while (n > 0) {
@@ -42,11 +71,13 @@ inline bool read_at(int fd, char* p, size_t n, uint64_t at) {
 // replaces stays as it was when the write fails.
 inline int create_file(const std::string& path, const std::string& bytes) {
     const std::string beside = path + ".$$$";
-    int fd = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Never through a link, and never waiting on a FIFO of that name.
+    int fd = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0) return errno;
     int err = write_at(fd, bytes.data(), bytes.size(), 0) ? 0 : (errno ? errno : EIO);
     if (!err && ::fdatasync(fd) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
+    if (!err) before_taking_name();
     if (!err && ::rename(beside.c_str(), path.c_str()) != 0) err = errno;
     if (err) ::unlink(beside.c_str());
     return err;

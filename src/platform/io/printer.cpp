@@ -74,8 +74,19 @@ bool close_stream() {
 // ended. Nothing of the command or of its shell reaches the terminal (lp's
 // request id, a complaint, the shell's "Killed" for a command killed by a
 // signal): it would write over the screen's cells, and "not ready" says it.
+// The command goes to the subshell quoted, and is read there by eval, so
+// that even a command the shell cannot parse is said nothing of but "not
+// ready".
 std::string job_command(const std::string& command) {
-    return "exec >/dev/null 2>&1; ( " + command + "\n) || exit $?; [ $(head -c 1 | wc -c) -eq 0 ]";
+    std::string quoted = "'";
+    for (char c : command) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    quoted += "'";
+    return "exec >/dev/null 2>&1; ( eval " + quoted + " ) || exit $?; [ $(head -c 1 | wc -c) -eq 0 ]";
+}
+
+// A printer named "|" and nothing more (or blanks): no command to run.
+bool no_command(const std::string& dev) {
+    return dev[0] == '|' && dev.find_first_not_of(" \t", 1) == std::string::npos;
 }
 
 bool open_stream() {
@@ -84,13 +95,17 @@ bool open_stream() {
     const std::string dev = device();
     if (dev.empty()) return false;
     p.is_command = dev[0] == '|';
+    if (no_command(dev)) return false;
     if (p.is_command) {
         // A command that dies must give "not ready", not end the program.
         std::signal(SIGPIPE, SIG_IGN);
         p.command = popen(job_command(dev.substr(1)).c_str(), "w");
         p.fd = p.command ? fileno(p.command) : -1;
     } else {
-        p.fd = ::open(resolve_name(dev).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        // A FIFO that nothing reads is a printer that is not ready, never
+        // a wait in open(); once open, the stream blocks as usual.
+        p.fd = ::open(resolve_name(dev).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+        if (p.fd >= 0) ::fcntl(p.fd, F_SETFL, ::fcntl(p.fd, F_GETFL) & ~O_NONBLOCK);
     }
     return p.fd >= 0;
 }
@@ -130,7 +145,7 @@ void send(bool end_job) {
             } else {
                 close_stream();
             }
-            error_retry("Printer not ready");
+            error_retry(no_command(device()) ? "Printer not ready: no command after \"|\"" : "Printer not ready");
         }
     } catch (const ProgramEnd&) {
         p.pending.clear();

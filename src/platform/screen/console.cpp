@@ -34,24 +34,13 @@ void new_line(Screen& s, int& row, int& col) {
     }
 }
 
-// Whether byte c, written at column col, takes the console to a new row.
-bool moves_on(unsigned char c, int col) {
-    switch (c) {
-        case '\r': case '\b': case 7: return false;
-        case '\n': return true;
-        case '\t': return (col / TAB_STOP + 1) * TAB_STOP >= COLS;
-        default: return col >= COLS;
-    }
-}
+}  // namespace
 
-// Console text from the cursor; with one_row, the writing ends where the
-// text would move on to a new row.
-void write_console(const std::string& text, Attr a, bool one_row) {
+void console_write(const std::string& text, Attr a) {
     Screen& s = R().screen;
     int row = s.row(), col = s.col();
     for (char ch : text) {
         const unsigned char c = static_cast<unsigned char>(ch);
-        if (one_row && moves_on(c, col)) break;
         switch (c) {
             case '\r': col = 0; break;
             case '\n': {
@@ -81,10 +70,6 @@ void write_console(const std::string& text, Attr a, bool one_row) {
     s.set_cursor(row, std::min(col, COLS));
 }
 
-}  // namespace
-
-void console_write(const std::string& text, Attr a) { write_console(text, a, false); }
-
 namespace {
 
 void out(const std::string& text) {
@@ -96,15 +81,6 @@ void out(const std::string& text) {
 }  // namespace
 
 void qout(const std::string& text) { out("\r\n" + text); }
-
-void qout_row(const std::string& text) {
-    Alternate& a = alt();
-    if (a.on && a.handle >= 0) file_write(a.handle, "\r\n" + text);
-    if (!R().set.console) return;
-    write_console("\r\n", R().screen.colors().standard, false);
-    write_console(text, R().screen.colors().standard, true);
-}
-
 void qqout(const std::string& text) { out(text); }
 
 void set_alternate(const std::string& name) {

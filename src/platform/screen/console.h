@@ -7,9 +7,6 @@
 namespace rt {
 
 void qout(const std::string& text);     // new line, then text
-// A new line, then as much of text as fits the row it starts on: what would
-// run onto the next row (past the right edge, or after a line feed) is cut.
-void qout_row(const std::string& text);
 void qqout(const std::string& text);    // text at the cursor
 // Copy console output into name + ".TXT" (a name with its own extension keeps
 // it; an existing file replaced); "" closes it.

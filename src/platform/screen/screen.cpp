@@ -39,12 +39,14 @@ void Screen::say(int row, int col, const std::string& text, Attr attr) {
         crow_ = row;
         ccol_ = static_cast<int>(std::min<long>(end, COLS));   // COLS: just past the right edge
     }
+    last_row_ = row;
     ++version_;
 }
 
 void Screen::put(int row, int col, uint8_t ch, Attr attr) {
     if (!on_screen(row, col)) return;
     cells_[row][col] = Cell{ch, attr};
+    last_row_ = row;
     ++version_;
 }
 
@@ -83,6 +85,7 @@ void Screen::box(int top, int left, int bottom, int right, Frame f) {
 void Screen::clear() {
     for (auto& r : cells_) r.fill(Cell{' ', colors_.standard});
     crow_ = ccol_ = 0;
+    last_row_ = -1;
     ++version_;
 }
 

@@ -68,6 +68,9 @@ public:
 
     // Incremented on every change, so a backend knows when to paint.
     uint64_t version() const { return version_; }
+    // The row written last (say, put); -1 after a clear. A terminal shorter
+    // than the screen shows the rows around it.
+    int last_row() const { return last_row_; }
 
 private:
     std::array<std::array<Cell, COLS>, ROWS> cells_;
@@ -75,6 +78,7 @@ private:
     int crow_ = 0, ccol_ = 0;
     bool cursor_on_ = false;
     uint64_t version_ = 0;
+    int last_row_ = -1;
 };
 
 }  // namespace rt

@@ -44,7 +44,7 @@ void MemoFile::create(const std::string& path) {
 }
 
 MemoFile::MemoFile(const std::string& path, bool writable) : path_(path), writable_(writable) {
-    fd_ = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    fd_ = posix::open_regular(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (fd_ < 0) throw TableError("Cannot open the memo file " + path + ": " + posix::error_text(), true);
     struct stat st;
     unsigned char h[4];

@@ -489,9 +489,9 @@ std::unique_ptr<Table> Table::open(const std::string& name) {
     std::unique_ptr<Table> t(new Table());
     Impl& p = *t->p_;
     p.path = resolve_name(with_dbf(name));
-    p.fd = ::open(p.path.c_str(), O_RDWR | O_CLOEXEC);
+    p.fd = posix::open_regular(p.path.c_str(), O_RDWR | O_CLOEXEC);
     if (p.fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-        p.fd = ::open(p.path.c_str(), O_RDONLY | O_CLOEXEC);
+        p.fd = posix::open_regular(p.path.c_str(), O_RDONLY | O_CLOEXEC);
         p.writable = false;
     }
     if (p.fd < 0) throw TableError("Cannot open " + p.path + ": " + posix::error_text(), true);

@@ -1,31 +1,46 @@
 // The ncursesw terminal: the virtual screen painted at the top-left corner,
 // only the cells that changed; keys decoded into key events.
 //
+// A terminal of 24 rows shows rows 0-23 of the 25, or rows 1-24 while the
+// cursor or the latest writing is on row 24. A smaller one than 80 x 24
+// shows a notice instead, and the keys typed meanwhile are dropped.
+//
+// The terminal's characters follow the user's locale (LC_ALL, LC_CTYPE,
+// LANG), which the backend takes for itself around every curses call: the
+// rest of the program keeps the C locale, whose character classes know
+// nothing of code page 437 bytes.
+//
 // Inside, from top to bottom: what a signal handler may touch (the prepared
 // reset bytes, the saved terminal modes, the signal flags) and the handlers;
-// terminfo and colour helpers; TerminalBackend itself (start, present,
-// next_key with the escape-sequence reader, tone and sleep, clock, suspend
-// and resume for the shell, shutdown); last, the two factories.
+// terminfo and colour helpers; the terminal's locale; TerminalBackend itself
+// (start, present, next_key with the escape-sequence reader, tone and sleep,
+// clock, suspend and resume for the shell, shutdown); last, the two
+// factories.
 #include "platform/term/backend.h"
 #include "platform/core/errors.h"
 #include "platform/term/terminal.h"
 #include "platform/term/decode.h"
-#include "platform/screen/cp437.h"
+#include "platform/term/glyphs.h"
+#include "platform/term/term_check.h"
 
 // After the run time's headers: curses defines macros with common names.
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <locale.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <clocale>
+#include <cctype>
 #include <cstdlib>
+#include <cwchar>
+#include <cwctype>
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
@@ -38,6 +53,7 @@ namespace {
 constexpr int ESC_FOLLOW_MS = 25;   // how long the rest of an escape sequence may take
 constexpr int WAIT_SLICE_MS = 100;  // a blocking wait looks at the signal flags this often
 constexpr double POLL_INTERVAL_S = 0.004;   // a poll reads the terminal at most this often
+constexpr int MIN_ROWS = ROWS - 1;          // a terminal of 24 rows shows 24 of the 25
 
 // --- restoring the terminal from a signal handler ------------------------
 // endwin() is not safe in a signal handler: the reset sequences and the
@@ -139,20 +155,99 @@ double coarse_monotonic_seconds() {
 constexpr short CURSES_COLOR[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
+// --- the terminal's locale ------------------------------------------------
+// The character type of the user's locale. One that is not installed is
+// taken as C.UTF-8 when its name says UTF-8 (the terminal surely is), else
+// as C: ASCII and the alternate character set.
+locale_t terminal_locale(const char* name) {
+    locale_t l = newlocale(LC_CTYPE_MASK, name, locale_t(0));
+    if (l) return l;
+    std::string n = name;
+    if (n.empty()) {
+        for (const char* v : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+            const char* e = std::getenv(v);
+            if (e && *e) {
+                n = e;
+                break;
+            }
+        }
+    }
+    for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool utf8 = n.find("utf-8") != std::string::npos || n.find("utf8") != std::string::npos;
+    l = newlocale(LC_CTYPE_MASK, utf8 ? "C.UTF-8" : "C", locale_t(0));
+    return l ? l : newlocale(LC_CTYPE_MASK, "C", locale_t(0));
+}
+
+// A locale freed with its owner, also when the owner's constructor throws.
+struct OwnedLocale {
+    locale_t l;
+    explicit OwnedLocale(locale_t x) : l(x) {}
+    ~OwnedLocale() {
+        if (l) freelocale(l);
+    }
+    OwnedLocale(const OwnedLocale&) = delete;
+    OwnedLocale& operator=(const OwnedLocale&) = delete;
+};
+
+// The terminal's locale in force on this thread while a scope lasts.
+class LocaleScope {
+public:
+    explicit LocaleScope(const OwnedLocale& o) : before_(o.l ? uselocale(o.l) : locale_t(0)) {}
+    ~LocaleScope() {
+        if (before_) uselocale(before_);
+    }
+    LocaleScope(const LocaleScope&) = delete;
+    LocaleScope& operator=(const LocaleScope&) = delete;
+
+private:
+    locale_t before_;
+};
+
+// Whether the locale in force can write a character.
+bool locale_shows(char32_t c) {
+    char buf[MB_LEN_MAX];
+    std::mbstate_t st{};
+    const wchar_t wc = static_cast<wchar_t>(c);
+    return std::iswprint(static_cast<wint_t>(wc)) && std::wcrtomb(buf, wc, &st) != static_cast<size_t>(-1);
+}
+
+// The VT100 letters the terminal's alternate character set has: the first
+// of each pair of its acsc.
+std::string acs_letters() {
+    const std::string acsc = cap("acsc", "");
+    std::string letters;
+    for (size_t i = 0; i < acsc.size(); i += 2) letters += acsc[i];
+    return letters;
+}
+
+// The screen's rows a terminal of h rows shows: how many, and the first.
+struct View {
+    int rows = ROWS, first = 0;
+};
+
+View view_of(const Screen& s, int h) {
+    if (h >= ROWS) return {};
+    const bool low = s.row() == ROWS - 1 || s.last_row() == ROWS - 1;
+    return {h, low ? ROWS - h : 0};
+}
+
 class TerminalBackend;
 TerminalBackend* g_live = nullptr;   // the process's own terminal, for the exit hook
 
 class TerminalBackend : public Backend {
 public:
-    TerminalBackend(FILE* out, FILE* in, const char* term_type, bool own) : own_(own) {
+    TerminalBackend(FILE* out, FILE* in, const char* term_type, bool own, const char* locale_name)
+        : own_(own), locale_(terminal_locale(locale_name)) {
+        const LocaleScope in_locale(locale_);
+        const char* t = term_type ? term_type : std::getenv("TERM");
+        const std::string refused = term::terminal_refusal(t);
+        if (!refused.empty()) throw std::runtime_error(refused);
         fd_ = fileno(out);
         if (own_) g_have_modes = tcgetattr(fd_, &g_saved_modes) == 0;   // before curses changes them
         scr_ = newterm(term_type, out, in);
-        if (!scr_) {
-            const char* t = term_type ? term_type : std::getenv("TERM");
-            throw std::runtime_error(std::string("cannot use the terminal \"") + (t ? t : "") + "\"");
-        }
+        if (!scr_) throw std::runtime_error(std::string("cannot use the terminal \"") + (t ? t : "") + "\"");
         set_term(scr_);
+        make_glyphs();
         if (own_) prepare_emergency_restore(fd_);
         set_escdelay(ESC_FOLLOW_MS);
         raw();
@@ -184,17 +279,21 @@ public:
 
     ~TerminalBackend() override {
         shutdown();
-        if (scr_) delscreen(scr_);
+        if (scr_) {
+            const LocaleScope in_locale(locale_);
+            delscreen(scr_);
+        }
         if (g_live == this) g_live = nullptr;
     }
 
     void present(const Screen& s) override {
         last_ = &s;
         if (down_ || suspended_) return;
+        const LocaleScope in_locale(locale_);
         set_term(scr_);
         int h, w;
         getmaxyx(stdscr, h, w);
-        if (h < ROWS || w < COLS) {
+        if (h < MIN_ROWS || w < COLS) {
             show_too_small(h, w);
             return;
         }
@@ -203,24 +302,28 @@ public:
             shadow_valid_ = false;
             werase(stdscr);
         }
+        // The shadow holds what each row of the terminal shows: when the
+        // view moves by a row, only the cells that differ are drawn again.
+        const View v = view_of(s, h);
         bool changed = false;
-        for (int r = 0; r < ROWS; ++r)
+        for (int r = 0; r < v.rows; ++r)
             for (int c = 0; c < COLS; ++c) {
-                const Cell& cell = s.at(r, c);
+                const Cell& cell = s.at(v.first + r, c);
                 if (shadow_valid_ && shadow_[r][c] == cell) continue;
                 draw(r, c, cell);
                 shadow_[r][c] = cell;
                 changed = true;
             }
         shadow_valid_ = true;
-        if (s.cursor_shown() != cursor_on_ || !cursor_known_) {
-            cursor_on_ = s.cursor_shown();
+        const int cr = s.row() - v.first, cc = std::min(s.col(), COLS - 1);
+        const bool shown = s.cursor_shown() && cr >= 0 && cr < v.rows;
+        if (shown != cursor_on_ || !cursor_known_) {
+            cursor_on_ = shown;
             cursor_known_ = true;
             curs_set(cursor_on_ ? 1 : 0);
             changed = true;
         }
         if (cursor_on_) {
-            const int cr = s.row(), cc = std::min(s.col(), COLS - 1);
             if (cr != cur_row_ || cc != cur_col_) changed = true;
             cur_row_ = cr;
             cur_col_ = cc;
@@ -245,6 +348,7 @@ public:
             last_poll_ = now;
         }
         const double start = monotonic_seconds();
+        const LocaleScope in_locale(locale_);
         set_term(scr_);
         for (;;) {
             take_end_signal();
@@ -275,6 +379,11 @@ public:
             } else {
                 ev = term::decode_char(static_cast<char32_t>(wc));
             }
+            // Nobody can see what a key would act on: it is dropped.
+            if (too_small_ && !grown_enough()) {
+                pending_.reset();
+                continue;
+            }
             if (ev) {
                 k = *ev;
                 return true;
@@ -289,6 +398,7 @@ public:
         if (down_ || suspended_) return;
         const double now = monotonic_seconds();
         if (now < tone_end_) sleep_ms(static_cast<int>((tone_end_ - now) * 1000.0 + 0.5));
+        const LocaleScope in_locale(locale_);
         set_term(scr_);
         beep();
         tone_end_ = monotonic_seconds() + std::clamp(ticks, 0.0, 36.0) / 18.2;
@@ -329,6 +439,7 @@ public:
 
     void suspend() override {
         if (down_ || suspended_) return;
+        const LocaleScope in_locale(locale_);
         set_term(scr_);
         def_prog_mode();
         endwin();
@@ -338,6 +449,7 @@ public:
 
     void resume() override {
         if (down_ || !suspended_) return;
+        const LocaleScope in_locale(locale_);
         set_term(scr_);
         suspended_ = false;
         reset_prog_mode();
@@ -349,6 +461,8 @@ public:
         if (down_) return;
         down_ = true;
         if (own_) g_active = 0;
+        if (!scr_) return;
+        const LocaleScope in_locale(locale_);
         set_term(scr_);
         if (!suspended_) {
             curs_set(1);
@@ -366,12 +480,36 @@ private:
     }
 
     void draw(int r, int c, const Cell& cell) {
-        attr_t a = A_NORMAL;
+        const Shown& g = glyphs_[cell.ch];
+        attr_t a = g.attrs;
         const short pair = pair_of(cell.attr, a);
-        wchar_t wc[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.ch)), 0};
+        wchar_t wc[2] = {g.ch, 0};
         cchar_t cc;
         setcchar(&cc, wc, a, pair, nullptr);
         mvwadd_wch(stdscr, r, c, &cc);
+    }
+
+    // What each code page 437 byte is written as: a character of the
+    // terminal's locale, or an entry of ncursesw's alternate character set
+    // (which terminfo maps to the terminal's own line drawing, or to ASCII
+    // where the terminal has none).
+    void make_glyphs() {
+        const char* cs = nl_langinfo(CODESET);
+        const bool utf8 = cs && std::strcmp(cs, "UTF-8") == 0;
+        const auto table = term::glyph_table(utf8, acs_letters(), locale_shows);
+        for (int b = 0; b < 256; ++b) {
+            const term::Glyph& g = table[b];
+            Shown& out = glyphs_[b];
+            out = Shown{static_cast<wchar_t>(g.ch), A_NORMAL};
+            if (!g.acs) continue;
+            wchar_t wch[CCHARW_MAX + 1] = {};
+            attr_t attrs = A_NORMAL;
+            short pair = 0;
+            if (getcchar(NCURSES_WACS(static_cast<unsigned char>(g.ch)), wch, &attrs, &pair, nullptr) != ERR && wch[0])
+                out = Shown{wch[0], attrs & (A_ALTCHARSET | A_CHARTEXT)};
+            else
+                out = Shown{static_cast<wchar_t>(term::nearest_ascii(static_cast<uint8_t>(b))), A_NORMAL};
+        }
     }
 
     // The colour pair of a DOS attribute (made on first use) and the video
@@ -402,13 +540,24 @@ private:
         too_small_ = true;
         shadow_valid_ = false;
         werase(stdscr);
-        const std::string a = "PLAVIK needs a terminal of at least 80 x 25.";
+        const std::string a = "PLAVIK needs a terminal of at least 80 x 24.";
         const std::string b = "This one is " + std::to_string(w) + " x " + std::to_string(h) + ": please enlarge it.";
         mvwaddnstr(stdscr, 0, 0, a.c_str(), w);
         if (h > 1) mvwaddnstr(stdscr, 1, 0, b.c_str(), w);
         curs_set(0);
         cursor_known_ = false;
         wrefresh(stdscr);
+    }
+
+    // Whether a terminal too small a moment ago is big enough now, though
+    // curses has not told yet (a key typed just after the resize comes
+    // before the resize); if so it is painted at its new size.
+    bool grown_enough() {
+        winsize ws{};
+        if (ioctl(fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_row < MIN_ROWS || ws.ws_col < COLS) return false;
+        resizeterm(ws.ws_row, ws.ws_col);
+        repaint_all();
+        return !too_small_;
     }
 
     void repaint_all() {
@@ -444,9 +593,17 @@ private:
         return term::decode_escape(seq);
     }
 
+    // A byte's glyph: the character and the video attributes it brings (the alternate set).
+    struct Shown {
+        wchar_t ch = ' ';
+        attr_t attrs = A_NORMAL;
+    };
+
     SCREEN* scr_ = nullptr;
     int fd_ = -1;
     bool own_;
+    OwnedLocale locale_;
+    std::array<Shown, 256> glyphs_{};
     bool down_ = false, suspended_ = false, too_small_ = false;
     bool colors16_ = false;
     bool pairs_full_ = false;
@@ -462,33 +619,23 @@ private:
     double tone_end_ = 0;               // when the last tone is over
 };
 
-// The screen is shown in Unicode: a locale that is not UTF-8 gets UTF-8
-// character handling, as every terminal of today understands it.
-void use_utf8_locale() {
-    std::setlocale(LC_ALL, "");
-    const char* cs = nl_langinfo(CODESET);
-    if (!cs || std::strcmp(cs, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-}
-
 }  // namespace
 
 std::unique_ptr<Backend> make_terminal_backend() {
-    use_utf8_locale();
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fputs("plavik: needs a terminal (standard input and output)\n", stderr);
         std::exit(1);
     }
     try {
-        return std::make_unique<TerminalBackend>(stdout, stdin, nullptr, true);
+        return std::make_unique<TerminalBackend>(stdout, stdin, nullptr, true, "");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "plavik: %s\n", e.what());
         std::exit(1);
     }
 }
 
-std::unique_ptr<Backend> make_terminal_backend_on(FILE* out, FILE* in, const char* term_type) {
-    use_utf8_locale();
-    return std::make_unique<TerminalBackend>(out, in, term_type, false);
+std::unique_ptr<Backend> make_terminal_backend_on(FILE* out, FILE* in, const char* term_type, const char* locale) {
+    return std::make_unique<TerminalBackend>(out, in, term_type, false, locale);
 }
 
 }  // namespace rt

@@ -100,6 +100,7 @@ struct Field {
     std::string buf;
     int pos = 0, off = 0;
     bool changed = false, clear_on_type = false, type_out = false;
+    bool replace_rest = false;   // the next character typed blanks the field from the cursor on
 
     explicit Field(const Get& get) : g(get) {
         const Picture p = parse_picture(g.picture);
@@ -267,6 +268,11 @@ struct Field {
                 if (editable(int(i))) buf[i] = ' ';
         }
         clear_on_type = false;
+        if (replace_rest) {
+            for (int k = pos; k < int(buf.size()); ++k)
+                if (editable(k)) buf[size_t(k)] = ' ';
+            replace_rest = false;
+        }
         const bool insert = R().set.insert && (kind == Kind::Text || kind == Kind::Number);
         if (insert) {   // the rest moves right; a character at the end of a full field falls off
             for (int k = run_end(pos); k > pos; --k) buf[size_t(k)] = buf[size_t(k - 1)];
@@ -434,6 +440,7 @@ Leave edit(Field& f, ScoreMessage& msg, InsIndicator& ins) {
     f.changed = false;
     f.type_out = false;
     f.clear_on_type = f.kind == Kind::Number;
+    f.replace_rest = g.replace;
 
     auto try_leave = [&](Move m, int key) -> std::optional<Leave> {
         if (!f.store(msg)) return std::nullopt;
@@ -496,9 +503,9 @@ Leave edit(Field& f, ScoreMessage& msg, InsIndicator& ins) {
             case K::END: f.type_out = false; f.end_key(); break;
             case CTRL_LEFT: f.type_out = false; f.word_left(); break;
             case CTRL_RIGHT: f.word_right(); break;
-            case K::BS: f.backspace(); break;
-            case K::DEL: f.type_out = false; f.remove_at(f.pos); break;
-            case K::CTRL_Y: f.type_out = false; f.clear_to_end(); break;
+            case K::BS: f.replace_rest = false; f.backspace(); break;
+            case K::DEL: f.replace_rest = false; f.type_out = false; f.remove_at(f.pos); break;
+            case K::CTRL_Y: f.replace_rest = false; f.type_out = false; f.clear_to_end(); break;
             case K::INS: R().set.insert = !R().set.insert; break;
             default: break;
         }

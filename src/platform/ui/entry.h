@@ -16,12 +16,18 @@ struct Get {
     double lo = 0, hi = 0;
     std::function<bool()> check;        // refused: the cursor stays in the field
     std::string only;                   // when set, the only characters a text field takes
+    bool replace = false;               // the first character typed blanks the rest of the field
 
     Get& range(double l, double h) { has_range = true; lo = l; hi = h; return *this; }
     Get& valid(std::function<bool()> f) { check = std::move(f); return *this; }
     // The characters the field takes, as the picture makes them ("FC " after
     // "!"); any other key is refused with the beep, as a Y/N field refuses it.
     Get& accepts(std::string chars) { only = std::move(chars); return *this; }
+    // The first character typed replaces what the field held from the
+    // cursor on, so that a shorter value keeps nothing of the old one; the
+    // cursor keys move over the old value first, and what the user has typed
+    // or deleted is typed over as in any field.
+    Get& replaces() { replace = true; return *this; }
 };
 // Places an entry field on a variable; it is shown at once in the enhanced
 // colour. Pictures: "@!", "!", "!!!", "9", "99", "9999", "Y", "@S60@!",

@@ -92,6 +92,43 @@ TEST_F(FilesTest, OnlyRegularFilesAreRegularFiles) {
     EXPECT_FALSE(rt::is_regular_file("none.txt"));
 }
 
+// Only a regular file is opened, and nothing in its place holds the caller
+// in open(): a FIFO with no writer, one with no reader, a directory, links.
+TEST_F(FilesTest, OpenTakesOnlyRegularFilesAndNeverWaits) {
+    put("plain.sub", "x");
+    ASSERT_EQ(mkfifo("pipe.sub", 0644), 0);
+    ASSERT_EQ(mkdir("dir.sub", 0755), 0);
+    ASSERT_EQ(symlink("plain.sub", "link.sub"), 0);
+    ASSERT_EQ(symlink("none.sub", "dangling.sub"), 0);
+    ASSERT_EQ(symlink("dir.sub", "dirlink.sub"), 0);
+    struct Case { const char* name; int mode; int error; bool not_a_file; };
+    const Case cases[] = {
+        {"PLAIN.SUB", rt::FO_READ, 0, false},          {"link.sub", rt::FO_READWRITE, 0, false},
+        {"pipe.sub", rt::FO_READ, ENXIO, true},        {"pipe.sub", rt::FO_WRITE, ENXIO, true},
+        {"pipe.sub", rt::FO_READWRITE, ENXIO, true},   {"dir.sub", rt::FO_READ, EISDIR, true},
+        {"dirlink.sub", rt::FO_READ, EISDIR, true},    {"dangling.sub", rt::FO_READ, ENOENT, true},
+        {"none.sub", rt::FO_READ, ENOENT, false},
+    };
+    alarm(10);   // a wait in open() ends the test program instead of hanging it
+    for (const Case& c : cases) {
+        const int h = rt::file_open(c.name, c.mode);
+        EXPECT_EQ(rt::file_error(), c.error) << c.name;
+        EXPECT_EQ(h > 0, c.error == 0) << c.name;
+        if (h > 0) {
+            char b = 0;
+            EXPECT_EQ(rt::file_read(h, &b, 1), 1) << c.name;
+            rt::file_close(h);
+        }
+        EXPECT_EQ(rt::not_a_file(c.name), c.not_a_file) << c.name;
+        std::string whole;
+        EXPECT_EQ(rt::file_read_whole(c.name, whole, 100), c.error == 0) << c.name;
+    }
+    const int h = rt::file_create("pipe.sub");   // nothing reads the FIFO
+    EXPECT_EQ(h, -1);
+    EXPECT_EQ(rt::file_error(), ENXIO);
+    alarm(0);
+}
+
 TEST_F(FilesTest, CreateReplacesTheFileOfAnyCaseInsteadOfAddingOne) {
     put("plavik.sub", "old contents");
     int h = rt::file_create("PLAVIK.SUB");
@@ -299,7 +336,7 @@ TEST_F(FilesTest, ACopyThatFindsTheDiskFullLeavesNothingBehind) {
     put("small.dat", "s");
     const std::string where = dir_ + "/disk";
     plavik::test::SmallDisk disk(where, 64);
-    if (!disk.available()) GTEST_SKIP() << disk.why_not();
+    NEED_SMALL_DISK(disk);
     EXPECT_FALSE(rt::copy_files({{"small.dat", "disk/small.dat"}, {"big.dat", "disk/big.dat"}}));
     EXPECT_EQ(rt::file_error(), ENOSPC);
     EXPECT_TRUE(std::filesystem::is_empty(where));

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
+#include <thread>
 
 #include "platform/core/text.h"
 #include "platform/core/errors.h"
@@ -227,6 +229,38 @@ TEST_F(Printer, TheCommandNeverWritesOnTheTerminal) {
     }
 }
 
+TEST_F(Printer, ACommandTheShellCannotReadIsNotReadyAndSaysNothing) {
+    // "|" with nothing after it, or a command that is not sh: row 0 says
+    // it, nothing reaches the terminal; quotes in a good command still work.
+    struct Case { std::string command, row0; };
+    const std::vector<Case> cases = {
+        {"|", "Printer not ready: no command after \"|\" Retry? (Y/N)"},
+        {"|   ", "Printer not ready: no command after \"|\" Retry? (Y/N)"},
+        {"|(", "Printer not ready Retry? (Y/N)"},
+        {"|cat > '" + dir() + "/a b' ) ;", "Printer not ready Retry? (Y/N)"},
+        {"|fi", "Printer not ready Retry? (Y/N)"},
+        {"|echo \"it's\" > '" + dir() + "/quoted'; cat > /dev/null # a comment", ""},
+    };
+    for (const Case& c : cases) {
+        use(c.command);
+        if (!c.row0.empty()) keys().type("N");
+        const std::string said = terminal_output([&] {
+            try {
+                rt::print_at(1, 0, "a job");
+                rt::print_flush();
+            } catch (const rt::ProgramEnd&) {
+                EXPECT_NE(c.row0, "") << c.command;
+            }
+            rt::printer_close();
+        });
+        EXPECT_EQ(said, "") << c.command;
+        EXPECT_EQ(rt::rtrim(row(0)), c.row0) << c.command;
+        EXPECT_EQ(keys().keys_left(), 0u) << c.command;
+        rt::R().screen.clear();
+    }
+    EXPECT_EQ(read_file("quoted"), "it's\n");
+}
+
 TEST_F(Printer, CommandThatReadsEverythingPrints) {
     use("|wc -c > '" + dir() + "/count'");
     const std::string big(300000, 'x');
@@ -249,6 +283,37 @@ TEST_F(Printer, DirectoryIsNotReady) {
     keys().type("N");
     EXPECT_THROW(rt::print_at(0, 0, "x"), rt::ProgramEnd);
     EXPECT_EQ(rt::rtrim(row(0)), "Printer not ready Retry? (Y/N)");
+}
+
+TEST_F(Printer, AFifoNothingReadsIsNotReadyAndOneReadPrints) {
+    const std::string fifo = dir() + "/printer.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    use(fifo);
+    keys().type("N");
+    alarm(10);   // a wait in open() ends the test program instead of hanging it
+    EXPECT_THROW(rt::print_at(0, 0, "x"), rt::ProgramEnd);
+    alarm(0);
+    EXPECT_EQ(rt::rtrim(row(0)), "Printer not ready Retry? (Y/N)");
+    rt::printer_close();
+    // With a reader the bytes go through, every one of them, more than
+    // the FIFO holds at once.
+    const int in = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(in, 0);
+    ::fcntl(in, F_SETFL, 0);
+    const int held = ::open(fifo.c_str(), O_WRONLY);   // no end of file before the printer's bytes
+    ASSERT_GE(held, 0);
+    std::string got;
+    std::thread reader([&] {
+        char buf[4096];
+        for (ssize_t n; (n = ::read(in, buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
+    });
+    const std::string big(200000, 'y');
+    rt::print_out(big);
+    rt::printer_close();
+    ::close(held);
+    reader.join();
+    ::close(in);
+    EXPECT_EQ(got, big);
 }
 
 TEST_F(Printer, NotReadyAsksRetryAndNEndsTheProgram) {

@@ -147,6 +147,25 @@ TEST(Screen, VersionCountsChanges) {
     EXPECT_GT(s.version(), v);
 }
 
+// The row written last, which a terminal of 24 rows follows: writing sets
+// it, moving the cursor, scrolling and blanking do not, a clear forgets it.
+TEST(Screen, LastRowIsTheRowWrittenLast) {
+    Screen s;
+    EXPECT_EQ(s.last_row(), -1);
+    s.say(24, 0, "status");
+    EXPECT_EQ(s.last_row(), 24);
+    s.set_cursor(3, 0);
+    s.scroll(0, 0, 24, 79, 1);
+    s.clear_region(0, 0, 24, 79);
+    EXPECT_EQ(s.last_row(), 24);
+    s.put(7, 1, 'x', 0x07);
+    EXPECT_EQ(s.last_row(), 7);
+    s.box(2, 2, 20, 40, rt::Frame::Single);
+    EXPECT_EQ(s.last_row(), 20) << "the bottom corner is written last";
+    s.clear();
+    EXPECT_EQ(s.last_row(), -1);
+}
+
 TEST(Colors, PairsAndStrings) {
     struct Case {
         const char* pair;

@@ -4,6 +4,8 @@
 
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,10 +22,10 @@ namespace {
 
 class Terminal : public ::testing::Test {
 protected:
+    // The terminal's size when the backend starts.
+    virtual winsize initial_size() const { return winsize{25, 80, 0, 0}; }
     void SetUp() override {
-        winsize ws{};
-        ws.ws_row = 25;
-        ws.ws_col = 80;
+        winsize ws = initial_size();
         ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
         unsetenv("LINES");
         unsetenv("COLUMNS");
@@ -115,6 +117,36 @@ TEST_F(Terminal, DecodesTheKeysATerminalSends) {
     rt::KeyEvent k;
     EXPECT_FALSE(b_->next_key(k, 0)) << "a poll with nothing typed";
     EXPECT_FALSE(b_->next_key(k, 30)) << "a timed wait with nothing typed";
+}
+
+// A terminal smaller than 80 x 24: the notice, and keys typed while it is
+// up are dropped; once resized to 80 x 24 the screen is back and keys act.
+class SmallTerminal : public Terminal {
+protected:
+    winsize initial_size() const override { return winsize{24, 79, 0, 0}; }
+};
+
+TEST_F(SmallTerminal, ShowsTheNoticeDropsKeysAndComesBackWhenResized) {
+    rt::Screen s;
+    s.say(5, 20, "MAIN MENU");
+    b_->present(s);
+    const std::string notice = drain();
+    EXPECT_NE(notice.find("PLAVIK needs a terminal of at least 80 x 24."), std::string::npos) << notice;
+    EXPECT_NE(notice.find("This one is 79 x 24: please enlarge it."), std::string::npos) << notice;
+    EXPECT_EQ(notice.find("MAIN MENU"), std::string::npos);
+
+    send("nq\r\033[B");
+    rt::KeyEvent k;
+    EXPECT_FALSE(b_->next_key(k, 300)) << "a key while the notice is up: code " << k.code;
+    EXPECT_FALSE(b_->next_key(k, 0));
+
+    winsize ws{24, 80, 0, 0};
+    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &ws), 0);
+    raise(SIGWINCH);
+    send("x");   // typed at once: before curses has taken the resize
+    ASSERT_TRUE(b_->next_key(k, 2000)) << "keys act again";
+    EXPECT_EQ(k.code, 'x');
+    EXPECT_NE(drain().find("MAIN MENU"), std::string::npos) << "the screen painted again after the resize";
 }
 
 }  // namespace

@@ -72,6 +72,35 @@ TEST_F(Entry, TextFields) {
     }
 }
 
+// A field that replaces: the first character typed blanks the rest of it
+// from the cursor on; from then on it is typed over as any field.
+TEST_F(Entry, ReplacingFields) {
+    struct Case { const char* name; std::vector<std::string> keys; std::string want; };
+    const std::vector<Case> cases = {
+        {"a shorter value leaves nothing of the old", {"12/31/89", "<Enter>"}, "12/31/89  "},
+        {"from the cursor on", {"<Right>", "<Right>", "<Right>", "<Right>", "1", "<Enter>"}, "12/31/1   "},
+        {"what was typed is typed over", {"1231", "<Home>", "0", "<Enter>"}, "02/31/    "},
+        {"Enter alone keeps it", {"<Enter>"}, "12/31/2026"},
+        {"a refused key blanks nothing", {"x", "<Enter>"}, "12/31/2026"},
+        {"after Backspace it is typed over", {"<Right>", "<Backspace>", "5", "<Enter>"}, "5 /31/2026"},
+        {"Esc puts the old value back", {"0101", "<Esc>"}, "12/31/2026"},
+    };
+    rt::R().set.confirm = true;
+    for (const Case& c : cases) {
+        std::string v = "12/31/2026";
+        rt::get(12, 40, v, "99/99/9999").replaces();
+        read_with(c.keys);
+        EXPECT_EQ(v, c.want) << c.name;
+        EXPECT_EQ(at(12, 40, 10), c.want) << c.name;
+        EXPECT_EQ(keys().keys_left(), 0u) << c.name;
+    }
+    // Without it the same keys type over the old value.
+    std::string v = "12/31/2026";
+    rt::get(12, 40, v, "99/99/9999");
+    read_with({"12/31/89", "<Enter>"});
+    EXPECT_EQ(v, "12/31/8926");
+}
+
 TEST_F(Entry, TypingPastAFullFieldWithConfirmBeeps) {
     rt::R().set.confirm = true;
     std::string v = "ab";

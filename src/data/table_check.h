@@ -1,0 +1,25 @@
+// Whether what is on disk under a table's names is the table the program
+// expects: regular files, and the fields of its field list.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace plavik {
+
+// The fields of a field list (names in slots of 10, types, widths), as
+// NEW_APPEND makes them.
+std::vector<rt::FieldDef> field_list(const std::string& names, const std::string& types, const std::string& widths);
+
+// Why an open table is not one of the field list ("" when it is): each of
+// its fields, by name, with that type and width, and no field besides.
+// The order of the fields does not matter: every access goes by name.
+std::string wrong_fields(const rt::Table& t, const std::vector<rt::FieldDef>& expected);
+
+// The first of the names that is there but not as a regular file (a
+// directory, a FIFO, a device, a link to one or a link leading nowhere),
+// as "NAME is not a file"; "" when there is none.
+std::string names_not_files(const std::vector<std::string>& names);
+
+}  // namespace plavik
