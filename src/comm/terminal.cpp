@@ -69,6 +69,9 @@ void receive_pass() {
     }
     if (start != ZmodemStart::None) ZMODEM(start);
     else if (form_feed) rt::R().screen.clear();
+    // Nothing came: the rest before the next key poll waits on the line,
+    // so that bytes arriving meanwhile are drawn at once.
+    if (m.M_TEMP.empty() && RXWAIT(port, 1) > 0) rt::peeked_after_work();
 }
 
 // Acts on a key by the first row of the key table it matches; false when
