@@ -24,7 +24,19 @@ Screen::Screen() {
     for (auto& r : cells_) r.fill(Cell{' ', colors_.standard});
 }
 
-void Screen::set_color(const std::string& text) { colors_ = parse_colors(text); }
+void Screen::set_color(const std::string& text) {
+    for (const ParsedColors& p : parsed_)
+        if (p.used && p.text == text) {
+            colors_ = p.colors;
+            return;
+        }
+    colors_ = parse_colors(text);
+    ParsedColors& p = parsed_[parsed_next_];
+    parsed_next_ = (parsed_next_ + 1) % parsed_.size();
+    p.text = text;
+    p.colors = colors_;
+    p.used = true;
+}
 
 void Screen::say(int row, int col, const std::string& text) { say(row, col, text, colors_.standard); }
 

@@ -75,6 +75,15 @@ public:
 private:
     std::array<std::array<Cell, COLS>, ROWS> cells_;
     Colors colors_;
+    // The last colour texts parsed, by their text: a message line switches
+    // between two on every job of a run.
+    struct ParsedColors {
+        std::string text;
+        Colors colors;
+        bool used = false;
+    };
+    std::array<ParsedColors, 2> parsed_;
+    size_t parsed_next_ = 0;
     int crow_ = 0, ccol_ = 0;
     bool cursor_on_ = false;
     uint64_t version_ = 0;
