@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests, the benchmarks and
 # tools/ need, when missing: tools/deps.sh [GROUP...]. Without a group it
-# installs "build", "test" and "package"; "bench" (minicom, strace) is installed by
+# installs "build", "test" and "package"; "bench" (minicom) is installed by
 # bench/run; "fuzz" (afl++, large) is installed
 # by tools/fuzz when it runs. One package a line, so that additions merge.
 # tools/check_deps (a test of the suite) fails when the tree starts a program
@@ -35,17 +35,24 @@ TEST=(
   libvterm-dev
   inetutils-telnet
   locales
+  strace
 )
 # Peers only the benchmarks start (bench/run installs them).
 BENCH=(
   minicom
-  strace
 )
-# The manual page, the installation and the Debian package.
+# The manual page, the installation and the Debian package: the package is
+# built by dpkg-buildpackage (dpkg-dev, which also wants build-essential)
+# over debhelper and checked by lintian; the package tests copy the tree's
+# files as git lists them.
 PACKAGE=(
   man-db
   groff-base
   dpkg-dev
+  build-essential
+  debhelper
+  lintian
+  git
   file
 )
 # The afl++ fuzzers of tools/fuzz.

@@ -46,7 +46,7 @@ void draw(int bar) {
     erase();
     attrset(COLOR_PAIR(1));
     mvaddstr(0, 0, "PLAVIK  -  Job Opportunity Registry Database                  Version 0.1");
-    mvaddstr(1, 0, "Copyright (c) Imaginary Software Works, 123 Example Street, Anytown, USA");
+    mvaddstr(1, 0, "Copyright (c) 2026 The PLAVIK developers.  Free software under the MIT licence.");
     box(3, 18, 15, 50);
     mvaddstr(3, 27, "\u2563 MAIN MENU \u2560");
     for (int i = 0; i < 8; ++i) {

@@ -31,7 +31,7 @@ void open_help_table() {
         with_retry([] { NEW_APPEND(HELP_NAMES, HELP_TYPES, HELP_WIDTHS, "plvhlp.dbf"); });
     const int prev = a.selected();
     a.select(HELP_AREA);
-    with_retry([&] { a.use("PLVHLP.DBF", "PLVHLP"); });
+    with_retry([&] { a.use("PLVHLP.DBF", "PLVHLP", HELP_HOLD); });
     a.select(prev);
 }
 
@@ -90,6 +90,7 @@ void HELP() {
     const long topic = g.M_HELP < 1 ? 1 : g.M_HELP;
     with_retry([&] {
         while (t.reccount() < topic) t.append_blank();
+        t.flush();   // shared again with other PLAVIKs once written
     });
     t.go(topic);
 
@@ -106,7 +107,7 @@ void HELP() {
         if (rt::lastkey() == rt::K::ESC) return;
         try {
             t.set("TEXT", rt::Value(edited));
-            t.flush();
+            t.sync();
             return;
         } catch (const rt::TableError& e) {
             // A text the table cannot take (a full disk) stays in the

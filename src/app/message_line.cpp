@@ -12,7 +12,7 @@ namespace plavik {
 void COPYRIGHT() {
     rt::Screen& s = rt::R().screen;
     s.say(0, 0, "PLAVIK  -  Job Opportunity Registry Database                  Version 0.1");
-    s.say(1, 0, "Copyright (c) Imaginary Software Works, 123 Example Street, Anytown, USA");
+    s.say(1, 0, "Copyright (c) 2026 The PLAVIK developers.  Free software under the MIT licence.");
 }
 
 bool LINE23(const std::string& text, const std::string& color) {

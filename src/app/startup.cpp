@@ -26,7 +26,7 @@ namespace plavik {
 namespace {
 
 // The introduction shown under the banner; every "@" becomes the registry
-// file's name.
+// file's name (so the address for reports is written out without one).
 const char* const INTRO_1 =
     "PLAVIK loads the federal job opportunity registry from its ASCII text file "
     "into a database, and lets you produce subsets of the jobs by criteria of "
@@ -36,8 +36,8 @@ const char* const INTRO_1 =
     "Enter, for example:  PLAVIK @";
 const char* const INTRO_2 =
     "This is a test copy.  Please report any problems, and send your "
-    "suggestions, to Imaginary Software Works, 123 Example Street, Anytown, "
-    "USA 00000, telephone (555) 555-0199.";
+    "suggestions, to the PLAVIK developers: write to plavik at plavik.org.  "
+    "PLAVIK is free software under the MIT licence.";
 
 std::string intro_text() {
     const Globals& g = G();
@@ -90,13 +90,13 @@ const TableKind SETTINGS_KIND{SETTINGS_FILE, "", SETTINGS_ALIAS, SETTINGS_NAMES,
 // reason (the area then stays empty). Damage is also a name that is not a
 // regular file, and a table whose fields are not those of its kind: no
 // retry can mend them. A failure to open asks to retry.
-std::string open_unless_damaged(const TableKind& kind) {
+std::string open_unless_damaged(const TableKind& kind, rt::Table::Hold hold = rt::Table::Hold::Exclusive) {
     std::string damage = names_not_files({kind.file, kind.memo});
     if (!damage.empty()) return damage;
     rt::WorkAreas& a = rt::R().areas;
     with_retry([&] {
         try {
-            a.use(kind.file, kind.alias);
+            a.use(kind.file, kind.alias, hold);
         } catch (const rt::TableError& e) {
             if (e.open_failure()) throw;
             damage = e.what();
@@ -230,7 +230,7 @@ void PLAVIK(const std::vector<std::string>& args) {
     if (rt::file_exists("plvhlp.dbf")) {
         r.areas.select(HELP_AREA);
         g.help_damage = names_not_files({HELP_KIND.file, HELP_KIND.memo});
-        if (g.help_damage.empty() && !open_unless_damaged(HELP_KIND).empty()) g.help_damage = "PLVHLP.DBF is damaged";
+        if (g.help_damage.empty() && !open_unless_damaged(HELP_KIND, HELP_HOLD).empty()) g.help_damage = "PLVHLP.DBF is damaged";
         r.areas.select(JOBS_AREA);
     }
 
@@ -245,7 +245,7 @@ void PLAVIK(const std::vector<std::string>& args) {
 
     if (!rt::file_exists(SETTINGS_FILE)) with_retry([] { create_settings(); });
     r.areas.select(SETTINGS_AREA);
-    std::string settings_damage = open_unless_damaged(SETTINGS_KIND);
+    std::string settings_damage = open_unless_damaged(SETTINGS_KIND, SETTINGS_HOLD);
     if (settings_damage.empty() && r.areas.current()->repairs().any() && r.areas.current()->reccount() == 0) {
         r.areas.close();   // its one record lost to the damage
         settings_damage = "no record";

@@ -33,7 +33,7 @@ void mark_selection(bool on) {
     recount_marked(jobs);
     restore_filter(jobs);
     jobs.go(here);
-    jobs.flush();
+    jobs.sync();   // the marks on the disk before the screen says so
     show_marked(jobs);
     DUMMY();
 }

@@ -120,7 +120,9 @@ void VIEW() {
             case PREVIOUS: previous_job(jobs); break;
             case GOTO: goto_job(jobs); break;
             case MARK_ONE: toggle_mark(jobs); continue;
-            case QUIT: return;
+            case QUIT:
+                jobs.sync();   // the single marks on the disk once the browser is left
+                return;
             default: continue;   // Esc: the menu again
         }
         VIEW_ONE();

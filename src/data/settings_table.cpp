@@ -16,7 +16,7 @@ rt::Table& open_settings_table() {
     a.select(SETTINGS_AREA);
     if (!a.current()) {
         if (!rt::file_exists(SETTINGS_FILE)) with_retry([] { create_settings(); });
-        with_retry([&a] { a.use(SETTINGS_FILE, SETTINGS_ALIAS); });
+        with_retry([&a] { a.use(SETTINGS_FILE, SETTINGS_ALIAS, SETTINGS_HOLD); });
     }
     return *a.current();
 }
@@ -28,8 +28,12 @@ rt::Value setting(const char* field) {
 
 void store_setting(const char* field, const rt::Value& v) {
     rt::Table& t = settings_table();
-    t.set(field, v);
-    t.flush();
+    // Held by another PLAVIK too, the table cannot be written: the error
+    // line asks to retry.
+    with_retry([&] {
+        t.set(field, v);
+        t.sync();
+    });
 }
 
 }  // namespace plavik

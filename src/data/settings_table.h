@@ -10,6 +10,9 @@ namespace plavik {
 
 constexpr const char* SETTINGS_FILE = "PLAVIK.INI";
 constexpr const char* SETTINGS_ALIAS = "SETTINGS";
+// Many PLAVIKs may read the settings; one that saves a setting holds the
+// table alone while it writes.
+constexpr rt::Table::Hold SETTINGS_HOLD = rt::Table::Hold::SharedUntilWritten;
 
 // True when the settings table is open in its work area.
 bool settings_open();
@@ -25,7 +28,8 @@ inline double setting_number(const char* field) { return setting(field).number()
 inline std::string setting_text(const char* field) { return setting(field).text(); }
 inline bool setting_logical(const char* field) { return setting(field).logical(); }
 
-// A field of the settings record set and written out at once.
+// A field of the settings record set and written out at once, on the disk
+// before this returns.
 void store_setting(const char* field, const rt::Value& v);
 
 }  // namespace plavik

@@ -109,7 +109,7 @@ void create_settings() {
     // Info-ZIP's unzip, told to overwrite without asking (its question
     // would wait on a pipe).
     t->set("UNZIP", rt::Value("unzip -o"));
-        t->flush();
+        t->sync();   // the record on the disk before the table takes its name
         t.reset();
         if (!rt::file_replace(making, target))
             throw rt::TableError("Cannot create " + target + ": " + std::strerror(rt::file_error()), true);

@@ -13,6 +13,9 @@ namespace plavik {
 constexpr int JOBS_AREA = 1;       // PLAVIK.DBF, alias PLAVIK, current by default
 constexpr int HELP_AREA = 2;       // PLVHLP.DBF, alias PLVHLP
 constexpr int SETTINGS_AREA = 3;   // PLAVIK.INI, alias SETTINGS
+// The help texts are read by every PLAVIK on the data directory and written
+// now and then by one: held shared, alone only while written.
+constexpr rt::Table::Hold HELP_HOLD = rt::Table::Hold::SharedUntilWritten;
 
 // The field lists of the three tables (names in slots of 10, types, widths).
 extern const char* const JOBS_NAMES;

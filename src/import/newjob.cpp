@@ -127,6 +127,7 @@ void load(RegistryFile& file, const std::string& header, const rt::Date& issue) 
         throw;
     }
 
+    t.sync();   // the new jobs on the disk before anything is told of them
     g.M_MAXREC = t.reccount();
     g.M_MARKED = 0;
     file.close();

@@ -39,7 +39,7 @@ long apply_criterion_quiet() {
         if (order >= 0) t.set(order, rt::Value(n <= ORDER_MAX ? n : 0L));
     }
     t.go_top();
-    t.flush();
+    t.sync();   // the new order on the disk before the count is told
     g.M_SELECTED = n;
     return n;
 }

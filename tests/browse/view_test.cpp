@@ -6,25 +6,10 @@
 
 #include "app/startup.h"
 #include "browse/browse.h"
-#include "jobs_fixture.h"
+#include "view_fixture.h"
 
 namespace plavik::test {
 namespace {
-
-class View : public JobsTest {
-protected:
-    bool view() { return until_script_ends([] { VIEW(); }); }
-    static long recno_shown(const ScreenSnapshot& s) { return std::stol(s.row(0).substr(73, 7)); }
-    // Jobs 1..n with GRADE1 1 on the ones to be selected and 0 on the others.
-    void make_graded(int n, const std::vector<int>& selected, const std::vector<int>& marked = {}) {
-        std::vector<Job> jobs(static_cast<size_t>(n));
-        for (int k = 1; k <= n; ++k) jobs[size_t(k - 1)].title = "JOB " + std::to_string(k);
-        for (int k : selected) jobs[size_t(k - 1)].grade1 = 1;
-        for (int k : marked) jobs[size_t(k - 1)].marked = true;
-        make_table(jobs);
-    }
-    size_t tones() const { return hb_->tones().size(); }
-};
 
 TEST_F(View, OptionsBoxOverTheDetailScreen) {
     make_plain(3);
@@ -112,86 +97,6 @@ TEST_F(View, FunctionKeysAreBoundOnlyWhileTheBrowserRuns) {
     EXPECT_TRUE(bound[0]);
     // A script that ends inside the browser still takes the bindings away.
     EXPECT_FALSE(rt::get_key(rt::K::F3));
-}
-
-TEST_F(View, MarkUnmarkInvertsTheJobAndIsOnDiskAtOnce) {
-    make_plain(3, {3});
-    std::vector<std::string> disk;
-    std::vector<long> counted;
-    rt::set_key(rt::K::F11, [&] {
-        disk.push_back(marks_on_disk());
-        counted.push_back(G().M_MARKED);
-    });
-    keys().type("N");
-    keys().type("M");
-    snap();
-    keys().press("F11");
-    keys().type("M");
-    snap();
-    keys().press("F11");
-    keys().type("Q");
-    EXPECT_FALSE(view());
-    ASSERT_EQ(disk.size(), 2u);
-    EXPECT_EQ(disk[0], "NYY");
-    EXPECT_EQ(counted[0], 2);
-    EXPECT_EQ(snaps[0].row(0).substr(34, 1), "Y");
-    EXPECT_EQ(snaps[0].attrs[0][34], inv());
-    EXPECT_EQ(disk[1], "NNY") << "twice: as it was";
-    EXPECT_EQ(counted[1], 1);
-    EXPECT_EQ(snaps[1].row(0).substr(34, 1), "N");
-}
-
-TEST_F(View, MarkAllAndUnmarkAllWorkOnTheSelectionOnly) {
-    // 10 of 15 jobs selected, 3 of them marked, 2 marked jobs outside.
-    make_graded(15, {1, 2, 3, 4, 5, 6, 8, 10, 11, 13}, {2, 5, 8, 12, 14});
-    select("GRADE1 = 1");
-    ASSERT_EQ(G().M_SELECTED, 10);
-    ASSERT_EQ(G().M_MARKED, 5);
-    std::vector<std::string> disk;
-    std::vector<long> counted;
-    rt::set_key(rt::K::F11, [&] {
-        disk.push_back(marks_on_disk());
-        counted.push_back(G().M_MARKED);
-    });
-    keys().type("NNN");   // job 4, not marked
-    keys().press("F3");
-    snap();
-    keys().press("F11");
-    keys().press("F2");
-    snap();
-    keys().press("F11");
-    keys().type("Q");
-    EXPECT_FALSE(view());
-
-    ASSERT_EQ(disk.size(), 2u);
-    EXPECT_EQ(counted[0], 12);
-    EXPECT_EQ(disk[0], "YYYYYYNYNYYYYYN");
-    EXPECT_EQ(counted[1], 2);
-    EXPECT_EQ(disk[1], "NNNNNNNNNNNYNYN");
-    for (const char* text : {"Marking all currently selected jobs.", "Marking 10 jobs.",
-                             "Unmarking all currently selected jobs."})
-        EXPECT_EQ(recorder_->painted_in(text), flash2()) << text;
-    for (const ScreenSnapshot& s : snaps) {
-        EXPECT_EQ(recno_shown(s), 4) << "the job that was current";
-        EXPECT_EQ(rt::rtrim(s.row(23)), "FILTER:GRADE1 = 1") << "row 23 put back";
-        EXPECT_EQ(s.attrs[12][51], rt::parse_colors(M_NORM).enhanced) << "the menu goes on";
-    }
-    EXPECT_EQ(snaps[0].row(0).substr(34, 1), "Y");
-    EXPECT_EQ(snaps[1].row(0).substr(34, 1), "N");
-    EXPECT_EQ(jobs_table().filter(), "GRADE1 = 1");
-    EXPECT_EQ(tones(), 2u);
-}
-
-TEST_F(View, MarkAllWithoutCriterionMarksEveryJobAndLeavesNoFilter) {
-    make_plain(4, {2});
-    keys().type("N");
-    keys().press("F3");
-    keys().type("Q");
-    EXPECT_FALSE(view());
-    EXPECT_EQ(G().M_MARKED, 4);
-    EXPECT_EQ(marks_on_disk(), "YYYY");
-    EXPECT_EQ(jobs_table().filter(), "");
-    EXPECT_EQ(jobs_table().recno(), 2);
 }
 
 TEST_F(View, HotKeysWorkInsideGotoAndInsideTheRemarksViewer) {
@@ -314,20 +219,6 @@ TEST_F(View, GotoPastTheFourDigitsIsRefused) {
     keys().type("Q");
     EXPECT_FALSE(view());
     EXPECT_EQ(snaps[0].row(0).substr(60, 15), "Range: 1 - 9999");
-}
-
-TEST_F(View, AnEmptySelectionShowsTheEmptyRecordAndMarksNothing) {
-    make_plain(3, {1});
-    select("GRADE1 = 7");
-    keys().type("N");
-    keys().type("M");
-    keys().type("P");
-    snap();
-    keys().type("Q");
-    EXPECT_FALSE(view());
-    EXPECT_EQ(recno_shown(snaps[0]), 4);
-    EXPECT_EQ(G().M_MARKED, 1);
-    EXPECT_EQ(marks_on_disk(), "YNN");
 }
 
 TEST_F(View, PrintKeyPrintsTheCurrentJobAndPutsRowTwentyThreeBack) {

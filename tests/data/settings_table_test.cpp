@@ -1,5 +1,8 @@
 // The settings table's one way in: opening or creating it, a setting read,
 // a setting written.
+#include <fstream>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 #include "app/app_fixture.h"
@@ -44,10 +47,16 @@ TEST_F(SettingsTable, AWrittenSettingIsOnDiskAtOnce) {
     store_setting("BAUD", rt::Value(9600));
     store_setting("ANSI", rt::Value(true));
     store_setting("DIALNO", rt::Value("127.0.0.1:2323"));
-    auto again = rt::Table::open("PLAVIK.INI");
-    EXPECT_EQ(again->get("BAUD").number(), 9600);
-    EXPECT_TRUE(again->get("ANSI").logical());
-    EXPECT_EQ(rt::rtrim(again->get("DIALNO").text()), "127.0.0.1:2323");
+    // The table stays held by its work area: the file's own bytes show it.
+    // The record after the header: PORT (1), BAUD (6), PARITY, STOP, WORD,
+    // DUPLEX (1 each), ANSI (1), BBS_NAME (20), DIALNO (20).
+    std::ifstream f("PLAVIK.INI", std::ios::binary);
+    const std::string ini((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const size_t rec = 32 + 17 * 32 + 1;
+    ASSERT_GT(ini.size(), rec + 1 + 1 + 6 + 4 + 1 + 20 + 20);
+    EXPECT_EQ(ini.substr(rec + 2, 6), "  9600");
+    EXPECT_EQ(ini.substr(rec + 12, 1), "T");
+    EXPECT_EQ(ini.substr(rec + 33, 20), "127.0.0.1:2323      ");
     EXPECT_EQ(setting_number("BAUD"), 9600);
 }
 

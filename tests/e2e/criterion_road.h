@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 
@@ -31,6 +32,22 @@ inline void to_entry_screen(TmuxSession& s) {
     ASSERT_TRUE(s.wait_for("SUBSET MENU")) << dump(s);
     s.send_keys("c");
     ASSERT_TRUE(s.wait_for("Quit to Subset Menu")) << dump(s);
+}
+
+// From the main menu: the criterion "the lowest grade is greater than 9"
+// entered and applied; ends on the count it reports ("N jobs match the
+// selected criterion"), before its key. `before` runs just before the key
+// that applies it.
+inline void apply_grade_above_9(TmuxSession& s, const std::function<void()>& before = {}) {
+    ASSERT_NO_FATAL_FAILURE(to_entry_screen(s));
+    s.send_keys("l");
+    s.send_keys("Enter");
+    s.send_text("9");
+    s.send_keys("Enter");
+    ASSERT_TRUE(s.wait_for("greater than 9.")) << dump(s);
+    if (before) before();
+    s.send_keys("q");
+    ASSERT_TRUE(s.wait_for("jobs match the selected criterion.", 20)) << dump(s);
 }
 
 // The number in "N jobs match the selected criterion" on the screen; -1 without one.

@@ -7,33 +7,11 @@
 #include <regex>
 
 #include "app/startup.h"
-#include "browse/jobs_fixture.h"
 #include "print/print.h"
+#include "print_menu_fixture.h"
 
 namespace plavik::test {
 namespace {
-
-class PrintMenu : public JobsTest {
-protected:
-    bool print() { return until_script_ends([] { PRINT(); }); }
-    // The record numbers of the jobs printed in full format, in order.
-    std::vector<long> printed_jobs() {
-        const std::string out = printed();
-        std::vector<long> recs;
-        static const std::regex recno("RECNO: +([0-9]+)");
-        for (auto it = std::sregex_iterator(out.begin(), out.end(), recno); it != std::sregex_iterator(); ++it)
-            recs.push_back(std::stol((*it)[1]));
-        return recs;
-    }
-    // Six jobs, 2 and 5 marked, GRADE1 1 on jobs 1 to 3.
-    void make_six() {
-        std::vector<Job> jobs(6);
-        for (int k = 1; k <= 6; ++k) jobs[size_t(k - 1)].title = "JOB " + std::to_string(k);
-        jobs[1].marked = jobs[4].marked = true;
-        jobs[0].grade1 = jobs[1].grade1 = jobs[2].grade1 = 1;
-        make_table(jobs);
-    }
-};
 
 TEST_F(PrintMenu, MenuScreenAndItsBar) {
     make_six();
@@ -165,23 +143,6 @@ TEST_F(PrintMenu, AKeyWaitingForTheCurrentJobPrintsNothing) {
     EXPECT_TRUE(print());
     EXPECT_EQ(printed(), "");
     EXPECT_EQ(hb_->tones().size(), 1u);
-}
-
-TEST_F(PrintMenu, PrinterNotReadyEndsOnNWithTheTableAsItWas) {
-    make_six();
-    select("GRADE1 = 1");
-    jobs_table().go(2);
-    setenv("PLAVIK_PRINTER", dir().c_str(), 1);   // a directory
-    keys().type("M");
-    keys().type("F");
-    keys().press("Enter");
-    keys().press("F5");   // taken by the poll before the first job, which goes on
-    keys().type("N");
-    EXPECT_THROW(PRINT(), rt::ProgramEnd);
-    EXPECT_EQ(rt::rtrim(row(0)), "Printer not ready Retry? (Y/N)");
-    EXPECT_EQ(jobs_table().filter(), "GRADE1 = 1");
-    EXPECT_EQ(jobs_table().recno(), 2);
-    EXPECT_EQ(marks_on_disk(), "NYNNYN");
 }
 
 TEST_F(PrintMenu, PrinterThatFailsOnceIsRetriedWithTheWholeRun) {

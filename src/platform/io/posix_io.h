@@ -65,6 +65,26 @@ inline bool read_at(int fd, char* p, size_t n, uint64_t at) {
     return true;
 }
 
+// An open-file-description lock on the whole file, shared or exclusive,
+// taken without waiting: 0, or the errno (EAGAIN when another open of the
+// file holds a lock that conflicts). The lock belongs to the open file, so
+// that a forked child shares it and closing its copy keeps it; it goes when
+// the last descriptor of that open file closes, or the process dies. A
+// second call converts it atomically.
+inline int lock_whole_file(int fd, bool exclusive) {
+    struct flock l {};
+    l.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    l.l_whence = SEEK_SET;
+    l.l_start = 0;
+    l.l_len = 0;
+    l.l_pid = 0;
+    while (::fcntl(fd, F_OFD_SETLK, &l) != 0) {
+        if (errno == EINTR) continue;
+        return errno == EACCES ? EAGAIN : errno;
+    }
+    return 0;
+}
+
 // Creates (or replaces) a file holding exactly `bytes`; 0 or the errno.
 // The bytes go to a file beside it first, which takes the name once they
 // are all on disk: the file appears whole or not at all, and a file it

@@ -51,6 +51,7 @@ MappedTail::~MappedTail() {
 
 bool MappedTail::store_head(size_t at, const char* p, size_t n) {
     step();
+    unsynced_ = true;
     publish();
     if (!head_ && usable_ && size_ > 0) {
         void* m = mmap(nullptr, page_size(), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
@@ -64,6 +65,7 @@ bool MappedTail::store_head(size_t at, const char* p, size_t n) {
 
 char* MappedTail::append_span(uint64_t at, size_t n) {
     step();
+    unsynced_ = true;
     if (win_ && at >= win_at_ && at + n <= win_at_ + WINDOW) {
         appended_ = true;
         return win_ + (at - win_at_);
@@ -78,6 +80,7 @@ char* MappedTail::append_span(uint64_t at, size_t n) {
 
 bool MappedTail::write(uint64_t at, const char* p, size_t n, bool append) {
     step();
+    unsynced_ = true;
     char* w = nullptr;
     if (win_ && at >= win_at_ && at + n <= win_at_ + WINDOW)
         w = win_ + (at - win_at_);
@@ -101,10 +104,21 @@ bool MappedTail::trim(uint64_t logical) {
 
 bool MappedTail::truncate(uint64_t size) {
     step();
+    unsynced_ = true;
     unmap_window();
     appended_ = false;
     if (ftruncate(fd_, off_t(size)) != 0) return false;
     size_ = size;
+    return true;
+}
+
+// On Linux the data written through the shared mappings are dirty pages of
+// the file like those written by pwrite: one fdatasync writes them all
+// (and the file's length), as msync would for each mapping.
+bool MappedTail::sync() {
+    if (!unsynced_) return true;
+    if (::fdatasync(fd_) != 0) return false;
+    unsynced_ = false;
     return true;
 }
 

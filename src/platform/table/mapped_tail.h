@@ -53,6 +53,9 @@ public:
     bool trim(uint64_t logical);
     // Cuts or grows the file to `size` bytes, dropping the window.
     bool truncate(uint64_t size);
+    // What was stored, written or cut since the last sync on the disk
+    // (nothing to do when nothing was). False with errno set on failure.
+    bool sync();
 
 private:
     bool map_window(uint64_t at);
@@ -66,6 +69,7 @@ private:
     uint64_t win_at_ = 0;
     uint64_t size_ = 0;       // the file's size as this object left it
     bool appended_ = false;   // written through the window since the last cut
+    bool unsynced_ = false;   // changed since the last sync
 };
 
 }  // namespace rt

@@ -2,7 +2,6 @@
 #include "platform/table/memo_file.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,21 +42,29 @@ void MemoFile::create(const std::string& path) {
         throw TableError("Cannot create " + path + ": " + std::strerror(err), true);
 }
 
-MemoFile::MemoFile(const std::string& path, bool writable) : path_(path), writable_(writable) {
+MemoFile::MemoFile(const std::string& path, bool writable, bool exclusive) : path_(path), writable_(writable) {
     fd_ = posix::open_regular(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (fd_ < 0) throw TableError("Cannot open the memo file " + path + ": " + posix::error_text(), true);
-    struct stat st;
-    unsigned char h[4];
-    if (fstat(fd_, &st) != 0 || st.st_size < BLOCK || ::pread(fd_, h, 4, 0) != 4) {
+    const auto fail = [this](const TableError& e) {
         ::close(fd_);
-        throw TableError(path + " is damaged: the memo file is truncated");
-    }
+        fd_ = -1;
+        throw e;
+    };
+    struct stat st;
+    if (fstat(fd_, &st) != 0) fail(TableError("Cannot open the memo file " + path + ": " + posix::error_text(), true));
+    if (!S_ISREG(st.st_mode)) fail(TableError("Cannot open the memo file " + path + ": not a file", true));
+    if (int err = posix::lock_whole_file(fd_, exclusive)) fail(lock_refused(path, err));
+    unsigned char h[4];
+    if (st.st_size < BLOCK || ::pread(fd_, h, 4, 0) != 4) fail(TableError(path + " is damaged: the memo file is truncated"));
     size_ = uint64_t(st.st_size);
     next_ = uint32_t(h[0]) | uint32_t(h[1]) << 8 | uint32_t(h[2]) << 16 | uint32_t(h[3]) << 24;
     // A next free block of 0, or one no memo file reaches, says nothing of
-    // where the texts end: the whole file is kept, zeros at its end too.
-    if (next_ >= 1 && next_ <= 0x7FFFFFFF / BLOCK) drop_zero_tail();
-    else next_repaired_ = true;
+    // where the texts end.
+    const bool sane = next_ >= 1 && next_ <= 0x7FFFFFFF / BLOCK;
+    if (!sane) next_repaired_ = true;
+    find_room(sane ? uint64_t(next_) * BLOCK : uint64_t(BLOCK), size_);
+    // Room is given back only by an open that holds the file alone.
+    if (!exclusive && room_ > 0) size_ += room_;
     // Texts past the next free block (a writer that did not count them)
     // are kept: new memos go after them. A next free block beyond the end
     // of the file cannot be true: new memos go at the end.
@@ -65,15 +72,11 @@ MemoFile::MemoFile(const std::string& path, bool writable) : path_(path), writab
     if (uint64_t(next_) * BLOCK != size_in_blocks() * uint64_t(BLOCK)) next_ = uint32_t(size_in_blocks());
     if (writable_) {
         tail_ = std::make_unique<MappedTail>(fd_);
-        // Zeros grown ahead by a writer that ended without closing the file
-        // go, when no other open of it could be writing there.
-        if (uint64_t(st.st_size) > size_ && flock(fd_, LOCK_EX | LOCK_NB) == 0 && !tail_->truncate(size_)) {
-            ::close(fd_);
-            throw TableError("Cannot write " + path + ": " + posix::error_text());
-        }
-        flock(fd_, LOCK_SH | LOCK_NB);
+        if (exclusive && room_ > 0 && !tail_->truncate(size_)) fail(TableError("Cannot write " + path + ": " + posix::error_text()));
     }
 }
+
+int MemoFile::relock(bool exclusive) { return posix::lock_whole_file(fd_, exclusive); }
 
 MemoFile::~MemoFile() {
     unmap_view();
@@ -85,20 +88,32 @@ MemoFile::~MemoFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-// Zero bytes past the next free block are space a writer grew ahead and did
-// not fill before it ended: they are not part of the memo texts.
-void MemoFile::drop_zero_tail() {
-    const uint64_t used = uint64_t(next_) * BLOCK;
+// The room a writer of this engine grew ahead past the texts and did not
+// cut back before it ended: zeros from the end of the last block holding
+// anything (and not before `used`, the blocks the header counts) to the end
+// of the file, no longer than one window of the mapped tail. Zeros inside
+// a text's last block are that block's. The contents then end there: size_
+// drops the room.
+void MemoFile::find_room(uint64_t used, uint64_t file_size) {
+    if (file_size <= used) return;
+    const uint64_t floor = std::max(used, file_size > MappedTail::WINDOW ? file_size - MappedTail::WINDOW : 0);
+    uint64_t end = file_size;   // just past the last byte that is not zero
     char buf[65536];
-    while (size_ > used) {
-        const uint64_t from = size_ - std::min<uint64_t>(sizeof buf, size_ - used);
-        const size_t n = size_t(size_ - from);
+    while (end > floor) {
+        const uint64_t from = end - std::min<uint64_t>(sizeof buf, end - floor);
+        const size_t n = size_t(end - from);
         if (!posix::read_at(fd_, buf, n, from)) return;
         size_t k = n;
         while (k > 0 && buf[k - 1] == '\0') --k;
-        size_ = from + k;
-        if (k > 0) return;
+        end = from + k;
+        if (k > 0) break;
     }
+    // Zeros that run back past one window are no room of ours.
+    if (end == floor && floor > used) return;
+    const uint64_t contents = std::max(used, (end + BLOCK - 1) / BLOCK * BLOCK);
+    if (contents >= file_size) return;
+    room_ = file_size - contents;
+    size_ = contents;
 }
 
 std::string MemoFile::read(long block) const { return std::string(view(block)); }
@@ -222,6 +237,11 @@ void MemoFile::zap() {
 
 void MemoFile::flush() {
     if (tail_ && !tail_->trim(size_)) throw TableError("Cannot write " + path_ + ": " + posix::error_text());
+}
+
+void MemoFile::sync() {
+    flush();
+    if (tail_ && !tail_->sync()) throw TableError("Cannot write " + path_ + ": " + posix::error_text());
 }
 
 void MemoFile::write_header() {

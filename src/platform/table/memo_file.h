@@ -11,15 +11,24 @@
 
 namespace rt {
 
+class TableError;
+// The error of a lock on a table's file that could not be taken (err: its errno).
+TableError lock_refused(const std::string& path, int err);
+
 class MemoFile {
 public:
     static constexpr int BLOCK = 512;
 
     // Writes an empty memo file (replacing any file of that path).
     static void create(const std::string& path);
-    // Opens an existing memo file; TableError (open failure) when it cannot be
-    // opened, TableError when its header is damaged.
-    MemoFile(const std::string& path, bool writable);
+    // Opens an existing memo file, held by a lock as its table is
+    // (exclusive when writable, shared when not); TableError (open
+    // failure, in_use() when another open holds it) when it cannot be
+    // opened, TableError when its header is damaged. Nothing is written but
+    // the cut of room() when writable.
+    MemoFile(const std::string& path, bool writable, bool exclusive);
+    // The lock converted (exclusive or shared): 0, or the errno.
+    int relock(bool exclusive);
     ~MemoFile();
     MemoFile(const MemoFile&) = delete;
     MemoFile& operator=(const MemoFile&) = delete;
@@ -40,6 +49,12 @@ public:
     // The file cut back to its contents (it is grown ahead while memos are
     // appended).
     void flush();
+    // flush(), and what was written since the last sync on the disk.
+    void sync();
+    // Unused zero bytes past the texts that a writer of this engine grew
+    // ahead and did not cut back before it ended: given back on opening for
+    // writing (kept, and not counted as blocks, on opening for reading).
+    uint64_t room() const { return room_; }
     long size_in_blocks() const { return long((size_ + BLOCK - 1) / BLOCK); }
     // The header's next free block was 0, or beyond the file: new memos go
     // at the real end, and the header is put right by the first of them.
@@ -47,7 +62,7 @@ public:
 
 private:
     void write_header();
-    void drop_zero_tail();
+    void find_room(uint64_t used, uint64_t file_size);
     bool map_view(uint64_t from, uint64_t len) const;
     void unmap_view() const;
     std::string path_;
@@ -57,6 +72,7 @@ private:
     uint64_t size_ = 0;
     uint32_t next_ = 1;
     bool next_repaired_ = false;
+    uint64_t room_ = 0;
     // The read map: a window of the file from view_at_ (page aligned), of
     // view_len_ bytes; moved to where a text is wanted. Reading goes by
     // pread into scratch_ where mapping fails.

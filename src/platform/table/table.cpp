@@ -11,7 +11,6 @@
 #include "platform/core/text.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,18 +56,6 @@ std::string memo_path(const std::string& dbf) {
 
 }  // namespace
 
-// True when no other open of the file exists (in this process or another):
-// only then may opening it repair what a crash left. Every open holds a
-// shared lock on the file for as long as it stays open.
-bool sole_user(int fd) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        flock(fd, LOCK_SH | LOCK_NB);
-        return true;
-    }
-    flock(fd, LOCK_SH | LOCK_NB);
-    return false;
-}
-
 // The expression scope of a table: its field names and the fields of the
 // current record, decoded from the record bytes when asked.
 class TableContext : public ExprScope {
@@ -93,6 +80,8 @@ struct Table::Impl {
     std::string path;
     int fd = -1;
     bool writable = true;
+    mutable bool exclusive = true;   // the files are held by this open alone (else shared)
+    bool share_after_write = false;  // held shared but while written
     dbf::Layout lay;
     std::unique_ptr<MemoFile> memo;
     std::unique_ptr<MappedTail> tail;   // when writable: header and appends in place
@@ -120,6 +109,9 @@ struct Table::Impl {
     std::string filter_text;
     TableContext ctx{*this};
     TableRepairs repairs;
+    // The end of bytes past the records that are not this engine's (never
+    // cut: the file stays at least this long); 0 when there are none.
+    uint64_t keep_end = 0;
 
     ~Impl() {
         if (fd >= 0) ::close(fd);
@@ -129,13 +121,48 @@ struct Table::Impl {
     uint64_t offset_of(long n) const { return uint64_t(lay.header_len) + uint64_t(n - 1) * uint64_t(lay.record_len); }
     // The header, the records and the end-of-file byte.
     uint64_t logical_size() const { return offset_of(count() + 1) + 1; }
+    // What the file is cut back to after appends: its contents, and what
+    // followed them when it was opened if that was not this engine's.
+    uint64_t kept_size() const { return std::max(logical_size(), keep_end); }
 
     TableError write_error() const { return TableError("Cannot write " + path + ": " + posix::error_text()); }
 
     TableError damaged(const std::string& why) const { return TableError(path + " is damaged: " + why); }
     void need_writable() const {
-        if (!writable) [[unlikely]]
-            read_only();
+        if (!writable || !exclusive) [[unlikely]]
+            hold_for_writing();
+    }
+    // A table held shared until it is written takes its files for itself
+    // (the locks converted at once, or TableError in_use() when another
+    // open holds them).
+    [[gnu::noinline, gnu::cold]] void hold_for_writing() const {
+        if (!writable) read_only();
+        if (int err = posix::lock_whole_file(fd, true)) throw lock_refused(path, err);
+        if (memo) {
+            if (int err = memo->relock(true)) {
+                posix::lock_whole_file(fd, false);
+                throw lock_refused(memo->path(), err);
+            }
+        }
+        exclusive = true;
+    }
+    // The record held, the header and the data file's length out to the
+    // file (the memo file's are its own).
+    void write_out() {
+        write_record();
+        if (modified) {
+            write_counts();
+            modified = false;
+        }
+        hold_own();   // the cut drops the window a new record lies in
+        if (tail && !tail->trim(kept_size())) throw write_error();
+    }
+    // Written out: shared again, when it is held so until written.
+    void share_again() {
+        if (!exclusive || !share_after_write) return;
+        if (memo) memo->relock(false);
+        posix::lock_whole_file(fd, false);
+        exclusive = false;
     }
     [[noreturn, gnu::noinline, gnu::cold]] void read_only() const {
         throw TableError("Cannot write " + path + ": the file is read-only");
@@ -363,22 +390,6 @@ struct Table::Impl {
         }
     }
 
-    // A file longer than its records and end marker was left by a writer
-    // that ended without closing it: the space grown ahead goes, and a last
-    // record appended but never filled (all blank) is not kept as a record.
-    void recover_after_crash() {
-        if (count() > 0) {
-            std::string last(size_t(lay.record_len), '\0');
-            if (posix::read_at(fd, last.data(), last.size(), offset_of(count())) &&
-                last.find_first_not_of(' ') == std::string::npos) {
-                lay.count -= 1;
-                write_counts();
-            }
-        }
-        const char eof = dbf::END_OF_FILE;
-        if (!tail->write(offset_of(count() + 1), &eof, 1) || !tail->truncate(logical_size())) throw write_error();
-    }
-
     // Calls fn(n, bytes) for every record n in turn, read in blocks of the
     // cache's size straight from the file (the record held is written first).
     template <class Fn>
@@ -390,24 +401,83 @@ struct Table::Impl {
         }
     }
 
-    // Counts the memo references that cannot be followed (they read as
-    // empty). The same pass counts the true values of the logical fields, so
-    // that counting them later needs no reading of its own.
-    void check_memo_references() {
+    // Reads the records from the first on, as far as they go, and makes
+    // them the table: whole records whose deletion flag is a blank or an
+    // asterisk, however many the header counts (records past a count too
+    // low are records). An end mark, a zero byte or the end of the file
+    // ends them; any other flag among the records the header counts means
+    // that they do not lie where the header says. The same pass counts the
+    // memo references that cannot be followed (they read as empty) and the
+    // true values of the logical fields, so that counting them later needs
+    // no reading of its own.
+    void survey(uint64_t size) {
+        const long stated = lay.stated_count >= 0 ? lay.stated_count : lay.count;
         std::vector<int> memo_fields, logical_fields;
         for (size_t i = 0; i < lay.fields.size(); ++i) {
-            if (lay.fields[i].type == 'M') memo_fields.push_back(int(i));
+            if (lay.fields[i].type == 'M' && memo) memo_fields.push_back(int(i));
             if (lay.fields[i].type == 'L') logical_fields.push_back(int(i));
         }
-        if (memo_fields.empty() || !memo) return;
         std::vector<long> trues(lay.fields.size(), 0);
-        each_record([&](long, const char* r) {
-            for (int i : memo_fields)
-                if (lost_memo(dbf::decode_block(r + lay.offsets[size_t(i)], lay.fields[size_t(i)].len)))
-                    ++repairs.lost_memos;
-            for (int i : logical_fields) trues[size_t(i)] += dbf::decode_logical(r[lay.offsets[size_t(i)]]);
-        });
+        const uint64_t room = size > uint64_t(lay.header_len) ? size - uint64_t(lay.header_len) : 0;
+        const long fit = long(std::min<uint64_t>(room / rec_len, uint64_t(0x7FFFFFFF)));
+        long n = 0;
+        cache_n = 0;
+        for (bool end = false; !end && n < fit;) {
+            const long k = std::min(cache_cap, fit - n);
+            if (!posix::read_at(fd, cache.data(), size_t(k) * rec_len, offset_of(n + 1)))
+                throw damaged("cannot read record " + std::to_string(n + 1));
+            for (long i = 0; i < k; ++i) {
+                const char* r = cache.data() + size_t(i) * rec_len;
+                if (r[0] != ' ' && r[0] != '*') {
+                    if (r[0] != dbf::END_OF_FILE && r[0] != '\0' && n < stated)
+                        throw damaged("record " + std::to_string(n + 1) +
+                                      " does not begin where the header says (its header or record length is wrong)");
+                    end = true;
+                    break;
+                }
+                ++n;
+                for (int f : memo_fields)
+                    if (lost_memo(dbf::decode_block(r + lay.offsets[size_t(f)], lay.fields[size_t(f)].len)))
+                        ++repairs.lost_memos;
+                for (int f : logical_fields) trues[size_t(f)] += dbf::decode_logical(r[lay.offsets[size_t(f)]]);
+            }
+        }
+        lay.count = n;
+        lay.stated_count = n == stated ? -1 : stated;
+        repairs.stated_count = lay.stated_count;
         true_counts = std::move(trues);
+    }
+
+    // What follows the last record: nothing, its end mark, or more. Only
+    // room this engine grew ahead is ever given back (and only by an open
+    // that holds the table alone): the end mark followed by zeros, or by
+    // one record appended but never made part of the table (its flag still
+    // the end mark) and zeros, no longer than a window of the mapped tail
+    // (a writer killed while it grew the file leaves it at any length).
+    // Anything else stays as it is, and no later cut reaches it.
+    void settle_tail(uint64_t size, TableInspection& notes) {
+        const uint64_t end = offset_of(count() + 1);
+        if (size <= end) return;
+        const uint64_t extra = size - end;
+        bool ours = false;
+        char first = 0;
+        if (!posix::read_at(fd, &first, 1, end)) throw damaged("the file cannot be read");
+        if (extra == 1 && first == dbf::END_OF_FILE) return;   // the end mark alone
+        if (extra <= MappedTail::WINDOW + rec_len + 1) {
+            std::string t(size_t(extra), '\0');
+            if (!posix::read_at(fd, t.data(), t.size(), end)) throw damaged("the file cannot be read");
+            ours = first == dbf::END_OF_FILE &&
+                   (t.find_first_not_of('\0', 1) == std::string::npos ||
+                    (t.size() > rec_len && t[rec_len] == dbf::END_OF_FILE &&
+                     t.find_first_not_of('\0', rec_len + 1) == std::string::npos));
+        }
+        if (!ours) {
+            notes.kept_after_end = extra - (first == dbf::END_OF_FILE ? 1 : 0);
+            keep_end = size;
+            return;
+        }
+        notes.room = extra - 1;
+        if (writable && exclusive && !tail->truncate(end + 1)) throw write_error();
     }
 
     std::unique_ptr<Expr> compile_logical(const std::string& text, const char* what) const {
@@ -485,21 +555,39 @@ void Table::create(const std::string& name, const std::vector<FieldDef>& fields)
     }
 }
 
-std::unique_ptr<Table> Table::open(const std::string& name) {
+TableError lock_refused(const std::string& path, int err) {
+    if (err == EAGAIN) return TableError(path + " is in use by another program.", true, true);
+    return TableError("Cannot lock " + path + ": " + std::strerror(err), true);
+}
+
+std::unique_ptr<Table> Table::open(const std::string& name, Hold hold) {
+    TableInspection notes;
+    return open_as(name, false, notes, hold);
+}
+
+std::unique_ptr<Table> Table::open_as(const std::string& name, bool inspecting, TableInspection& notes, Hold hold) {
     std::unique_ptr<Table> t(new Table());
     Impl& p = *t->p_;
+    p.share_after_write = hold == Hold::SharedUntilWritten;
     p.path = resolve_name(with_dbf(name));
-    p.fd = posix::open_regular(p.path.c_str(), O_RDWR | O_CLOEXEC);
-    if (p.fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-        p.fd = posix::open_regular(p.path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a FIFO or a device in the table's place is no table.
+    const int flags = O_CLOEXEC | O_NONBLOCK;
+    p.fd = inspecting ? -1 : posix::open_regular(p.path.c_str(), O_RDWR | flags);
+    if (inspecting || (p.fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))) {
+        p.fd = posix::open_regular(p.path.c_str(), O_RDONLY | flags);
         p.writable = false;
     }
     if (p.fd < 0) throw TableError("Cannot open " + p.path + ": " + posix::error_text(), true);
-    if (p.writable) p.tail = std::make_unique<MappedTail>(p.fd);
 
     struct stat st;
     if (fstat(p.fd, &st) != 0) throw TableError("Cannot open " + p.path + ": " + posix::error_text(), true);
     if (!S_ISREG(st.st_mode)) throw TableError("Cannot open " + p.path + ": not a file", true);
+    // Held before anything is read: what is decided below holds while the
+    // table stays open, and nothing is written to a table not held.
+    p.exclusive = p.writable && !p.share_after_write;
+    if (int err = posix::lock_whole_file(p.fd, p.exclusive)) throw lock_refused(p.path, err);
+    if (p.writable) p.tail = std::make_unique<MappedTail>(p.fd);
+
     const uint64_t size = uint64_t(st.st_size);
     std::string head(dbf::HEADER_SIZE, '\0');
     if (size < uint64_t(dbf::HEADER_SIZE) || !posix::read_at(p.fd, head.data(), head.size(), 0))
@@ -510,10 +598,6 @@ std::unique_ptr<Table> Table::open(const std::string& name) {
         if (!posix::read_at(p.fd, head.data(), head.size(), 0)) throw p.damaged("the file is truncated");
     }
     p.lay = dbf::decode_header(p.path, head, size);
-    p.repairs.stated_count = p.lay.stated_count;
-    // What follows the whole records of a table whose count ran past them
-    // is part of the damage, left as it is until the table is next written.
-    if (p.lay.stated_count < 0 && p.writable && sole_user(p.fd) && size > p.logical_size()) p.recover_after_crash();
 
     p.rec_len = size_t(p.lay.record_len);
     p.own.assign(p.rec_len + 1, ' ');
@@ -526,12 +610,63 @@ std::unique_ptr<Table> Table::open(const std::string& name) {
         std::string dbt = memo_path(p.path);
         // Damage, not a failure to open: trying again cannot bring it back.
         if (!file_exists(dbt)) throw TableError("The memo file " + dbt + " of " + p.path + " is missing");
-        p.memo = std::make_unique<MemoFile>(dbt, p.writable);
+        p.memo = std::make_unique<MemoFile>(dbt, p.writable, p.exclusive);
         p.repairs.memo_next = p.memo->next_repaired();
-        p.check_memo_references();
+        notes.memo_room = p.memo->room();
     }
+    p.survey(size);
+    p.settle_tail(size, notes);
+    notes.records = p.count();
+    notes.repairs = p.repairs;
     p.move_to(1);
     return t;
+}
+
+namespace {
+
+std::string plural(uint64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+TableInspection Table::inspect(const std::string& name) {
+    TableInspection r;
+    const std::string path = resolve_name(with_dbf(name));
+    try {
+        open_as(name, true, r, Hold::Exclusive);   // opened for reading only, and closed
+    } catch (const TableError& e) {
+        r.outcome = e.open_failure() ? TableInspection::Outcome::CannotOpen : TableInspection::Outcome::Damaged;
+        r.in_use = e.in_use();
+        const std::string what = e.what();
+        r.findings.push_back(e.open_failure() ? what : what + (what.ends_with('.') ? "" : ".") + " Opening refuses it.");
+        return r;
+    }
+    std::vector<std::string>& f = r.findings;
+    const TableRepairs& rep = r.repairs;
+    if (rep.stated_count >= 0)
+        f.push_back("The header counts " + plural(uint64_t(rep.stated_count), "record", "records") + "; the file holds " +
+                    plural(uint64_t(r.records), "whole record", "whole records") +
+                    ", which are read. The next change of the table writes the count.");
+    if (rep.memo_next)
+        f.push_back("The memo file's next free block is out of range: new memo texts go at its end.");
+    if (rep.lost_memos > 0)
+        f.push_back(plural(uint64_t(rep.lost_memos), "memo reference", "memo references") +
+                    (rep.lost_memos == 1 ? " cannot be followed: it reads as empty." : " cannot be followed: they read as empty."));
+    if (r.kept_after_end > 0)
+        f.push_back(plural(r.kept_after_end, "byte", "bytes") +
+                    " after the last record are no records: they are kept as they are.");
+    if (r.room > 0)
+        f.push_back(plural(r.room, "unused byte", "unused bytes") +
+                    " past the end mark, left by a writer that was stopped, go when it is next opened for writing.");
+    if (r.memo_room > 0)
+        f.push_back(plural(r.memo_room, "unused byte", "unused bytes") +
+                    " past the memo texts, left by a writer that was stopped, go when it is next opened for writing.");
+    r.outcome = rep.any() ? TableInspection::Outcome::Repaired : TableInspection::Outcome::Sound;
+    const std::string head = path + (rep.any() ? ": opens repaired in memory (the file is not changed), " : ": sound, ") +
+                             plural(uint64_t(r.records), "record", "records") + ".";
+    f.insert(f.begin(), head);
+    return r;
 }
 
 const std::string& Table::path() const { return p_->path; }
@@ -646,16 +781,17 @@ void Table::zap() {
     p.need_writable();
     p.dirty = p.appended = false;
     p.rec = p.own.data();
-    // The count 0 first: a crash from here on leaves an empty table (what
-    // follows its end marker is cut at the next open).
+    // The records go first, in one cut: a crash from here on leaves a
+    // table without records (its header's count says more, which the next
+    // open reads as the records present: none).
     p.lay.count = 0;
     p.cache_n = 0;
     p.true_counts.clear();
+    if (!p.tail->truncate(std::max<uint64_t>(uint64_t(p.lay.header_len), p.keep_end))) throw p.write_error();
+    char eof = dbf::END_OF_FILE;
+    if (!p.tail->write(uint64_t(p.lay.header_len), &eof, 1)) throw p.write_error();
     p.write_counts();
     p.modified = false;
-    char eof = dbf::END_OF_FILE;
-    if (!p.tail->write(uint64_t(p.lay.header_len), &eof, 1) || !p.tail->truncate(p.logical_size()))
-        throw p.write_error();
     if (p.memo) p.memo->zap();
     p.ctx.forget_memo();
     p.loaded = -1;   // forces the blank phantom to be loaded
@@ -743,15 +879,17 @@ long Table::replace_all(const std::string& field, const Value& v) {
 }
 
 void Table::flush() {
+    p_->write_out();
+    if (p_->memo) p_->memo->flush();
+    p_->share_again();
+}
+
+void Table::sync() {
     Impl& p = *p_;
-    p.write_record();
-    if (p.modified) {
-        p.write_counts();
-        p.modified = false;
-    }
-    p.hold_own();   // the cut drops the window a new record lies in
-    if (p.tail && !p.tail->trim(p.logical_size())) throw p.write_error();
-    if (p.memo) p.memo->flush();
+    p.write_out();
+    if (p.tail && !p.tail->sync()) throw p.write_error();
+    if (p.memo) p.memo->sync();
+    p.share_again();
 }
 
 }  // namespace rt

@@ -19,11 +19,15 @@ class ExprScope;
 // line shows what() to the user.
 class TableError : public std::runtime_error {
 public:
-    explicit TableError(const std::string& what, bool open_failure = false)
-        : std::runtime_error(what), open_failure_(open_failure) {}
+    explicit TableError(const std::string& what, bool open_failure = false, bool in_use = false)
+        : std::runtime_error(what), open_failure_(open_failure || in_use), in_use_(in_use) {}
     bool open_failure() const { return open_failure_; }   // "Retry? (Y/N)" applies
+    // The table is held by another program (an open failure too): what()
+    // is "NAME is in use by another program."
+    bool in_use() const { return in_use_; }
 private:
     bool open_failure_;
+    bool in_use_;
 };
 
 struct FieldDef {
@@ -38,10 +42,35 @@ struct FieldDef {
 // change of the table, and memo references that cannot be followed stay as
 // they are (the file may yet be made whole again).
 struct TableRepairs {
-    long stated_count = -1;   // the header's record count when records were missing; -1 when none were
+    long stated_count = -1;   // the header's record count when it was not the records present; -1 when it was
     bool memo_next = false;   // the memo file's next free block was out of range: new memos go at its end
     long lost_memos = 0;      // memo references beyond the memo file or not block numbers: they read as empty
     bool any() const { return stated_count >= 0 || memo_next || lost_memos > 0; }
+};
+
+// What opening a table would make of it, found without writing to it and
+// without holding it exclusively. Opening decides by the same steps, so
+// that the two never disagree.
+struct TableInspection {
+    enum class Outcome {
+        Sound,        // opens as it is
+        Repaired,     // opens, put right in memory (see repairs); the file is not changed by opening
+        Damaged,      // refused as damaged: the program keeps such a table aside and starts without it
+        CannotOpen,   // cannot be opened now: missing, not a file, no access, or in use by another program
+    };
+    Outcome outcome = Outcome::Sound;
+    bool in_use = false;             // held by another program
+    long records = 0;                // the records an open would read
+    TableRepairs repairs;
+    // Unused zero bytes past the end that a writer of this engine grew
+    // ahead and did not cut back before it ended: opening for writing gives
+    // them back (the data file's, the memo file's).
+    uint64_t room = 0, memo_room = 0;
+    // Bytes past the last record that are no records (kept as they are,
+    // never cut).
+    uint64_t kept_after_end = 0;
+    // What was found, one line each for a person, the outcome's first.
+    std::vector<std::string> findings;
 };
 
 // One open table: a .DBF file and, when it has memo fields, its .DBT file.
@@ -56,7 +85,21 @@ public:
     // Opens a table, repairing what can be repaired without guessing (see
     // repairs()); TableError for damage that cannot, or a file that cannot
     // be opened (open failure).
-    static std::unique_ptr<Table> open(const std::string& name);
+    // Every open holds a lock on its files for as long as it stays open:
+    // exclusive when the table can be written, shared when the files can
+    // only be read. A table another open holds (in this process or
+    // another) is TableError in_use(). Opening never shortens or rewrites
+    // a file, but for the unused room past its end that this engine grew
+    // ahead (see TableInspection::room).
+    // Hold::SharedUntilWritten: the lock is shared until the table is
+    // written, exclusive from the first change (converted at once, or
+    // TableError in_use() when another open holds the table) until the
+    // next flush() or sync(), shared again after it. For a table that many
+    // may read and one now and then changes (settings, help texts).
+    enum class Hold { Exclusive, SharedUntilWritten };
+    static std::unique_ptr<Table> open(const std::string& name, Hold hold = Hold::Exclusive);
+    // What open(name) would do, without writing and under a shared lock.
+    static TableInspection inspect(const std::string& name);
     ~Table();
     const TableRepairs& repairs() const;
 
@@ -111,10 +154,17 @@ public:
     bool locate(const std::string& expr);    // first passing record where expr holds
     long replace_all(const std::string& field, const Value& v);   // over passing records
 
-    void flush();                // header and buffers out to disk
+    void flush();                // header and buffers out to the files
+    // flush(), then what was written since the last sync on the disk itself
+    // (data file and memo file): the end of every operation that changes a
+    // table calls it before it reports or takes the next key.
+    void sync();
 
 private:
     Table();
+    // open() and inspect(): inspecting opens for reading only and notes
+    // what it finds.
+    static std::unique_ptr<Table> open_as(const std::string& name, bool inspecting, TableInspection& notes, Hold hold);
     struct Impl;
     std::unique_ptr<Impl> p_;
     friend class TableContext;

@@ -39,9 +39,9 @@ bool WorkAreas::select(const std::string& alias) {
 
 int WorkAreas::selected() const { return selected_; }
 
-void WorkAreas::use(const std::string& name, const std::string& alias) {
+void WorkAreas::use(const std::string& name, const std::string& alias, Table::Hold hold) {
     close();
-    std::unique_ptr<Table> t = Table::open(name);
+    std::unique_ptr<Table> t = Table::open(name, hold);
     Slot& s = slots_[selected_];
     s.alias = alias.empty() ? base_alias(name) : upper(alias);
     s.table = std::move(t);

@@ -15,7 +15,7 @@ public:
     int selected() const;
     // Opens a table in the selected area (closing what it held); the alias
     // defaults to the file's base name in upper case.
-    void use(const std::string& name, const std::string& alias = "");
+    void use(const std::string& name, const std::string& alias = "", Table::Hold hold = Table::Hold::Exclusive);
     void close();                            // the selected area
     void close_all();
     Table* current();                        // nullptr when the area is empty

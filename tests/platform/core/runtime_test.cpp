@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/errors.h"
+#include "platform/core/text.h"
 #include "platform/term/keys.h"
 #include "platform/core/runtime.h"
 #include "support/headless.h"
@@ -200,6 +201,33 @@ TEST_F(Runtime, ErrorRetryNoEndsTheProgram) {
         EXPECT_EQ(e.code, 1);
     }
     EXPECT_EQ(row(0).substr(0, 35), "Cannot open PLAVIK.DBF Retry? (Y/N)");
+}
+
+// The row holds 80 columns: a message too long loses its paths'
+// directories first, then its end; " Retry? (Y/N)" is always whole.
+TEST_F(Runtime, TheRetryRowIsCutTo80ColumnsKeepingTheQuestion) {
+    const std::string dir = "/home/someone/with/a/rather/long/data/directory/name/that/goes/on/and/on";
+    const struct {
+        std::string message, row;
+    } cases[] = {
+        {"PLAVIK.DBF is in use by another program.", "PLAVIK.DBF is in use by another program. Retry? (Y/N)"},
+        {"Cannot open " + dir + "/PLAVIK.DBF: Too many levels of symbolic links",
+         "Cannot open ...and/on/PLAVIK.DBF: Too many levels of symbolic links Retry? (Y/N)"},
+        {"Cannot open " + dir + "/PLAVIK.DBF: Permission denied",
+         "Cannot open ...me/that/goes/on/and/on/PLAVIK.DBF: Permission denied Retry? (Y/N)"},
+        {dir + "/PLAVIK.DBT of " + dir + "/PLAVIK.DBF is in use",
+         ".../PLAVIK.DBT of .../name/that/goes/on/and/on/PLAVIK.DBF is in use Retry? (Y/N)"},
+        {std::string(100, 'x'), std::string(64, 'x') + "... Retry? (Y/N)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rt::retry_row(c.message), c.row) << c.message;
+        EXPECT_LE(rt::retry_row(c.message).size(), 80u) << c.message;
+    }
+    keys().type("y");
+    EXPECT_TRUE(rt::error_retry(cases[1].message));
+    keys().type("n");
+    EXPECT_THROW(rt::error_retry(cases[1].message), rt::ProgramEnd);
+    EXPECT_EQ(rt::rtrim(row(0)), cases[1].row);
 }
 
 TEST_F(Runtime, HotKeysDoNotRunInsideTheErrorLine) {

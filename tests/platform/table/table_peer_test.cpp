@@ -233,6 +233,7 @@ TEST_F(TableTest, SkippingPastTheEndReachesTheBlankPhantomRecord) {
     t->go(0);
     EXPECT_TRUE(t->eof());
     EXPECT_EQ(t->reccount(), 3);   // the phantom is never written
+    t.reset();
     EXPECT_EQ(Table::open("JOBS")->reccount(), 3);
 }
 

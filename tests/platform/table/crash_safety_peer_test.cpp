@@ -72,7 +72,10 @@ TEST_F(CrashSafety, EmptyingATableKilledAtEveryStepLeavesAllOrNothing) {
         }
         EXPECT_TRUE(now == full || now == "0\n") << "killed before step " << k << ":\n" << now.substr(0, 200);
         EXPECT_EQ(theirs("Z"), now) << "killed before step " << k;
-        EXPECT_EQ(slurp("Z.DBF").size(), HEADER + size_t(std::stol(now)) * RECLEN + 1) << k;
+        // No more than the records and their end mark (a kill right after
+        // the records were cut leaves the mark out).
+        const size_t size = slurp("Z.DBF").size(), body = HEADER + size_t(std::stol(now)) * RECLEN;
+        EXPECT_TRUE(size == body + 1 || (now == "0\n" && size == body)) << k << ": " << size;
         put("Z.DBF", dbf);
         put("Z.DBT", dbt);
     }
@@ -111,10 +114,18 @@ TEST_F(CrashSafety, AnotherOpenOfTheFileKeepsTheWritersSpace) {
     writer->append_blank();               // the window grown ahead of the end
     writer->set("N", Value(4));
     writer->commit();
-    {
-        auto reader = Table::open("W");   // sees a longer file, but is not alone
-        EXPECT_EQ(reader->reccount(), 4);
+    // Another open, in this process or another, is refused while the
+    // writer holds the table, and changes nothing.
+    const std::string held = slurp("W.DBF");
+    try {
+        Table::open("W");
+        ADD_FAILURE() << "opened a table another open holds";
+    } catch (const TableError& e) {
+        EXPECT_TRUE(e.in_use());
+        EXPECT_TRUE(e.open_failure());
+        EXPECT_STREQ(e.what(), "W.DBF is in use by another program.");
     }
+    EXPECT_EQ(slurp("W.DBF"), held);
     writer->append_blank();               // still writing through its window
     writer->set("N", Value(5));
     writer.reset();

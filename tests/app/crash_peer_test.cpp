@@ -78,9 +78,19 @@ for r in dbfread.DBF('PLAVIK.DBF', encoding='cp437', char_decode_errors='strict'
         EXPECT_TRUE(dbfread == now) << "dbfread reads " << dbfread.size() << " records, we read " << now.size()
                                     << (dbfread.empty() ? "" : ": " + dbfread[0].substr(0, 200));
         const std::string dbf = read_file("PLAVIK.DBF");
-        EXPECT_EQ(dbf.size(), size_t(header_len_) + now.size() * size_t(rec_len_) + 1);
-        EXPECT_EQ(dbf.back(), '\x1A');
+        // The records and their end mark, nothing after them (a kill right
+        // after the old records were cut leaves the mark out).
+        const size_t body = size_t(header_len_) + now.size() * size_t(rec_len_);
+        if (now.empty() && dbf.size() == body) {
+            EXPECT_EQ(dbf.back(), '\r');   // the header's end
+        } else {
+            EXPECT_EQ(dbf.size(), body + 1);
+            EXPECT_EQ(dbf.back(), '\x1A');
+        }
         restart();
+        // A key for the message that tells of a count put right (a record
+        // whole but not yet counted when the import was killed).
+        keys().type(" ");
         EXPECT_TRUE(until_script_ends([] { PLAVIK({}); }));
         EXPECT_EQ(G().M_MAXREC, long(now.size()));
         restart();
