@@ -38,12 +38,21 @@ protected:
         a.use("PLAVIK.INI", "SETTINGS");
         if (with_help) {
             a.select(2);
-            a.use("PLVHLP.DBF", "PLVHLP");
+            a.use("PLVHLP.DBF", "PLVHLP", HELP_HOLD);
         }
         a.select(1);
         a.use("PLAVIK.DBF", "PLAVIK");
     }
+    // A topic's text as the file holds it: through the help area while it
+    // holds the table (no second open may take a table being written).
     std::string help_text(long rec) {
+        if (rt::Table* held = rt::R().areas.area(2)) {
+            const long at = held->recno();
+            held->go(rec);
+            std::string text = held->get("TEXT").text();
+            held->go(at);
+            return text;
+        }
         auto t = rt::Table::open("PLVHLP.DBF");
         t->go(rec);
         return t->get("TEXT").text();

@@ -12,6 +12,9 @@
 namespace rt::posix {
 
 inline std::string error_text() { return std::strerror(errno); }
+// The reason open_regular() refused a name, said as a person would: a
+// directory, FIFO or device in a file's place is "not a file".
+inline std::string not_a_file_or_error() { return errno == EISDIR || errno == ENXIO ? "not a file" : error_text(); }
 
 // Opens an existing file only when it is a regular file, and without
 // blocking: a FIFO or a device in its place never holds the caller in

@@ -44,7 +44,7 @@ void MemoFile::create(const std::string& path) {
 
 MemoFile::MemoFile(const std::string& path, bool writable, bool exclusive) : path_(path), writable_(writable) {
     fd_ = posix::open_regular(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    if (fd_ < 0) throw TableError("Cannot open the memo file " + path + ": " + posix::error_text(), true);
+    if (fd_ < 0) throw TableError("Cannot open the memo file " + path + ": " + posix::not_a_file_or_error(), true);
     const auto fail = [this](const TableError& e) {
         ::close(fd_);
         fd_ = -1;

@@ -577,7 +577,7 @@ std::unique_ptr<Table> Table::open_as(const std::string& name, bool inspecting, 
         p.fd = posix::open_regular(p.path.c_str(), O_RDONLY | flags);
         p.writable = false;
     }
-    if (p.fd < 0) throw TableError("Cannot open " + p.path + ": " + posix::error_text(), true);
+    if (p.fd < 0) throw TableError("Cannot open " + p.path + ": " + posix::not_a_file_or_error(), true);
 
     struct stat st;
     if (fstat(p.fd, &st) != 0) throw TableError("Cannot open " + p.path + ": " + posix::error_text(), true);
