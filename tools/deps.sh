@@ -16,6 +16,7 @@ BUILD=(
   pkg-config
   libncurses-dev
   libtelnet-dev
+  nlohmann-json3-dev
   libgtest-dev
   libsqlite3-dev
 )

@@ -1,11 +1,15 @@
-// plavik [REGISTRY-FILE]: the program's entry point on a terminal.
+// The program's entry point: the command line read, then the program on
+// the terminal (plavik [REGISTRY-FILE]) or a command-line form for scripts.
 #include <cstdio>
-#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/startup.h"
+#include "cli/commands.h"
+#include "cli/options.h"
 #include "platform/term/terminal.h"
 #include "platform/core/errors.h"
 #include "platform/core/runtime.h"
@@ -37,19 +41,33 @@ int run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        std::puts("usage: plavik [REGISTRY-FILE]\n"
-                  "Imports, browses, selects and prints the job-opportunity registry.\n"
-                  "Works in the current directory, which holds its tables and files.");
+    namespace cli = plavik::cli;
+    const cli::Parsed parsed = cli::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "%s\n", parsed.error.c_str());
+        return cli::EXIT_USAGE;
+    }
+    const cli::Command& c = parsed.command;
+    if (c.form == cli::Form::Help) {
+        std::fputs(cli::HELP_TEXT, stdout);
         return 0;
     }
-    if (!args.empty() && args[0] == "--version") {
-        std::puts("plavik 0.1");
+    if (c.form == cli::Form::Version) {
+        std::puts(cli::VERSION_TEXT);
         return 0;
     }
+    if (!c.directory.empty()) {
+        std::error_code ec;
+        std::filesystem::current_path(c.directory, ec);
+        if (ec) {
+            std::fprintf(stderr, "plavik: cannot use the directory %s: %s\n", c.directory.c_str(), ec.message().c_str());
+            return cli::EXIT_FAILED;
+        }
+    }
+    if (c.form != cli::Form::Interactive) return cli::run_command(c);
+
     rt::R().install(rt::make_terminal_backend());
-    const int code = run(args);
+    const int code = run(c.operands);
     try {
         rt::printer_close();
         rt::R().areas.close_all();

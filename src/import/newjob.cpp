@@ -30,24 +30,6 @@ namespace {
 // stays as other readers know it.
 constexpr const char* IMPORT_MARK = "PLAVIK.IMP";
 
-// The registry file's handle, closed on every way out.
-class RegistryFile {
-public:
-    explicit RegistryFile(int h) : h_(h) {}
-    ~RegistryFile() { close(); }
-    RegistryFile(const RegistryFile&) = delete;
-    RegistryFile& operator=(const RegistryFile&) = delete;
-    int handle() const { return h_; }
-    void close() {
-        if (h_ >= 0) rt::file_close(h_);
-        h_ = -1;
-    }
-
-private:
-    int h_;
-};
-
-
 // The jobs work area is the current one whenever the import returns.
 struct BackToJobsArea {
     ~BackToJobsArea() { rt::R().areas.select(JOBS_AREA); }
@@ -94,11 +76,45 @@ void after_import() {
     else rt::tone(100, 1);
 }
 
-// Steps from the file's issue date on: empty the table, read every
-// announcement into it, stamp the memo file.
-void load(RegistryFile& file, const std::string& header, const rt::Date& issue) {
+// The import at the screen: the progress box, the stamp's failure told
+// and waited on, the table opened again asking to retry.
+class ScreenImport : public ImportView {
+public:
+    void reading(const std::string& header) override {
+        draw_progress_box(header);
+        rt::R().screen.set_cursor(20, 0);
+    }
+    void stamp_failed(int code) override {
+        rt::qout("File date error " + N2C(rt::Value(code)));
+        rt::qout("date =  " + G().M_RDATE.mdy());
+        rt::qout("hit any key to return...");
+        rt::wait_key();
+    }
+    void reopen() override { open_jobs(); }
+};
+
+}  // namespace
+
+void RegistryFile::close() {
+    if (h_ >= 0) rt::file_close(h_);
+    h_ = -1;
+}
+
+bool open_registry(const std::string& name, bool report, RegistryFile& file, std::string& header) {
+    if (!REGISTRY(name, report)) return false;
+    reset_line_reader();
+    file.reset(rt::file_open(name, rt::FO_READ));
+    if (file.handle() >= 0) {
+        header = FREADCR(file.handle());
+        if (header_line_ends(header)) return true;
+        file.close();
+    }
+    if (report) MSG("Bad job registry file format");
+    return false;
+}
+
+ImportResult import_registry(RegistryFile& file, const std::string& header, const rt::Date& issue, ImportView& view) {
     Globals& g = G();
-    rt::Screen& s = rt::R().screen;
     g.M_RDATE = issue;
     g.M_CDATE = rt::today();
 
@@ -110,14 +126,13 @@ void load(RegistryFile& file, const std::string& header, const rt::Date& issue) 
     t.set_filter("");
     t.zap();
 
-    draw_progress_box(header);
+    view.reading(header);
     FREADCR(file.handle());
     FREADCR(file.handle());
-    s.set_cursor(20, 0);
 
     RegistryLines lines(file.handle());
     try {
-        parse_announcements(lines, writer, g.SOFTCR);
+        parse_announcements(lines, view.sink(writer), g.SOFTCR);
         writer.finish();
     } catch (const rt::ProgramEnd& end) {
         t.flush();   // the records so far stay, with a consistent header
@@ -136,26 +151,15 @@ void load(RegistryFile& file, const std::string& header, const rt::Date& issue) 
 
     // A failed stamp is reported before the table is opened again, so that
     // the report is seen even when the memo file has gone.
-    const int code = stamp_memo_file(g.M_RDATE);
-    if (code != 0) {
-        rt::qout("File date error " + N2C(rt::Value(code)));
-        rt::qout("date =  " + g.M_RDATE.mdy());
-        rt::qout("hit any key to return...");
-        rt::wait_key();
-    }
-    open_jobs();
+    ImportResult result;
+    result.stamp_error = stamp_memo_file(g.M_RDATE);
+    if (result.stamp_error != 0) view.stamp_failed(result.stamp_error);
+    view.reopen();
     rt::R().areas.current()->go_top();
     rt::file_delete(IMPORT_MARK);
-    if (code == 0) after_import();
-    // A line that does not fit the reader's block ended the reading there:
-    // the jobs before it are loaded, and the user is told where it stopped.
-    const LineReaderState& reader = line_reader();
-    if (reader.long_line > 0)
-        MSG("Stopped at line " + std::to_string(reader.long_line) + ": longer than " +
-            std::to_string(reader.M_BUFSIZE) + " bytes");
+    result.long_line = line_reader().long_line;
+    return result;
 }
-
-}  // namespace
 
 void tell_unfinished_import() {
     if (!rt::is_regular_file(IMPORT_MARK)) return;
@@ -174,19 +178,9 @@ void NEWJOB() {
     // reading: the prompt takes it, and refuses it.
     const bool named = g.M_PARM && !rt::has_wildcard(g.FNAME) && rt::is_regular_file(g.FNAME);
     if (!named && !DBNGET(g.M_PARM ? g.FNAME : "*.txt")) return;
-    if (!REGISTRY(g.FNAME, true)) return;
-
-    reset_line_reader();
-    RegistryFile file(rt::file_open(g.FNAME, rt::FO_READ));
-    if (file.handle() < 0) {
-        MSG("Bad job registry file format");
-        return;
-    }
-    const std::string header = FREADCR(file.handle());
-    if (!header_line_ends(header)) {
-        MSG("Bad job registry file format");
-        return;
-    }
+    RegistryFile file;
+    std::string header;
+    if (!open_registry(g.FNAME, true, file, header)) return;
     rt::Screen& s = rt::R().screen;
     s.clear();
     COPYRIGHT();
@@ -195,7 +189,14 @@ void NEWJOB() {
     if (g.M_MAXREC > 0 && !g.M_RDATE.blank() && issue == g.M_RDATE && !overwrite_confirmed()) return;
 
     try {
-        load(file, header, issue);
+        ScreenImport view;
+        const ImportResult done = import_registry(file, header, issue, view);
+        if (done.stamp_error == 0) after_import();
+        // A line that does not fit the reader's block ended the reading there:
+        // the jobs before it are loaded, and the user is told where it stopped.
+        if (done.long_line > 0)
+            MSG("Stopped at line " + std::to_string(done.long_line) + ": longer than " +
+                std::to_string(line_reader().M_BUFSIZE) + " bytes");
     } catch (const rt::TableError& e) {
         file.close();
         rt::fatal_error(e.what());

@@ -49,27 +49,54 @@ bool save_criterion(const std::string& file) {
 
 }  // namespace
 
-bool LOADSUB(const std::string& name) {
-    Globals& g = G();
-    rt::Screen& s = rt::R().screen;
+std::optional<SubFile> read_subset(const std::string& name, std::string& why) {
     const std::string shown = rt::rtrim(name);
     std::string bytes;
     if (!rt::file_read_whole(name, bytes, MAX_FILE)) {
-        MSG("Cannot read " + shown + " - criterion not loaded");
-        return true;
+        why = "Cannot read " + shown + " - criterion not loaded";
+        return std::nullopt;
     }
-    LINE23("Loading " + shown + "...", M_FLASH2);
-    const SubRead r = decode_subfile(bytes);
-    if (!r.file) {
-        MSG(shown + " damaged (" + r.error + ") - not loaded");
-        return true;
-    }
+    SubRead r = decode_subfile(bytes);
+    if (!r.file) why = shown + " damaged (" + r.error + ") - not loaded";
+    return std::move(r.file);
+}
 
-    // The criterion in force is kept in the backup copy while the file's is
-    // proved; the entry screen makes its own copy whenever an edit starts.
+namespace {
+
+// The file's items in force, the criterion before them in the backup copy
+// while they are proved; the entry screen makes its own copy whenever an
+// edit starts.
+void put_in_force(const SubFile& f) {
     crit_backup();
     crit_clear();
-    for (const CritItem& it : r.file->items) crit_append(it);
+    for (const CritItem& it : f.items) crit_append(it);
+}
+
+// When the criterion in force is no filter of the jobs table (valid tells),
+// the one before comes back, and the message says so.
+std::string refuse_unless(bool valid) {
+    if (G().M_FILT.empty() || valid) return "";
+    crit_restore();
+    return "Illegal syntax - criterion not loaded";
+}
+
+}  // namespace
+
+std::string take_criterion(const SubFile& f, const rt::Table& jobs) {
+    put_in_force(f);
+    return refuse_unless(G().M_FILT.empty() || crit_valid(G().M_FILT, jobs.scope()));
+}
+
+bool LOADSUB(const std::string& name) {
+    rt::Screen& s = rt::R().screen;
+    std::string why;
+    const std::optional<SubFile> file = read_subset(name, why);
+    if (!file) {
+        MSG(why);
+        return true;
+    }
+    LINE23("Loading " + rt::rtrim(name) + "...", M_FLASH2);
+    put_in_force(*file);
 
     s.set_color(M_NORM);
     s.clear_region(14, 0, 23, rt::COLS - 1);
@@ -81,9 +108,8 @@ bool LOADSUB(const std::string& name) {
     for (size_t k = 0; k < lines.size() && 15 + int(k) < 23; ++k) s.say(15 + int(k), 0, lines[k]);
     LINE23("Choosing only the selected jobs from the database...", M_FLASH2);
 
-    if (!g.M_FILT.empty() && !criterion_valid()) {
-        crit_restore();
-        MSG("Illegal syntax - criterion not loaded");
+    if (const std::string refused = refuse_unless(G().M_FILT.empty() || criterion_valid()); !refused.empty()) {
+        MSG(refused);
         return true;
     }
     apply_criterion();

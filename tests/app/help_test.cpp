@@ -61,15 +61,11 @@ protected:
 
 TEST_F(Help, F1OnTheMainMenuShowsTopicOneAndRestores) {
     make_help(10);
-    keys().type("N");
-    keys().press("Enter");   // the first-time question
-    keys().press("F12");     // the main menu
-    keys().press("F1");
-    keys().press("F12");     // inside the viewer
-    keys().press("F1");      // a second F1 there does nothing
-    keys().press("F12");
-    keys().press("Esc");
-    keys().press("F12");     // the main menu again
+    keys().script("N{Enter}");          // the first-time question
+    keys().script("{F12}");             // the main menu
+    keys().script("{F1}{F12}");         // inside the viewer
+    keys().script("{F1}");              // a second F1 there does nothing
+    keys().script("{F12}{Esc}{F12}");   // the main menu again
     EXPECT_TRUE(until_script_ends([] { PLAVIK({}); }));
     ASSERT_EQ(snaps.size(), 4u) << dump();
     const Snapshot& open = snaps[1];
@@ -94,8 +90,7 @@ TEST_F(Help, TheWorkAreaAndTheRegionComeBack) {
     rt::R().screen.say(17, 60, "under the box");
     const Snapshot before = take_snapshot();
     G().M_HELP = 3;
-    keys().press("F12");
-    keys().press("Esc");
+    keys().script("{F12}{Esc}");
     HELP();
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_EQ(snap_areas[0], 2);   // the help table is current while it is shown
@@ -107,7 +102,7 @@ TEST_F(Help, TheWorkAreaAndTheRegionComeBack) {
 
 TEST_F(Help, WithoutTheHelpTableOnlyAMessage) {
     open_tables(false);
-    keys().type("x");
+    keys().script("x");
     HELP();
     EXPECT_FALSE(rt::file_exists("plvhlp.dbf"));
     EXPECT_EQ(rt::R().areas.alias(2), "");
@@ -123,8 +118,7 @@ TEST_F(Help, DiagnosticModeCreatesAnEmptyHelpTable) {
     rt::R().areas.select(3);
     G().M_DEBUG = 1;
     G().M_HELP = 4;
-    keys().type("First words");
-    keys().press("Ctrl-W");
+    keys().script("First words{Ctrl-W}");
     HELP();
     EXPECT_TRUE(rt::file_exists("plvhlp.dbf"));
     EXPECT_TRUE(rt::file_exists("plvhlp.dbt"));
@@ -144,7 +138,7 @@ TEST_F(Help, DiagnosticModeKeepsAHelpFileThatIsOnDisk) {
     open_tables(false);
     make_help(2);   // appears after start-up, not open
     G().M_DEBUG = 1;
-    keys().press("Esc");
+    keys().script("{Esc}");
     HELP();
     rt::R().areas.close_all();
     EXPECT_EQ(help_text(2), "Help topic 2");
@@ -157,8 +151,7 @@ TEST_F(Help, CtrlWStoresEscDoesNot) {
     for (const Case& c : cases) {
         open_tables(true);
         G().M_HELP = 2;
-        keys().type("New ");
-        keys().press(c.end);
+        keys().script("New {" + std::string(c.end) + "}");
         HELP();
         rt::R().areas.close_all();
         const std::string text = help_text(2);
@@ -216,8 +209,7 @@ TEST_F(Help, ATopicPastTheEndGrowsTheTable) {
     make_help(5);
     open_tables(true);
     G().M_HELP = 9;
-    keys().press("F12");
-    keys().press("Esc");
+    keys().script("{F12}{Esc}");
     HELP();
     EXPECT_EQ(rt::R().areas.area(2)->reccount(), 9);
     ASSERT_EQ(snaps.size(), 1u);

@@ -156,12 +156,9 @@ TEST_F(DetailScreen, LongRemarksShowTheNoteAndScrollUntilEsc) {
     j.remarks = lines_of_remarks(7);
     make_table({j});
     snap();
-    keys().press("Down");
-    keys().press("Down");
-    keys().press("Down");
-    keys().press("Down");
+    keys().script("{Down*4}");
     snap();
-    keys().press("Esc");
+    keys().script("{Esc}");
     VIEW_ONE();
     ASSERT_EQ(snaps.size(), 2u);
     const ScreenSnapshot& first = snaps[0];

@@ -46,11 +46,11 @@ TEST_F(View, NextAndPreviousStayInTheSelectionAndToneAtItsEnds) {
     rt::set_key(rt::K::F11, [&] { tones_seen.push_back(tones()); });
     snap();
     for (const std::string& k : steps) {
-        keys().type(k);
+        keys().script(k);
         snap();
-        keys().press("F11");
+        keys().script("{F11}");
     }
-    keys().type("Q");
+    keys().script("Q");
     EXPECT_FALSE(view());
     ASSERT_EQ(snaps.size(), steps.size() + 1);
     EXPECT_EQ(recno_shown(snaps[0]), 2);
@@ -69,16 +69,14 @@ TEST_F(View, NextAndPreviousStayInTheSelectionAndToneAtItsEnds) {
 
 TEST_F(View, EscKeepsTheBrowserAndOnlyQuitLeaves) {
     make_plain(3);
-    keys().type("N");
-    keys().press("Esc");
-    keys().press("Esc");
+    keys().script("N{Esc*2}");
     snap();
     EXPECT_TRUE(view()) << "Esc does not leave";
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_EQ(recno_shown(snaps[0]), 2);
     EXPECT_EQ(snaps[0].attrs[12][51], rt::parse_colors(M_NORM).enhanced) << "the bar where it was";
 
-    keys().type("Q");
+    keys().script("Q");
     EXPECT_FALSE(view());
     EXPECT_FALSE(rt::get_key(rt::K::F2));
     EXPECT_FALSE(rt::get_key(rt::K::F3));
@@ -91,7 +89,7 @@ TEST_F(View, FunctionKeysAreBoundOnlyWhileTheBrowserRuns) {
     rt::set_key(rt::K::F11, [&] {
         bound.push_back(rt::get_key(rt::K::F2) && rt::get_key(rt::K::F3) && rt::get_key(rt::K::F4));
     });
-    keys().press("F11");
+    keys().script("{F11}");
     EXPECT_TRUE(view());
     ASSERT_EQ(bound.size(), 1u);
     EXPECT_TRUE(bound[0]);
@@ -105,16 +103,13 @@ TEST_F(View, HotKeysWorkInsideGotoAndInsideTheRemarksViewer) {
     make_table(jobs);
     select("");
     // In the Goto field: F3 marks all, the field goes on and takes the number.
-    keys().type("G");
-    keys().press("F3");
+    keys().script("G{F3}");
     snap();
-    keys().type("2");
-    keys().press("Enter");
+    keys().script("2{Enter}");
     // The viewer of job 2's remarks waits: F2 unmarks all there.
-    keys().press("F2");
+    keys().script("{F2}");
     snap();
-    keys().press("Esc");
-    keys().type("Q");
+    keys().script("{Esc}Q");
     EXPECT_FALSE(view());
     ASSERT_EQ(snaps.size(), 2u);
     EXPECT_EQ(snaps[0].row(0).substr(0, 17), "Pls enter record?") << snaps[0].text();
@@ -131,23 +126,15 @@ TEST_F(View, HotKeysWorkInsideGotoAndInsideTheRemarksViewer) {
 TEST_F(View, GotoFindsTheJobByItsNumberInTheSelection) {
     make_graded(8, {2, 4, 6, 8});
     select("GRADE1 = 1");
-    keys().type("NN");   // job 6, number 3
-    keys().type("G");
+    keys().script("NNG");   // from job 6, number 3
     snap();
-    keys().type("5");
-    keys().press("Enter");
+    keys().script("5{Enter}");
     snap();
-    keys().type("1");
-    keys().press("Enter");
-    keys().type("G");
-    keys().type("2");
-    keys().press("Enter");
+    keys().script("1{Enter}G2{Enter}");
     snap();
-    keys().type("G");
-    keys().type("7");
-    keys().press("Esc");
+    keys().script("G7{Esc}");
     snap();
-    keys().type("Q");
+    keys().script("Q");
     EXPECT_FALSE(view());
     ASSERT_EQ(snaps.size(), 4u);
     const ScreenSnapshot& field = snaps[0];
@@ -164,18 +151,13 @@ TEST_F(View, GotoANumberNoJobHoldsShowsTheEmptyRecordAtTheEnd) {
     make_graded(5, {1, 3, 5});
     select("GRADE1 = 1");
     jobs_table().replace_all("ORDER", rt::Value(0));   // as after an import
-    keys().type("G");
-    keys().type("2");
-    keys().press("Enter");
+    keys().script("G2{Enter}");
     snap();
-    keys().type("N");
+    keys().script("N");
     snap();
-    keys().type("G");
-    keys().type("3");
-    keys().press("Enter");
-    keys().type("P");
+    keys().script("G3{Enter}P");
     snap();
-    keys().type("Q");
+    keys().script("Q");
     EXPECT_FALSE(view());
     ASSERT_EQ(snaps.size(), 3u);
     EXPECT_EQ(recno_shown(snaps[0]), 6) << "one past the last";
@@ -188,16 +170,13 @@ TEST_F(View, GotoANumberNoJobHoldsShowsTheEmptyRecordAtTheEnd) {
 
 TEST_F(View, GotoBeforeAnyCriterionTakesTheRecordNumber) {
     make_plain(5);
-    keys().type("N");
-    keys().type("G");
+    keys().script("NG");
     snap();
-    keys().type("9");
-    keys().press("Enter");
+    keys().script("9{Enter}");
     snap();
-    keys().type("4");
-    keys().press("Enter");
+    keys().script("4{Enter}");
     snap();
-    keys().type("Q");
+    keys().script("Q");
     EXPECT_FALSE(view());
     ASSERT_EQ(snaps.size(), 3u);
     EXPECT_EQ(snaps[0].row(0).substr(18, 4), "   2") << "starts at the current job";
@@ -211,22 +190,18 @@ TEST_F(View, GotoPastTheFourDigitsIsRefused) {
     make_plain(3);
     select("");
     G().M_SELECTED = 12000;
-    keys().type("G");
-    keys().type("0");
-    keys().press("Enter");
+    keys().script("G0{Enter}");
     snap();
-    keys().press("Esc");
-    keys().type("Q");
+    keys().script("{Esc}Q");
     EXPECT_FALSE(view());
     EXPECT_EQ(snaps[0].row(0).substr(60, 15), "Range: 1 - 9999");
 }
 
 TEST_F(View, PrintKeyPrintsTheCurrentJobAndPutsRowTwentyThreeBack) {
     make_plain(2);
-    keys().type("N");
-    keys().press("F4");
+    keys().script("N{F4}");
     snap();
-    keys().type("Q");
+    keys().script("Q");
     EXPECT_FALSE(view());
     EXPECT_EQ(recorder_->painted_in("Printing..."), flash2());
     EXPECT_EQ(rt::rtrim(snaps[0].row(23)), "FILTER:");
@@ -239,10 +214,7 @@ TEST_F(View, MainMenuRunsTheBrowserAndShowsTheNewMarkedCount) {
     make_plain(3);
     std::vector<int> help;
     rt::set_key(rt::K::F11, [&] { help.push_back(G().M_HELP); });
-    keys().type("V");
-    keys().press("F11");
-    keys().type("M");
-    keys().type("Q");
+    keys().script("V{F11}MQ");
     snap();
     EXPECT_TRUE(until_script_ends([] { MAINMENU(); }));
     ASSERT_EQ(help.size(), 1u);

@@ -60,31 +60,36 @@ TEST(BrowsePrintE2E, ViewMarkThreeAndPrintThemAsCallSheets) {
     TmuxSession s(dir);
     auto dump = [&] { return "\n" + s.pane(); };
     ASSERT_TRUE(s.wait_for("Hit any key to continue...")) << dump();
-    s.send_keys("Enter");
+    s.send_script("{Enter}");
     ASSERT_TRUE(s.wait_for("View Database")) << dump();
 
-    s.send_keys("v");
+    s.send_script("v");
     ASSERT_TRUE(s.wait_for("OPTIONS")) << dump();
     EXPECT_NE(s.row(4).find("GEOLOGIST"), std::string::npos) << dump();
-    for (const char* k : {"m", "n", "n", "m", "n", "m"}) {
-        s.send_keys(k);
-        usleep(100000);
+    // Each key, then what the screen shows once the browser has taken it.
+    const struct { const char* key; int row; const char* shows; } steps[] = {
+        {"m", 0, "MARKED: Y"}, {"n", 4, "MAIL CLERK"}, {"n", 4, "PHARMACIST"},
+        {"m", 0, "MARKED: Y"}, {"n", 4, "NURSE"},      {"m", 0, "MARKED: Y"},
+    };
+    for (const auto& step : steps) {
+        s.send_script(step.key);
+        ASSERT_TRUE(s.wait_row(step.row, step.shows)) << "after " << step.key;
     }
     ASSERT_TRUE(s.wait_for("NURSE")) << dump();
     EXPECT_NE(s.row(0).find("MARKED: Y"), std::string::npos) << dump();
-    s.send_keys("q");
+    s.send_script("q");
     ASSERT_TRUE(s.wait_for("Marked jobs:   3")) << dump();
 
-    s.send_keys("p");
+    s.send_script("p");
     ASSERT_TRUE(s.wait_for("PRINT WHICH JOBS")) << dump();
-    s.send_keys("m");
+    s.send_script("m");
     ASSERT_TRUE(s.wait_for("Full or Callsheet format (F/C)?")) << dump();
-    s.send_keys("c");
-    s.send_keys("Enter");
+    s.send_script("c{Enter}");
     // The menu comes back with row 20 blank once the run has ended.
-    for (int i = 0; i < 100 && s.row(20).find("Full or") != std::string::npos; ++i) usleep(50000);
+    ASSERT_TRUE(s.wait_until("the format question to leave row 20",
+                             [](const TmuxSession& t) { return t.row(20).find("Full or") == std::string::npos; }));
     ASSERT_TRUE(s.wait_for("Quit to Main Menu")) << dump();
-    s.send_keys("q");
+    s.send_script("q");
     ASSERT_TRUE(s.wait_for("MAIN MENU")) << dump();
     quit_program(s);
 

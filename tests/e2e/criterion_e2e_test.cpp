@@ -26,46 +26,34 @@ TEST(CriterionE2E, TheExampleBuiltQuitAndShownOnTheMainMenu) {
         ASSERT_NO_FATAL_FAILURE(to_entry_screen(s));
         EXPECT_EQ(s.row(0).rfind("Find all the jobs where .", 0), 0u) << dump(s);
         // the lowest grade is greater than 9
-        s.send_keys("l");
-        s.send_keys("Enter");
-        s.send_text("9");
-        s.send_keys("Enter");
+        s.send_script("l{Enter}9{Enter}");
         ASSERT_TRUE(s.wait_for("greater than 9")) << dump(s);
         // AND (
-        s.send_text("(");
+        s.send_script("(");
         ASSERT_TRUE(s.wait_for("Please select an operator:")) << dump(s);
-        s.send_keys("Enter");
+        s.send_script("{Enter}");
         ASSERT_TRUE(s.wait_for("greater than 9 AND (")) << dump(s);
         // the job has not been marked: no connector after "("
-        s.send_keys("m");
-        s.send_keys("Right");
-        s.send_keys("Enter");
+        s.send_script("m{Right}{Enter}");
         ASSERT_TRUE(s.wait_for("been marked.")) << dump(s);
         // OR the job opening is after 5 days before today, through the relative-date window
-        s.send_keys("o");
-        s.send_keys("Right");
-        s.send_keys("Right");
-        s.send_keys("Enter");
+        s.send_script("o{Right*2}{Enter}");
         ASSERT_TRUE(s.wait_for("<F3> for special options")) << dump(s);
-        s.send_keys("F3");
+        s.send_script("{F3}");
         ASSERT_TRUE(s.wait_for("Please enter -39 to 39 or <ESC> to abort?")) << dump(s);
-        s.send_text("-");   // apart: tmux would read "-5" as an option
-        s.send_text("5");
-        s.send_keys("Enter");
+        s.send_script("-5{Enter}");
         ASSERT_TRUE(s.wait_for("Please select an operator:")) << dump(s);
-        s.send_keys("Right");
-        s.send_keys("Enter");
-        s.send_text(")");
+        s.send_script("{Right}{Enter})");
         ASSERT_TRUE(s.wait_for("today).")) << dump(s);
-        s.send_keys("q");
+        s.send_script("q");
         ASSERT_TRUE(s.wait_for("jobs match the selected criterion.  Hit any key to continue...", 20)) << dump(s);
         matched = jobs_matching(s);
         EXPECT_GT(matched, 0);
         EXPECT_NE(s.pane().find("Find all the jobs where the lowest grade is greater than 9 AND"), std::string::npos)
             << "the boxed sentence" << dump(s);
-        s.send_keys("Enter");
+        s.send_script("{Enter}");
         ASSERT_TRUE(s.wait_for("SUBSET MENU")) << dump(s);
-        s.send_keys("q");
+        s.send_script("q");
         ASSERT_TRUE(s.wait_for("View Database")) << dump(s);
         // The selection area, its wrapped lines joined again.
         std::string area;
@@ -103,23 +91,22 @@ TEST(CriterionE2E, ADateTypedWithATwoDigitYear) {
     {
         TmuxSession s(dir, "wao.txt");
         ASSERT_NO_FATAL_FAILURE(to_entry_screen(s));
-        s.send_keys("o");
-        s.send_keys("Enter");
+        s.send_script("o{Enter}");
         ASSERT_TRUE(s.wait_for("<F3> for special options")) << dump(s);
-        s.send_text("12/31/89");
+        s.send_script("12/31/89");
         ASSERT_TRUE(s.wait_for("12/31/89   <F3> for special options")) << dump(s);
         EXPECT_EQ(s.row(12).substr(40, 35), "12/31/89   <F3> for special options") << dump(s);
-        s.send_keys("Enter");
+        s.send_script("{Enter}");
         ASSERT_TRUE(s.wait_for("days from today.")) << dump(s);
         std::string sentence = s.row(0);
         while (!sentence.empty() && sentence.back() == ' ') sentence.pop_back();
         EXPECT_EQ(sentence, "Find all the jobs where the job opening is before 49 days from today.") << dump(s);
-        s.send_keys("q");
+        s.send_script("q");
         ASSERT_TRUE(s.wait_for("jobs match the selected criterion.  Hit any key to continue...", 20)) << dump(s);
         matched = jobs_matching(s);
-        s.send_keys("Enter");
+        s.send_script("{Enter}");
         ASSERT_TRUE(s.wait_for("SUBSET MENU")) << dump(s);
-        s.send_keys("q");
+        s.send_script("q");
         ASSERT_TRUE(s.wait_for("View Database")) << dump(s);
         quit_program(s);
     }

@@ -28,9 +28,9 @@ inline std::string dir_with_sample(const std::string& tag) {
 // From the start with the sample imported to the empty entry screen.
 inline void to_entry_screen(TmuxSession& s) {
     ASSERT_TRUE(s.wait_for("View Database", 60)) << dump(s);
-    s.send_keys("s");
+    s.send_script("s");
     ASSERT_TRUE(s.wait_for("SUBSET MENU")) << dump(s);
-    s.send_keys("c");
+    s.send_script("c");
     ASSERT_TRUE(s.wait_for("Quit to Subset Menu")) << dump(s);
 }
 

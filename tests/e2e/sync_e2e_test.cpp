@@ -44,6 +44,14 @@ public:
         return out;
     }
     size_t mark() const { return calls().size(); }
+    // Some screen write from `from` on holds `text`: a message shown too
+    // briefly for a look at the screen to catch it is still in the trace.
+    bool told_since(size_t from, const std::string& text) const {
+        const std::vector<Call> c = calls();
+        for (size_t i = from; i < c.size(); ++i)
+            if (c[i].screen() && c[i].line.find(text) != std::string::npos) return true;
+        return false;
+    }
 
     // From `from` on: the key read that started the operation (none when
     // from is 0: the start), then every file synced after it and before
@@ -86,7 +94,10 @@ bool press_until(TmuxSession& s, const Trace& trace, const std::string& key, con
     for (int i = 0; i < 4; ++i) {
         at = trace.mark();
         s.send_keys(key);
-        if (s.wait_for(shown, 5)) return true;
+        const size_t from = at;
+        if (s.wait_until("\"" + shown + "\" on the screen or in the trace",
+                         [&](const TmuxSession& t) { return t.pane().find(shown) != std::string::npos || trace.told_since(from, shown); }, 5))
+            return true;
     }
     return false;
 }

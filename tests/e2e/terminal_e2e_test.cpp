@@ -26,32 +26,28 @@ std::unique_ptr<TmuxSession> dialling(const std::string& dir, const std::string&
     auto s = std::make_unique<TmuxSession>(dir, "", rows);
     ::unsetenv("PLAVIK_COM1");
     EXPECT_TRUE(s->wait_for("Would you like to create the jobs database (Y/N)?")) << s->pane();
-    s->send_keys("n");
-    s->send_keys("Enter");
+    s->send_script("n{Enter}");
     EXPECT_TRUE(s->wait_for("MAIN MENU")) << s->pane();
-    s->send_keys("d");
+    s->send_script("d");
     return s;
 }
 
 TEST(TerminalE2E, DialsTheLocalBoardWorksOnItAndHangsUp) {
     ASSERT_TRUE(tmux_available()) << "tmux is missing: tools/deps.sh installs it";
     const std::string dir = make_temp_dir("e2e-dial");
-    const int port = free_port();   // free for the board
-    PeerProcess board({"/usr/bin/python3", std::string(PLAVIK_SOURCE_DIR) + "/tools/board", "--port",
-                       std::to_string(port), "--dir", dir},
-                      false, "listening");
-    const auto session = dialling(dir, "127.0.0.1:" + std::to_string(port));
+    const auto board = start_board({"--dir", dir});
+    const auto session = dialling(dir, "127.0.0.1:" + std::to_string(board->port()));
     TmuxSession& s = *session;
     auto dump = [&] { return "\n" + s.pane(); };
     ASSERT_TRUE(s.wait_for("PLAVIK TEST BOARD", 20)) << dump();
     ASSERT_TRUE(s.wait_for("Your choice:")) << dump();
     EXPECT_EQ(s.pane().find("[1;44"), std::string::npos) << "sequences are drawn, not shown" << dump();
     EXPECT_NE(s.pane_escapes().find("Goodbye (hang up)"), std::string::npos);
-    s.send_keys("u");
+    s.send_script("u");
     ASSERT_TRUE(s.wait_for("Name for the file on the board:")) << dump();
-    s.send_keys("M-h");
+    s.send_script("{Alt-H}");
     ASSERT_TRUE(s.wait_for("Carrier Dropped.  Hit any key to continue...", 20)) << dump();
-    s.send_keys("Space");
+    s.send_script(" ");
     ASSERT_TRUE(s.wait_for("MAIN MENU")) << dump();
     EXPECT_TRUE(s.alive());
     remove_tree(dir);
@@ -80,7 +76,7 @@ TEST(TerminalE2E, ABoardRingingAndAskingWithoutEndNeverHoldsBackAltX) {
     auto dump = [&] { return "\n" + s.pane(); };
     ASSERT_TRUE(s.wait_for("PAGE ", 20)) << dump();
     const auto pressed = std::chrono::steady_clock::now();
-    s.send_keys("M-x");
+    s.send_script("{Alt-X}");
     ASSERT_TRUE(s.wait_for("MAIN MENU", 10)) << dump();
     EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(500));
     EXPECT_TRUE(s.alive());
@@ -111,12 +107,12 @@ TEST(TerminalE2E, ABoardScreenOnTheLastRowIsShownOnATerminalOf24Rows) {
     EXPECT_EQ(s.row(0), "ROW 02") << dump();
     EXPECT_EQ(s.row(12), "ROW 14") << dump();
     EXPECT_EQ(s.row(23), "ROW 25") << dump();
-    s.send_keys("x");
+    s.send_script("x");
     ASSERT_TRUE(s.wait_for("TOP OF THE SCREEN")) << dump();
     EXPECT_EQ(s.row(0), "TOP OF THE SCREEN") << dump();
     EXPECT_EQ(s.row(23), "") << dump();
     // Back on the program's own screens, the banner is on the top row.
-    s.send_keys("M-x");
+    s.send_script("{Alt-X}");
     ASSERT_TRUE(s.wait_for("MAIN MENU", 10)) << dump();
     EXPECT_EQ(s.row(0).rfind("PLAVIK  -  Job Opportunity Registry Database", 0), 0u) << dump();
     EXPECT_NE(s.row(3).find("MAIN MENU"), std::string::npos) << dump();

@@ -6,13 +6,17 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "support/key_script.h"
 
 namespace plavik::test {
 
@@ -44,6 +48,40 @@ std::string binary() {
     return std::string(PLAVIK_BINARY_DIR) + "/plavik";
 }
 
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// tmux's name for a key of the key table without modifier ("PgUp" -> "PPage").
+std::string tmux_plain(const std::string& n) {
+    static const std::map<std::string, std::string> names = {
+        {"enter", "Enter"},   {"return", "Enter"}, {"esc", "Escape"},      {"escape", "Escape"},
+        {"backspace", "BSpace"}, {"bspace", "BSpace"}, {"tab", "Tab"},     {"space", "Space"},
+        {"up", "Up"},         {"down", "Down"},    {"left", "Left"},       {"right", "Right"},
+        {"home", "Home"},     {"end", "End"},      {"pgup", "PPage"},      {"pageup", "PPage"},
+        {"pgdn", "NPage"},    {"pagedown", "NPage"}, {"ins", "IC"},        {"insert", "IC"},
+        {"del", "DC"},        {"delete", "DC"},    {"btab", "BTab"},
+    };
+    if (auto it = names.find(n); it != names.end()) return it->second;
+    if (n.size() >= 2 && n[0] == 'f') return "F" + n.substr(1);   // F1..F12, checked by the key table
+    if (n.size() == 1) return n;                                  // a letter after a modifier
+    throw KeyScriptError("no tmux name for the key \"" + n + "\"");
+}
+
+// tmux's name for a named key of a script: "Alt-X" -> "M-x", "Ctrl-PgUp" -> "C-PPage".
+std::string tmux_key(const std::string& name) {
+    const std::string n = lower(name);
+    if (n == "shift-tab" || n == "s-tab") return "BTab";
+    const size_t dash = n.find('-');
+    if (dash == std::string::npos || dash + 1 == n.size()) return tmux_plain(n);
+    const std::string mod = n.substr(0, dash), rest = n.substr(dash + 1);
+    if (mod == "alt" || mod == "m") return "M-" + tmux_plain(rest);
+    if (mod == "ctrl" || mod == "c") return "C-" + tmux_plain(rest);
+    if (mod == "shift" || mod == "s") return "S-" + tmux_plain(rest);
+    return tmux_plain(n);
+}
+
 }  // namespace
 
 bool tmux_available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
@@ -64,7 +102,16 @@ std::string TmuxSession::tmux(const std::string& args) const {
 }
 
 void TmuxSession::send_keys(const std::string& keys) { tmux("send-keys -t main " + keys); }
-void TmuxSession::send_text(const std::string& text) { tmux("send-keys -t main -l " + shell_quote(text)); }
+// "--": text that starts with '-' ("-5") is text, not an option.
+void TmuxSession::send_text(const std::string& text) { tmux("send-keys -t main -l -- " + shell_quote(text)); }
+
+void TmuxSession::send_script(const std::string& script) {
+    for (const KeyStep& step : read_key_script(script)) {
+        if (!step.named()) send_text(step.text);
+        else if (step.key.size() == 1) send_text(step.key);
+        else send_keys(tmux_key(step.key));
+    }
+}
 
 std::string TmuxSession::pane() const { return tmux("capture-pane -p -t main"); }
 std::string TmuxSession::pane_escapes() const { return tmux("capture-pane -p -e -t main"); }
@@ -86,6 +133,23 @@ bool TmuxSession::wait_for(const std::string& text, double seconds) const {
     return false;
 }
 
+::testing::AssertionResult TmuxSession::wait_until(const std::string& what,
+                                                   const std::function<bool(const TmuxSession&)>& done,
+                                                   double seconds) const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        if (done(*this)) return ::testing::AssertionSuccess();
+        if (std::chrono::steady_clock::now() >= end) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return ::testing::AssertionFailure() << "waited " << seconds << " s for " << what << "; the screen:\n" << pane();
+}
+
+::testing::AssertionResult TmuxSession::wait_row(int r, const std::string& text, double seconds) const {
+    return wait_until("row " + std::to_string(r) + " to show \"" + text + "\"",
+                      [r, &text](const TmuxSession& s) { return s.row(r).find(text) != std::string::npos; }, seconds);
+}
+
 bool TmuxSession::alive() const {
     return tmux("display-message -p -t main '#{pane_dead}'").find('0') != std::string::npos;
 }
@@ -98,8 +162,7 @@ std::string pane_dump(const TmuxSession& s) { return "\n" + s.pane(); }
 
 void decline_first_import(TmuxSession& s) {
     ASSERT_TRUE(s.wait_for("Would you like to create the jobs database (Y/N)?")) << pane_dump(s);
-    s.send_keys("n");
-    s.send_keys("Enter");
+    s.send_script("n{Enter}");
     ASSERT_TRUE(s.wait_for("MAIN MENU")) << pane_dump(s);
 }
 
@@ -112,17 +175,16 @@ long job_count(const TmuxSession& s) {
 
 void import_offered_file(TmuxSession& s) {
     ASSERT_TRUE(s.wait_for("Enter source filename")) << pane_dump(s);
-    s.send_keys("Enter");
+    s.send_script("{Enter}");
     ASSERT_TRUE(s.wait_for("Pls select file to import")) << pane_dump(s);
-    s.send_keys("Enter");
+    s.send_script("{Enter}");
     ASSERT_TRUE(s.wait_for("View Database", 60)) << pane_dump(s);
     ASSERT_GT(job_count(s), 100) << pane_dump(s);
 }
 
 void quit_program(TmuxSession& s) {
-    s.send_keys("q");
-    for (int i = 0; i < 100 && s.alive(); ++i) usleep(50000);
-    EXPECT_FALSE(s.alive()) << "Quit ends the program\n" << pane_dump(s);
+    s.send_script("q");
+    EXPECT_TRUE(s.wait_until("Quit to end the program", [](const TmuxSession& t) { return !t.alive(); }, 5));
 }
 
 }  // namespace plavik::test

@@ -1,6 +1,9 @@
 // Runs the real plavik binary inside a detached tmux session of 80 x 25 (or
 // another size) and reads its pane back, for the end-to-end tests.
 #pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <string>
 
 namespace plavik::test {
@@ -16,11 +19,20 @@ public:
     // tmux send-keys names: "Enter", "Escape", "F9", "M-e", "Down"; literal text with send_text.
     void send_keys(const std::string& keys);
     void send_text(const std::string& text);
+    // A key script as a user types it (support/key_script.h): "v", "l{Enter}9{Enter}",
+    // "{F3}-5{Enter}", "{Alt-X}"; a malformed one throws KeyScriptError.
+    void send_script(const std::string& script);
     std::string pane() const;            // the screen as UTF-8 text rows
     std::string pane_escapes() const;    // with colour and attribute escapes (-e)
     std::string row(int r) const;
     // Waits (up to seconds) until the pane contains the text; returns whether it did.
     bool wait_for(const std::string& text, double seconds = 10) const;
+    // Waits (up to seconds) until the screen shows what the test expects
+    // next: row r containing text, or any condition on the session. A time-out
+    // fails with what was awaited, for how long, and the screen.
+    ::testing::AssertionResult wait_row(int r, const std::string& text, double seconds = 10) const;
+    ::testing::AssertionResult wait_until(const std::string& what, const std::function<bool(const TmuxSession&)>& done,
+                                          double seconds = 10) const;
     bool alive() const;                  // the program is still running
     void resize(int cols, int rows);     // the window resized, as a user drags it
 

@@ -45,7 +45,7 @@ TEST_F(FilePrompt, PromptRowsAndEscape) {
 
     rt::R().screen.clear();
     rt::R().screen.say(5, 0, "WHAT WAS THERE");
-    keys().press("Esc");
+    keys().script("{Esc}");
     G().M_HELP = 5;
     EXPECT_FALSE(DBNGET("*.txt"));
     EXPECT_EQ(at(5, 0, 14), "WHAT WAS THERE") << "screen restored";
@@ -55,28 +55,26 @@ TEST_F(FilePrompt, PromptRowsAndEscape) {
 
 TEST_F(FilePrompt, NameWithoutWildcards) {
     write_file("wao.txt", small_registry(2));
-    keys().press("Enter");
+    keys().script("{Enter}");
     EXPECT_TRUE(DBNGET("wao.txt"));
     EXPECT_TRUE(same_name(G().FNAME, "wao.txt")) << G().FNAME;
     EXPECT_EQ(line_reader().M_TEMPDAT, "01/09/26");
 }
 
 TEST_F(FilePrompt, MissingFile) {
-    keys().press("Enter");
+    keys().script("{Enter}");
     run_out("nosuch.txt");
     EXPECT_EQ(at(21, 0, 11), "NOSUCH.TXT ") << dump();
     const std::string m = message("That file does not exist");
     EXPECT_EQ(at(23, 0, int(m.size())), m) << dump();
     // A key, and the prompt is back with the same text.
-    keys().press("Enter");
-    keys().press("Enter");
-    keys().press("Esc");
+    keys().script("{Enter*2}{Esc}");
     EXPECT_FALSE(DBNGET("nosuch.txt"));
 }
 
 TEST_F(FilePrompt, ADirectoryIsNoFile) {
     ASSERT_EQ(mkdir((dir() + "/OLDREGS").c_str(), 0755), 0);
-    keys().press("Enter");
+    keys().script("{Enter}");
     run_out("oldregs");
     const std::string m = message("That file does not exist");
     EXPECT_EQ(at(23, 0, int(m.size())), m) << dump();
@@ -84,18 +82,17 @@ TEST_F(FilePrompt, ADirectoryIsNoFile) {
 
 TEST_F(FilePrompt, NotARegistryComesBackToThePrompt) {
     write_file("notes.txt", "just some notes, not a registry, long enough for the test\r\n");
-    keys().press("Enter");
+    keys().script("{Enter}");
     run_out("notes.txt");
     EXPECT_EQ(at(23, 0, 28), "Bad job registry file format") << dump();
-    keys().press("Enter");
-    keys().press("Enter");
+    keys().script("{Enter*2}");
     run_out("notes.txt");
     EXPECT_EQ(at(21, 0, int(PROMPT.size())), PROMPT) << dump();
     EXPECT_EQ(at(22, 0, 10), "NOTES.TXT ") << dump();
 }
 
 TEST_F(FilePrompt, PatternMatchingNothing) {
-    keys().press("Enter");
+    keys().script("{Enter}");
     run_out("*.reg");
     EXPECT_EQ(at(22, 0, 6), "*.REG ") << dump();
     EXPECT_EQ(at(23, 0, 24), "That file does not exist") << dump();
@@ -104,7 +101,7 @@ TEST_F(FilePrompt, PatternMatchingNothing) {
 TEST_F(FilePrompt, PatternWithoutRegistries) {
     write_file("a.txt", "no header here");
     write_file("b.txt", std::string(200, 'x'));
-    keys().press("Enter");
+    keys().script("{Enter}");
     run_out("*.txt");
     EXPECT_EQ(at(23, 0, 41), "No registry files with that pattern exist") << dump();
     EXPECT_EQ(at(21, 76, 4), "   0") << "the count after dropping both\n" << dump();
@@ -113,7 +110,7 @@ TEST_F(FilePrompt, PatternWithoutRegistries) {
 TEST_F(FilePrompt, PickListLayout) {
     registries(3);
     write_file("zz_not.txt", "no header here");
-    keys().press("Enter");
+    keys().script("{Enter}");
     run_out("*.txt");
     // Three registries: the box holds three lines; no "More" mark.
     EXPECT_EQ(at(1, 10, 1), "\xda") << dump();
@@ -141,7 +138,7 @@ TEST_F(FilePrompt, PickListLayout) {
 
 TEST_F(FilePrompt, TwelveCandidatesScrollWithTheMoreMark) {
     registries(12);
-    keys().press("Enter");
+    keys().script("{Enter}");
     run_out("*.TXT");
     EXPECT_EQ(at(13, 10, 1), "\xc0") << dump();
     EXPECT_EQ(at(13, 65, 5), "More\x19") << dump();
@@ -151,8 +148,7 @@ TEST_F(FilePrompt, TwelveCandidatesScrollWithTheMoreMark) {
 
 TEST_F(FilePrompt, EscInThePickListReturnsToThePrompt) {
     registries(2);
-    keys().press("Enter");
-    keys().press("Esc");
+    keys().script("{Enter}{Esc}");
     run_out("*.txt");
     EXPECT_EQ(at(21, 0, int(PROMPT.size())), PROMPT) << dump();
     EXPECT_EQ(at(22, 0, 6), "*.TXT ") << dump();
@@ -161,11 +157,10 @@ TEST_F(FilePrompt, EscInThePickListReturnsToThePrompt) {
 
 TEST_F(FilePrompt, ChosenFileIsTheRealOneByPosition) {
     write_file("registry_of_this_week.txt", small_registry(1));
-    keys().press("Enter");
+    keys().script("{Enter}");
     run_out("*.txt");
     EXPECT_EQ(at(2, 12, 13), "registry_of_ ") << "cut to 12 columns\n" << dump();
-    keys().press("Enter");
-    keys().press("Enter");
+    keys().script("{Enter*2}");
     EXPECT_TRUE(DBNGET("*.txt"));
     EXPECT_EQ(G().FNAME, "registry_of_this_week.txt");
 }
@@ -174,8 +169,7 @@ TEST_F(FilePrompt, PatternWithADirectory) {
     ASSERT_EQ(mkdir((dir() + "/incoming").c_str(), 0755), 0);
     write_file("incoming/wao.txt", small_registry(1, "02/13/26"));
     write_file("wao.txt", small_registry(1));
-    keys().press("Enter");
-    keys().press("Enter");
+    keys().script("{Enter*2}");
     EXPECT_TRUE(DBNGET("incoming/*.txt"));
     EXPECT_TRUE(same_name(G().FNAME, "incoming/wao.txt")) << G().FNAME;
     EXPECT_EQ(G().FNAME.substr(9), "wao.txt") << "the name as it is on disk";

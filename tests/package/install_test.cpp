@@ -59,7 +59,8 @@ TEST(ManualPage, RendersWithoutAWarning) {
     EXPECT_EQ(command_output("lexgrog '" + page + "'"),
               page + ": \"plavik - full-screen database of the federal job opportunity registry\"\n");
     const std::string text = command_output("MANWIDTH=80 man -l '" + page + "' 2>/dev/null");
-    for (const char* h : {"NAME", "SYNOPSIS", "DESCRIPTION", "KEYS", "FILES", "ENVIRONMENT",
+    for (const char* h : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "IMPORTING FROM A SCRIPT", "EXPORTING JOBS",
+                          "CHECKING A DATA DIRECTORY", "KEYS", "FILES", "ENVIRONMENT",
                           "DIALLING A BOARD OVER THE INTERNET", "EXIT STATUS", "SEE ALSO"})
         EXPECT_NE(text.find(std::string("\n") + h + "\n"), std::string::npos) << h << "\n" << text;
 }

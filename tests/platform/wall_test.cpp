@@ -3,9 +3,10 @@
 // library or the telnet library except through the run time. And the
 // program's layers: the base and the data files below every subsystem, the
 // subsystems above them, no include cycle between the program's parts, and
-// the start-up and main menu on top, included by nothing below them. Every
-// folder under src/ and every file of src/app has its layer in one table
-// (tree_rules), which names nothing the tree does not have.
+// the start-up, main menu and command line on top, included by nothing
+// below them. Every folder under src/ and every file of src/app has its
+// layer in one table (tree_rules), which names nothing the tree does not
+// have.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,6 +53,7 @@ bool allowed_inside(const Include& inc) { return inc.angle || inc.name.rfind("pl
 // directory: POSIX, ncurses and libtelnet headers all have one or the other).
 bool allowed_outside(const Include& inc) {
     if (!inc.angle) return true;
+    if (inc.name == "nlohmann/json.hpp") return true;   // the JSON library, which reaches nothing of the system
     return inc.name.find('/') == std::string::npos &&
            !(inc.name.size() > 2 && inc.name.compare(inc.name.size() - 2, 2, ".h") == 0);
 }
@@ -135,6 +137,7 @@ const Rules& tree_rules() {
             {"print", Level::Subsystem},
             {"comm", Level::Subsystem},
             {"app", Level::ByFile},
+            {"cli", Level::Top},   // the command line's forms, beside the start-up
         },
         {
             {"globals", Level::Base, "app"},
@@ -291,6 +294,11 @@ TEST(Layers, TheRulesTellTheLayersApart) {
         {"data/tables.cpp", "subset/criterion.h", false},
         {"app/message_line.cpp", "browse/browse.h", false},
         {"app/keyhelpers.cpp", "app/help.h", false},
+        {"cli/import_command.cpp", "import/newjob.h", true},
+        {"cli/export_command.cpp", "subset/subset_files.h", true},
+        {"app/main.cpp", "cli/commands.h", true},
+        {"subset/subset_files.cpp", "cli/commands.h", false},
+        {"data/tables.cpp", "cli/options.h", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(layer_breach(layer_of(c.from), layer_of(c.to)).empty(), c.ok) << c.from << " -> " << c.to;
@@ -376,9 +384,9 @@ TEST_F(LayerTree, AFolderOrAppFileTheTableDoesNotNameFails) {
 TEST_F(LayerTree, ATableNamingWhatIsNotThereFails) {
     Rules rules = tree_rules();
     rules.app_files.push_back({"shared", Level::Base, "app"});
-    rules.folders.push_back({"cli", Level::Subsystem});
+    rules.folders.push_back({"report", Level::Subsystem});
     EXPECT_EQ(layer_problems(src_, rules),
-              "named in the wall test's table: cli/: no such folder\n"
+              "named in the wall test's table: report/: no such folder\n"
               "named in the wall test's table: app/shared: no such file (.h or .cpp)\n");
     fs::remove(src_ / "app" / "retry.h");
     EXPECT_EQ(layer_problems(src_), "named in the wall test's table: app/retry: no such file (.h or .cpp)\n");
@@ -407,6 +415,8 @@ TEST(Wall, TheRulesTellTheHeadersApart) {
         {"#include <curses.h>", true, false},
         {"#include <libtelnet.h>", true, false},
         {"  #  include <termios.h>", true, false},
+        {"#include <nlohmann/json.hpp>", true, true},
+        {"#include <nlohmann/detail/meta.hpp>", true, false},
     };
     for (const Case& c : cases) {
         const Include inc = parse_include(c.line);

@@ -16,10 +16,8 @@ namespace {
 TEST_F(PrintMenu, MenuScreenAndItsBar) {
     make_six();
     snap();
-    keys().press("Down");
-    keys().press("Down");
-    keys().press("Enter");   // "Currently selected jobs": the format question
-    keys().press("Esc");
+    keys().script("{Down*2}{Enter}");   // "Currently selected jobs": the format question
+    keys().script("{Esc}");
     snap();
     EXPECT_TRUE(print());
     ASSERT_EQ(snaps.size(), 2u);
@@ -48,16 +46,15 @@ TEST_F(PrintMenu, MenuScreenAndItsBar) {
 
 TEST_F(PrintMenu, FormatQuestionTakesOnlyFOrCAndBlankPrintsNothing) {
     make_six();
-    keys().type("A");
+    keys().script("A");
     snap();
-    keys().type("xq1-");     // each refused with the beep: the field stays blank
+    keys().script("xq1-");   // each refused with the beep: the field stays blank
     snap();
-    keys().type("c");
+    keys().script("c");
     snap();
-    keys().press("Esc");     // nothing printed, the menu again
+    keys().script("{Esc}");  // nothing printed, the menu again
     snap();
-    keys().type("A");
-    keys().press("Enter");   // blank: nothing printed
+    keys().script("A{Enter}");   // blank: nothing printed
     snap();
     EXPECT_TRUE(print());
     ASSERT_EQ(snaps.size(), 5u);
@@ -100,9 +97,7 @@ TEST_F(PrintMenu, RunsPrintTheirJobsAndPutTheSelectionBack) {
         make_six();
         if (c.criterion) select("GRADE1 = 1");
         jobs_table().go(3);
-        keys().type(c.key);
-        keys().type("f");
-        keys().press("Enter");
+        keys().script(c.key + "f{Enter}");
         EXPECT_TRUE(print()) << what;
         EXPECT_EQ(printed_jobs(), c.jobs) << what;
         EXPECT_EQ(jobs_table().filter(), c.criterion ? "GRADE1 = 1" : "") << what;
@@ -120,12 +115,7 @@ TEST_F(PrintMenu, RunsPrintTheirJobsAndPutTheSelectionBack) {
 TEST_F(PrintMenu, AKeyStopsTheRunBeforeTheNextJob) {
     make_six();
     select("GRADE1 = 1");
-    keys().type("A");
-    keys().type("F");
-    keys().press("Enter");
-    keys().press("F5");   // codes below 0 are taken and do not stop it
-    keys().press("F5");
-    keys().type("x");
+    keys().script("AF{Enter}{F5*2}x");   // F5: codes below 0 are taken and do not stop it
     EXPECT_TRUE(print());
     EXPECT_EQ(printed_jobs(), (std::vector<long>{1, 2}));
     EXPECT_EQ(jobs_table().filter(), "GRADE1 = 1");
@@ -136,10 +126,7 @@ TEST_F(PrintMenu, AKeyStopsTheRunBeforeTheNextJob) {
 
 TEST_F(PrintMenu, AKeyWaitingForTheCurrentJobPrintsNothing) {
     make_six();
-    keys().type("J");
-    keys().type("C");
-    keys().press("Enter");
-    keys().type("x");
+    keys().script("JC{Enter}x");
     EXPECT_TRUE(print());
     EXPECT_EQ(printed(), "");
     EXPECT_EQ(hb_->tones().size(), 1u);
@@ -151,12 +138,8 @@ TEST_F(PrintMenu, PrinterThatFailsOnceIsRetriedWithTheWholeRun) {
     const std::string cmd = "|if [ -e '" + flag + "' ]; then cat >> '" + dir() +
                             "/printer.out'; else cat > /dev/null; touch '" + flag + "'; exit 1; fi";
     setenv("PLAVIK_PRINTER", cmd.c_str(), 1);
-    keys().type("M");
-    keys().type("F");
-    keys().press("Enter");
-    keys().press("F5");   // the polls before the two jobs
-    keys().press("F5");
-    keys().type("Y");     // the command failed at the end of the run: again
+    keys().script("MF{Enter}{F5*2}");   // F5: the polls before the two jobs
+    keys().script("Y");                 // the command failed at the end of the run: again
     EXPECT_TRUE(print());
     EXPECT_EQ(printed_jobs(), (std::vector<long>{2, 5}));
     EXPECT_EQ(rt::rtrim(row(0)).find("Retry"), std::string::npos) << "row 0 put back";
@@ -166,9 +149,7 @@ TEST_F(PrintMenu, MainMenuRunsThePrintMenu) {
     make_six();
     std::vector<int> help;
     rt::set_key(rt::K::F11, [&] { help.push_back(G().M_HELP); });
-    keys().type("P");
-    keys().press("F11");
-    keys().type("Q");
+    keys().script("P{F11}Q");
     snap();
     EXPECT_TRUE(until_script_ends([] { MAINMENU(); }));
     ASSERT_EQ(help.size(), 1u);

@@ -33,9 +33,7 @@ protected:
     // The print menu's run of all jobs in one format. The run polls the
     // keyboard between jobs, so the script ends with it: the menu then waits.
     void print_all(const std::string& format) {
-        keys().type("A");
-        keys().type(format);
-        keys().press("Enter");
+        keys().script("A" + format + "{Enter}");
         ASSERT_TRUE(until_script_ends([] { PRINT(); })) << dump();
     }
 };
@@ -116,9 +114,7 @@ TEST_F(Formats, CurrentJobTwiceThenAfterAFormFeed) {
 TEST_F(Formats, PrinterRowGoesOnFromTheBrowserIntoThePrintMenu) {
     make_table({engineer()});
     (TEST)();
-    keys().type("J");
-    keys().type("F");
-    keys().press("Enter");
+    keys().script("JF{Enter}");
     EXPECT_TRUE(until_script_ends([] { PRINT(); }));
     EXPECT_EQ(printed(), page(joined({engineer_full(2, 1), {{24, std::string(80, '-')}}, engineer_full(25, 1)})));
 }

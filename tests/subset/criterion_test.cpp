@@ -380,7 +380,7 @@ TEST_F(CriterionTable, ApplyNumbersTheMatchesAndReportsTheCount) {
     EXPECT_EQ(orders(), (std::vector<int>{1, 2, 3, 4, 5}));
     // Nothing matches: a count of 0, the numbers stay.
     build({cond(kind::TITLE, 1, Value(word17("ASTRONAUT")))});
-    keys().type("x");
+    keys().script("x");
     apply_criterion();
     EXPECT_EQ(G().M_SELECTED.value_or(-1), 0);
     EXPECT_TRUE(jobs().eof());

@@ -15,18 +15,15 @@ const std::string AND_B = " AND the Job title contains the word \"B\"";   // 40
 class EditorTest : public SubsetTest {
 protected:
     // Runs the editor on the keys; true when it was still open when they ran out.
-    bool edit(const std::vector<std::string>& keys_in_order) {
-        for (const std::string& k : keys_in_order) {
-            if (k.size() == 1) keys().type(k);
-            else keys().press(k);
-        }
+    bool edit(const std::string& typed) {
+        keys().script(typed);
         return until_script_ends([] { EDIT(); });
     }
 };
 
 TEST_F(EditorTest, OpeningShowsHeaderBoxKeyHelpAndTheFirstItemLit) {
     build({title("A"), title("B", 1)});
-    ASSERT_TRUE(edit({}));
+    ASSERT_TRUE(edit(""));
     EXPECT_EQ(row(0), PADR("Job criterion editor", 78) + "2 ") << dump();
     EXPECT_EQ(cells(0, INV), std::string(80, '#'));
     EXPECT_EQ(row(1), "\xda" + std::string(78, '\xc4') + "\xbf");
@@ -44,25 +41,25 @@ TEST_F(EditorTest, OpeningShowsHeaderBoxKeyHelpAndTheFirstItemLit) {
 TEST_F(EditorTest, ArrowsHomeEndMoveTheHighlightAndBeepAtTheEnds) {
     build({title("A"), title("B", 1), title("C", 2)});
     const size_t before = tones();
-    ASSERT_TRUE(edit({"Left"}));
+    ASSERT_TRUE(edit("{Left}"));
     EXPECT_EQ(tones(), before + 1);
     EXPECT_EQ(cells(2, FLASH2), marks(1, 35));
-    ASSERT_TRUE(edit({"Right"}));
+    ASSERT_TRUE(edit("{Right}"));
     EXPECT_EQ(cells(2, FLASH2), marks(37, 75));   // from the connector word, not the blank before it
     const size_t at_end = tones();
-    ASSERT_TRUE(edit({"End", "Right"}));
+    ASSERT_TRUE(edit("{End}{Right}"));
     EXPECT_EQ(tones(), at_end + 1);
     // Item 3's OR ends line 1; the rest of it is on line 2.
     EXPECT_EQ(cells(2, FLASH2), marks(77, 78));
     EXPECT_EQ(cells(3, FLASH2), marks(1, 35));
-    ASSERT_TRUE(edit({"End", "Home"}));
+    ASSERT_TRUE(edit("{End}{Home}"));
     EXPECT_EQ(cells(2, FLASH2), marks(1, 35));
     EXPECT_EQ(cells(3, FLASH2), std::string(80, '.'));
 }
 
 TEST_F(EditorTest, DeletingItemOneLeavesTheNextWithoutConnector) {
     build({title("A"), title("B", 1)});
-    ASSERT_TRUE(edit({"Del"}));
+    ASSERT_TRUE(edit("{Del}"));
     EXPECT_EQ(G().M_HIGHEST, 1);
     EXPECT_EQ(G().M_CURRENT, 1);
     EXPECT_EQ(G().WORD4[1], 0);
@@ -71,27 +68,27 @@ TEST_F(EditorTest, DeletingItemOneLeavesTheNextWithoutConnector) {
     EXPECT_EQ(cells(2, FLASH2), marks(1, 35));
     // The only item left is not deleted: a beep, nothing changes.
     const size_t before = tones();
-    ASSERT_TRUE(edit({"Del"}));
+    ASSERT_TRUE(edit("{Del}"));
     EXPECT_EQ(tones(), before + 1);
     EXPECT_EQ(G().M_HIGHEST, 1);
 }
 
 TEST_F(EditorTest, DeletingAfterALeftParenKeepsTheConnectorUntilMinus) {
     build({title("A"), paren(kind::LPAREN, 1), title("B"), title("C", 2), paren(kind::RPAREN)});
-    ASSERT_TRUE(edit({"Right", "Right", "Del"}));
+    ASSERT_TRUE(edit("{Right*2}{Del}"));
     EXPECT_EQ(G().M_SENTENCE, A + " AND ( OR the Job title contains the word \"C\")");
     EXPECT_EQ(at(0, 26, 16), "Incomplete logic") << dump();
     EXPECT_EQ(at(0, 78, 2), "4 ");
     // The highlight is on the item that moved up: " OR ..." after the "(".
     EXPECT_EQ(cells(2, FLASH2), marks(43, 79 - 1));
-    ASSERT_TRUE(edit({"Right", "Right", "-"}));
+    ASSERT_TRUE(edit("{Right*2}-"));
     EXPECT_EQ(G().M_SENTENCE, A + " AND (the Job title contains the word \"C\")");
     EXPECT_EQ(at(0, 26, 16), std::string(16, ' '));
 }
 
 TEST_F(EditorTest, LeftParenBeforeBTakesTheAnd) {
     build({title("A"), title("B", 1)});
-    ASSERT_TRUE(edit({"Right", "("}));
+    ASSERT_TRUE(edit("{Right}("));
     EXPECT_EQ(G().M_SENTENCE, A + " AND (the Job title contains the word \"B\"");
     EXPECT_EQ(G().WORD4[2], 1);
     EXPECT_EQ(G().WORD4[3], 0);
@@ -103,37 +100,37 @@ TEST_F(EditorTest, LeftParenBeforeBTakesTheAnd) {
     EXPECT_EQ(cells(2, FLASH2), marks(42, 76));
     // A right paren too many shows the other count.
     build({title("A"), paren(kind::RPAREN)});
-    ASSERT_TRUE(edit({}));
+    ASSERT_TRUE(edit(""));
     EXPECT_EQ(at(0, 50, 14), "1 too many )'s");
 }
 
 TEST_F(EditorTest, RightParenBeforeAnUnjoinedLeftParenAsksForAConnector) {
     build({paren(kind::LPAREN), title("A"), paren(kind::RPAREN)});
     // The question is the entry screen's operator menu: Right, Enter picks OR.
-    ASSERT_TRUE(edit({")", "Right", "Enter"}));
+    ASSERT_TRUE(edit("){Right}{Enter}"));
     EXPECT_EQ(G().M_SENTENCE, ") OR (" + A + ")");
     EXPECT_EQ(G().M_HIGHEST, 4);
     // The highlight stayed on the "(": now item 2.
     EXPECT_EQ(cells(2, FLASH2), marks(3, 6));
     // Before any other item nothing is asked: the next key is the editor's.
     build({title("A"), title("B", 1)});
-    EXPECT_FALSE(edit({"Right", ")", "Esc"}));
+    EXPECT_FALSE(edit("{Right}){Esc}"));
     EXPECT_EQ(G().M_SENTENCE, A + ")" + AND_B);
 }
 
 TEST_F(EditorTest, PlusAsksTheConnectorAndEscChangesNothing) {
     build({title("A"), title("B", 1)});
-    ASSERT_TRUE(edit({"Right", "+", "Right", "Right", "Enter"}));
+    ASSERT_TRUE(edit("{Right}+{Right*2}{Enter}"));
     EXPECT_EQ(G().WORD4[2], 3);
     EXPECT_EQ(G().M_SENTENCE, A + " AND NOT the Job title contains the word \"B\"");
     EXPECT_EQ(row(23).substr(0, 12), "'(' for left");   // the key help is back after the question
-    ASSERT_TRUE(edit({"Right", "+", "Esc"}));
+    ASSERT_TRUE(edit("{Right}+{Esc}"));
     EXPECT_EQ(G().WORD4[2], 3);
     // On the first item: allowed, and the header says what it does.
-    ASSERT_TRUE(edit({"+", "Enter"}));
+    ASSERT_TRUE(edit("+{Enter}"));
     EXPECT_EQ(G().WORD4[1], 1);
     EXPECT_EQ(at(0, 26, 16), "Incomplete logic");
-    ASSERT_TRUE(edit({"-"}));
+    ASSERT_TRUE(edit("-"));
     EXPECT_EQ(G().WORD4[1], 0);
     EXPECT_EQ(at(0, 26, 16), std::string(16, ' '));
 }
@@ -144,7 +141,7 @@ TEST_F(EditorTest, KeyBindingsInsideAndAfter) {
     build({title("A"), title("B")});
     rt::set_key(rt::K::F2, [] { EDIT(); });
     rt::set_key(rt::K::LEFT, DUMMY);
-    EXPECT_FALSE(edit({"Right", "+", "F2", "Enter", "Esc"}));
+    EXPECT_FALSE(edit("{Right}+{F2}{Enter}{Esc}"));
     EXPECT_EQ(G().WORD4[2], 1);
     EXPECT_TRUE(rt::get_key(rt::K::F2));
     EXPECT_TRUE(rt::get_key(rt::K::LEFT));
@@ -154,13 +151,13 @@ TEST_F(EditorTest, KeyBindingsInsideAndAfter) {
 TEST_F(EditorTest, HighlightAcrossLineEnds) {
     // Item 1 ends in column 77; item 2's blank closes line 1, its AND begins line 2.
     build({title(std::string(43, 'X')), title("B", 1), title(std::string(30, 'Y'), 2)});
-    ASSERT_TRUE(edit({}));
+    ASSERT_TRUE(edit(""));
     EXPECT_EQ(cells(2, FLASH2), marks(1, 77));
-    ASSERT_TRUE(edit({"Right"}));
+    ASSERT_TRUE(edit("{Right}"));
     EXPECT_EQ(cells(2, FLASH2), std::string(80, '.'));
     EXPECT_EQ(cells(3, FLASH2), marks(1, 39));
     // Item 3 starts on line 2 and wraps: lit to the end of line 2, then to its end on line 3.
-    ASSERT_TRUE(edit({"End"}));
+    ASSERT_TRUE(edit("{End}"));
     EXPECT_EQ(cells(3, FLASH2), marks(41, 78));
     const std::string line3 = row(4).substr(1, 78);
     const int end3 = int(line3.find_last_not_of(' ')) + 1;
@@ -171,7 +168,7 @@ TEST_F(EditorTest, PhraseOverThreeLinesIsLitOnEveryLine) {
     std::string v;
     for (int i = 0; i < 14; ++i) v += "WORDWORD ";
     build({title("A"), title(v, 1)});
-    ASSERT_TRUE(edit({"Right"}));
+    ASSERT_TRUE(edit("{Right}"));
     EXPECT_EQ(cells(2, FLASH2), marks(37, 78));
     EXPECT_EQ(cells(3, FLASH2), marks(1, 78));
     EXPECT_NE(cells(4, FLASH2).find('#'), std::string::npos);
@@ -182,7 +179,7 @@ TEST_F(EditorTest, ValueWithHighBytesLaysOutLikeLetters) {
     std::string odd;
     for (int c = 144; c <= 160; ++c) odd += char(c);
     build({title(odd), title("B", 1)});
-    ASSERT_TRUE(edit({"Right"}));
+    ASSERT_TRUE(edit("{Right}"));
     EXPECT_EQ(row(2).substr(1, 51), "the Job title contains the word \"" + odd + "\"");
     EXPECT_EQ(row(3).substr(1, 14), "the word \"B\"  ");
     EXPECT_EQ(cells(2, FLASH2), marks(53, 78));
@@ -192,14 +189,14 @@ TEST_F(EditorTest, ValueWithHighBytesLaysOutLikeLetters) {
 TEST_F(EditorTest, EmptyList) {
     build({});
     const size_t before = tones();
-    ASSERT_TRUE(edit({"Right", "Left", "Home", "End", "Del"}));
+    ASSERT_TRUE(edit("{Right}{Left}{Home}{End}{Del}"));
     EXPECT_EQ(tones(), before + 3);   // Right, Left and Del beep; Home and End do nothing
     EXPECT_EQ(row(0), PADR("Job criterion editor      Incomplete logic", 78) + "0 ");
     EXPECT_EQ(row(2), "\xb3" + std::string(78, ' ') + "\xb3");
     EXPECT_EQ(row(3), "\xc0" + std::string(78, '\xc4') + "\xd9");
     EXPECT_EQ(at(0, 26, 16), "Incomplete logic");
     // Ins opens the slot at 1 and hands it to the entry screen.
-    EXPECT_FALSE(edit({"Ins"}));
+    EXPECT_FALSE(edit("{Ins}"));
     EXPECT_TRUE(G().M_INS);
     EXPECT_EQ(G().M_HIGHEST, 1);
     EXPECT_EQ(G().M_CURRENT, 0);
@@ -208,7 +205,7 @@ TEST_F(EditorTest, EmptyList) {
 
 TEST_F(EditorTest, InsertOpensASlotBeforeTheHighlightedItem) {
     build({title("A"), title("B", 1), title("C", 1)});
-    EXPECT_FALSE(edit({"Right", "Ins"}));
+    EXPECT_FALSE(edit("{Right}{Ins}"));
     EXPECT_TRUE(G().M_INS);
     EXPECT_EQ(G().M_HIGHEST, 4);
     EXPECT_EQ(G().M_CURRENT, 1);
@@ -222,10 +219,10 @@ TEST_F(EditorTest, InsertOpensASlotBeforeTheHighlightedItem) {
 
 TEST_F(EditorTest, AnEmptySlotLeftBehindGoesWhenTheEditorOpens) {
     build({title("A"), title("B", 1)});
-    EXPECT_FALSE(edit({"Right", "Ins"}));
+    EXPECT_FALSE(edit("{Right}{Ins}"));
     // The insertion was given up on the entry screen; the editor opens again.
     G().M_INS = false;
-    ASSERT_TRUE(edit({"End"}));
+    ASSERT_TRUE(edit("{End}"));
     EXPECT_EQ(G().M_HIGHEST, 2);
     EXPECT_EQ(G().M_CURRENT, 2);
     EXPECT_EQ(G().M_SENTENCE, A + AND_B);
@@ -233,8 +230,8 @@ TEST_F(EditorTest, AnEmptySlotLeftBehindGoesWhenTheEditorOpens) {
     EXPECT_EQ(cells(2, FLASH2), marks(37, 75));
     // A slot at the front goes too, and the item after it keeps its connector.
     build({title("A"), title("B", 1)});
-    EXPECT_FALSE(edit({"Ins"}));
-    ASSERT_TRUE(edit({}));
+    EXPECT_FALSE(edit("{Ins}"));
+    ASSERT_TRUE(edit(""));
     EXPECT_EQ(G().M_SENTENCE, A + AND_B);
     EXPECT_FALSE(G().M_INS);
 }
@@ -243,8 +240,8 @@ TEST_F(EditorTest, FullListRefusesInsertions) {
     std::vector<CritItem> items = {title("A")};
     for (int i = 1; i < 50; ++i) items.push_back(title("B", 1));
     build(items);
-    for (const char* k : {"Ins", "(", ")"}) {
-        ASSERT_TRUE(edit({k})) << k;
+    for (const char* k : {"{Ins}", "(", ")"}) {
+        ASSERT_TRUE(edit(k)) << k;
         EXPECT_EQ(row(23), PADR("Too many conditions set (50) to add any more.  Hit any key to continue...", 80)) << k;
         EXPECT_EQ(G().M_HIGHEST, 50);
         EXPECT_FALSE(G().M_INS);
@@ -255,12 +252,12 @@ TEST_F(EditorTest, LongSentenceScrollsAndKeepsTheKeyHelp) {
     std::vector<CritItem> items = {title("FIRST")};
     for (int i = 1; i < 50; ++i) items.push_back(title("VALUE" + std::to_string(i), 1 + i % 4));
     build(items);
-    ASSERT_TRUE(edit({}));
+    ASSERT_TRUE(edit(""));
     EXPECT_EQ(at(1, 64, 5), std::string(5, '\xc4'));
     EXPECT_EQ(at(1, 71, 5), "More\x19");
     EXPECT_EQ(row(2).substr(1, 20), "the Job title contai");
     EXPECT_EQ(row(22).substr(0, 17), "Move cursor with ");
-    ASSERT_TRUE(edit({"End"}));
+    ASSERT_TRUE(edit("{End}"));
     EXPECT_EQ(at(1, 64, 5), "More\x18");
     EXPECT_EQ(at(1, 71, 5), std::string(5, '\xc4'));
     // The last item is lit on the last row of the box, which ends the sentence.
@@ -270,7 +267,7 @@ TEST_F(EditorTest, LongSentenceScrollsAndKeepsTheKeyHelp) {
     EXPECT_EQ(row(22).substr(0, 17), "Move cursor with ");
     EXPECT_EQ(row(23).substr(0, 12), "'(' for left");
     // Home goes back to the top.
-    ASSERT_TRUE(edit({"End", "Home"}));
+    ASSERT_TRUE(edit("{End}{Home}"));
     EXPECT_EQ(row(2).substr(1, 20), "the Job title contai");
     EXPECT_EQ(cells(2, FLASH2).substr(1, 5), "#####");
 }
@@ -282,8 +279,7 @@ TEST_F(EditorTest, EscGivesBackTheScreenWithTheSentenceDisplay) {
     s.say(10, 5, "ENTRY SCREEN");
     s.set_color("W+/N");
     const rt::Colors c = s.colors();
-    keys().press("Del");
-    keys().press("Esc");
+    keys().script("{Del}{Esc}");
     EDIT();
     EXPECT_EQ(at(10, 5, 12), "ENTRY SCREEN");
     EXPECT_EQ(row(0), PADR("Find all the jobs where the Job title contains the word \"B\".", 80));

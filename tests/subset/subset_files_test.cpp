@@ -9,7 +9,6 @@
 
 #include <cerrno>
 
-#include "platform/ui/key_script.h"
 #include "subset/criterion_helpers.h"
 #include "subset/subset_format.h"
 #include "subset/subset_fixture.h"
@@ -38,7 +37,7 @@ protected:
         t.go_top();
     }
     static rt::Table& jobs() { return *rt::R().areas.area(1); }
-    void run(const std::vector<std::string>& steps) { script(keys(), steps); }
+    void run(const std::string& typed) { keys().script(typed); }
     bool save() { return until_script_ends([] { subset_save_choice(); }); }
     bool load(const std::string& name) { return until_script_ends([&] { LOADSUB(name); }); }
     std::vector<long> order() {
@@ -62,7 +61,7 @@ protected:
 
 TEST_F(SubsetFiles, SaveWritesTheFileAndItsTextDump) {
     build({cond(kind::GRADE1, 1, Value(9))});
-    run({"<Enter>", "GRADE", "<Enter>"});
+    run("{Enter}GRADE{Enter}");
     EXPECT_FALSE(save());
     EXPECT_EQ(read_file("GRADE.SUB"), GRADE_FILE);
     EXPECT_EQ(read_file("PLAVIK.TXT"),
@@ -74,7 +73,7 @@ TEST_F(SubsetFiles, SaveWritesTheFileAndItsTextDump) {
 
 TEST_F(SubsetFiles, TheSaveDialog) {
     build({cond(kind::GRADE1, 1, Value(9))});
-    run({"<Enter>"});
+    run("{Enter}");
     EXPECT_TRUE(save());
     EXPECT_EQ(row(1), "\xda" + std::string(78, '\xc4') + "\xbf");
     EXPECT_EQ(row(2), "\xb3" + PADR("Find all the jobs where the lowest grade is greater than 9.", 78) + "\xb3");
@@ -85,17 +84,17 @@ TEST_F(SubsetFiles, TheSaveDialog) {
     EXPECT_EQ(at(5, 50, 27), "(Use AUTOEXEC to auto-load)");
     // With autoexec.sub there is no hint.
     write_file("autoexec.sub", GRADE_FILE);
-    run({"<Enter>"});
+    run("{Enter}");
     EXPECT_TRUE(save());
     EXPECT_EQ(at(5, 50, 27), std::string(27, ' '));
     // Esc in the first question leaves it at Yes: the name is asked.
-    run({"<Esc>"});
+    run("{Esc}");
     EXPECT_TRUE(save());
     EXPECT_EQ(at(5, 30, 5), "Name?");
     // No: nothing is saved; nor with Esc in the name field.
-    run({"N", "<Enter>"});
+    run("N{Enter}");
     EXPECT_FALSE(save());
-    run({"<Enter>", "LATER", "<Esc>"});
+    run("{Enter}LATER{Esc}");
     EXPECT_FALSE(save());
     EXPECT_EQ(rt::directory("*.SUB").size(), 1u);
     EXPECT_FALSE(rt::file_exists("PLAVIK.TXT"));
@@ -104,7 +103,7 @@ TEST_F(SubsetFiles, TheSaveDialog) {
 TEST_F(SubsetFiles, AFileThatCannotBeWrittenIsReported) {
     build({cond(kind::GRADE1, 1, Value(9))});
     ASSERT_EQ(mkdir((dir() + "/DIR.SUB").c_str(), 0755), 0);
-    run({"<Enter>", "DIR", "<Enter>", "Y", "<Enter>"});
+    run("{Enter}DIR{Enter}Y{Enter}");
     EXPECT_TRUE(save());
     EXPECT_EQ(rt::rtrim(row(23)), "Cannot write DIR.SUB - nothing saved.  Hit any key to continue...") << dump();
     EXPECT_FALSE(rt::file_exists("PLAVIK.TXT")) << "no dump of a criterion not saved";
@@ -115,12 +114,12 @@ TEST_F(SubsetFiles, AFileThatCannotBeWrittenIsReported) {
 TEST_F(SubsetFiles, ADumpThatCannotBeWrittenLeavesTheSaveStanding) {
     build({cond(kind::GRADE1, 1, Value(9))});
     ASSERT_EQ(mkdir((dir() + "/PLAVIK.TXT").c_str(), 0755), 0);
-    run({"<Enter>", "GRADE", "<Enter>"});
+    run("{Enter}GRADE{Enter}");
     EXPECT_TRUE(save());
     EXPECT_EQ(rt::rtrim(row(23)), "Cannot write PLAVIK.TXT - the subset file was saved.  Hit any key to continue...")
         << dump();
     EXPECT_EQ(read_file("GRADE.SUB"), GRADE_FILE);
-    run({"<Enter>", "GRADE", "<Enter>", "Y", "<Enter>", " "});
+    run("{Enter}GRADE{Enter}Y{Enter} ");
     EXPECT_FALSE(save()) << "the dialog ends after the message";
     EXPECT_EQ(read_file("GRADE.SUB"), GRADE_FILE);
 }
@@ -146,7 +145,7 @@ TEST_F(SubsetFiles, AFullDiskLeavesEveryFileWholeAndIsTold) {
         ::close(fd);
     }
     build({cond(kind::GRADE1, 1, Value(9))});
-    run({"<Enter>", "NEW", "<Enter>"});
+    run("{Enter}NEW{Enter}");
     EXPECT_TRUE(save());
     EXPECT_EQ(rt::rtrim(row(23)), "Cannot write PLAVIK.TXT - the subset file was saved.  Hit any key to continue...")
         << dump();
@@ -154,7 +153,7 @@ TEST_F(SubsetFiles, AFullDiskLeavesEveryFileWholeAndIsTold) {
     EXPECT_EQ(read_file("small/PLAVIK.TXT"), "the dump of an earlier save");
     // Now no room at all: the subset file it would replace stays whole.
     build({cond(kind::GRADE1, 2, Value(7))});
-    run({"<Enter>", "OLD", "<Enter>", "Y", "<Enter>"});
+    run("{Enter}OLD{Enter}Y{Enter}");
     EXPECT_TRUE(save());
     EXPECT_EQ(rt::rtrim(row(23)), "Cannot write OLD.SUB - nothing saved.  Hit any key to continue...") << dump();
     EXPECT_EQ(read_file("small/OLD.SUB"), GRADE_FILE);
@@ -171,7 +170,7 @@ TEST_F(SubsetFiles, ASaveKilledAtAnyMomentLeavesEachFileOldOrNewAndWhole) {
     write_file("OLD.SUB", GRADE_FILE);
     write_file("PLAVIK.TXT", "the dump of an earlier save");
     build({cond(kind::GRADE1, 2, Value(7))});
-    run({"<Enter>", "OLD", "<Enter>", "Y", "<Enter>"});
+    run("{Enter}OLD{Enter}Y{Enter}");
     ASSERT_FALSE(save());   // the script ends with the save done
     const std::string new_sub = read_file("OLD.SUB"), new_dump = read_file("PLAVIK.TXT");
     ASSERT_NE(new_sub, GRADE_FILE);
@@ -181,7 +180,7 @@ TEST_F(SubsetFiles, ASaveKilledAtAnyMomentLeavesEachFileOldOrNewAndWhole) {
         write_file("PLAVIK.TXT", "the dump of an earlier save");
         killed += killed_after(micros, [&] {
             for (;;) {
-                run({"<Enter>", "OLD", "<Enter>", "Y", "<Enter>"});
+                run("{Enter}OLD{Enter}Y{Enter}");
                 save();
             }
         });
@@ -194,12 +193,12 @@ TEST_F(SubsetFiles, ASaveKilledAtAnyMomentLeavesEachFileOldOrNewAndWhole) {
 
 TEST_F(SubsetFiles, EmptyListIsFourBytesAndLoadsAsNoFilter) {
     build({});
-    run({"<Enter>", "EMPTY", "<Enter>"});
+    run("{Enter}EMPTY{Enter}");
     EXPECT_FALSE(save());
     EXPECT_EQ(read_file("EMPTY.SUB"), "\0\0\0\0"s);
     in_force({cond(kind::MARKED, 1, Value(""))});
     ASSERT_EQ(jobs().filter(), "marked");
-    run({"x"});
+    run("x");
     EXPECT_FALSE(load("EMPTY.SUB"));
     EXPECT_EQ(jobs().filter(), "");
     EXPECT_EQ(G().M_SENTENCE, "");
@@ -233,7 +232,7 @@ TEST_F(SubsetFiles, EveryKindSurvivesSaveAndLoad) {
     build(items);
     ASSERT_TRUE(criterion_valid()) << G().M_FILT;
     const std::string sentence = G().M_SENTENCE, filt = G().M_FILT;
-    run({"<Enter>", "ALL", "<Enter>"});
+    run("{Enter}ALL{Enter}");
     EXPECT_FALSE(save());
     const SubRead stored = decode_subfile(read_file("ALL.SUB"));
     ASSERT_TRUE(stored.file) << stored.error;
@@ -241,7 +240,7 @@ TEST_F(SubsetFiles, EveryKindSurvivesSaveAndLoad) {
     EXPECT_EQ(stored.file->filt, filt);
 
     in_force({cond(kind::MARKED, 1, Value(""))});
-    run({"x"});
+    run("x");
     EXPECT_FALSE(load("ALL.SUB"));
     EXPECT_EQ(G().M_SENTENCE, sentence);
     EXPECT_EQ(G().M_FILT, filt);
@@ -267,7 +266,7 @@ TEST_F(SubsetFiles, LoadingShowsTheSentenceAndNumbersFromTheFirstMatch) {
 
 TEST_F(SubsetFiles, TheStoredExpressionIsIgnored) {
     write_file("ODD.SUB", encode_subfile(SubFile{"garbage((", {cond(kind::MARKED, 1, Value(""))}}));
-    run({"x"});
+    run("x");
     EXPECT_FALSE(load("ODD.SUB"));
     EXPECT_EQ(G().M_FILT, "marked");
     EXPECT_EQ(*G().M_SELECTED, 1);
@@ -313,15 +312,15 @@ TEST_F(SubsetFiles, DamagedFilesKeepTheCriterionInForce) {
 TEST_F(SubsetFiles, OverwriteStartsAtNoAndNoGoesBackWithTheNameKept) {
     build({cond(kind::GRADE1, 1, Value(9))});
     write_file("MINE.SUB", "old");
-    run({"<Enter>", "MINE", "<Enter>"});
+    run("{Enter}MINE{Enter}");
     EXPECT_TRUE(save());
     EXPECT_EQ(at(6, 0, 65), "That subset file already exists -- shall we overwrite it (Y/N)? N");
-    run({"<Enter>", "MINE", "<Enter>", "<Enter>"});
+    run("{Enter}MINE{Enter*2}");
     EXPECT_TRUE(save());
     EXPECT_EQ(read_file("MINE.SUB"), "old");
     EXPECT_EQ(at(5, 0, 28), "Save this condition (Y/N)? Y");
     // The name typed before is still in its field: Enter twice and Y save over it.
-    run({"<Enter>", "MINE", "<Enter>", "<Enter>", "<Enter>", "<Enter>", "Y", "<Enter>"});
+    run("{Enter}MINE{Enter*4}Y{Enter}");
     EXPECT_FALSE(save());
     EXPECT_EQ(read_file("MINE.SUB"), GRADE_FILE);
 }
@@ -336,7 +335,7 @@ TEST_F(SubsetFiles, BadNamesAreRefusedAndNothingIsWritten) {
         {"", "Please type a name for the subset file"},
     };
     for (const Case& c : cases) {
-        run({"<Enter>", c.typed, "<Enter>"});
+        run(std::string("{Enter}") + c.typed + "{Enter}");
         EXPECT_TRUE(save()) << c.typed;
         EXPECT_EQ(rt::rtrim(row(23)), c.message + ".  Hit any key to continue...") << c.typed;
     }
@@ -344,7 +343,7 @@ TEST_F(SubsetFiles, BadNamesAreRefusedAndNothingIsWritten) {
     EXPECT_TRUE(rt::directory("*.SUB").empty());
     EXPECT_FALSE(rt::file_exists("PLAVIK.TXT"));
     // After the message the first question comes back.
-    run({"<Enter>", "A.B", "<Enter>", "x"});
+    run("{Enter}A.B{Enter}x");
     EXPECT_TRUE(save());
     EXPECT_EQ(at(5, 0, 28), "Save this condition (Y/N)? Y");
     EXPECT_EQ(at(5, 36, 8), "A.B     ");
@@ -352,14 +351,14 @@ TEST_F(SubsetFiles, BadNamesAreRefusedAndNothingIsWritten) {
 
 TEST_F(SubsetFiles, DeleteAsksAndSays) {
     write_file("GONE.SUB", GRADE_FILE);
-    run({"<Enter>"});
+    run("{Enter}");
     EXPECT_TRUE(until_script_ends([] { subset_delete_choice(); }));
     EXPECT_EQ(rt::rtrim(row(23)), "Delete GONE.SUB (Y/N)?  Y");
     EXPECT_TRUE(rt::file_exists("GONE.SUB"));
-    run({"<Enter>", "N", "<Enter>"});
+    run("{Enter}N{Enter}");
     EXPECT_FALSE(until_script_ends([] { subset_delete_choice(); }));
     EXPECT_TRUE(rt::file_exists("GONE.SUB"));
-    run({"<Enter>", "<Enter>"});
+    run("{Enter*2}");
     EXPECT_TRUE(until_script_ends([] { subset_delete_choice(); }));
     EXPECT_EQ(rt::rtrim(row(23)), "GONE.SUB deleted.  Hit any key to continue...");
     EXPECT_FALSE(rt::file_exists("GONE.SUB"));
@@ -370,13 +369,13 @@ TEST_F(SubsetFiles, DeleteAsksAndSays) {
 
 TEST_F(SubsetFiles, LoadPicksFromTheList) {
     write_file("GRADE.SUB", GRADE_FILE);
-    run({"<Enter>"});
+    run("{Enter}");
     EXPECT_TRUE(until_script_ends([] { subset_load_choice(); }));
     EXPECT_EQ(G().M_FILT, "grade1>9");
     EXPECT_EQ(rt::rtrim(row(23)), "2 jobs match the selected criterion.  Hit any key to continue...");
     // Esc in the list loads nothing.
     crit_clear();
-    run({"<Esc>"});
+    run("{Esc}");
     EXPECT_FALSE(until_script_ends([] { subset_load_choice(); }));
     EXPECT_EQ(G().M_FILT, "");
 }

@@ -8,7 +8,6 @@
 #include "app/app_fixture.h"
 #include "app/globals.h"
 #include "data/tables.h"
-#include "platform/ui/key_script.h"
 #include "platform/platform.h"
 #include "subset/criterion.h"
 #include "subset/subset_menu.h"
@@ -38,7 +37,7 @@ protected:
         }
         t->go_top();
     }
-    void run(const std::vector<std::string>& steps) { script(keys(), steps); }
+    void run(const std::string& typed) { keys().script(typed); }
     // FILT until the script runs out (true) or it returns (false).
     bool filt() { return until_script_ends([] { FILT(); }); }
     // A bar on a prompt: its first cell in the enhanced colour.
@@ -55,7 +54,7 @@ protected:
 const CritItem MARKED{kind::MARKED, 1, Value(""), 0};
 
 TEST_F(Filt, TheSubsetMenu) {
-    run({"<F12>", "<Down>", "<Down>", "<Esc>", "<F12>"});
+    run("{F12}{Down*2}{Esc}{F12}");
     EXPECT_TRUE(filt());
     ASSERT_EQ(snaps.size(), 2u);
     const Snapshot& s = snaps[0];
@@ -72,31 +71,31 @@ TEST_F(Filt, TheSubsetMenu) {
     // Esc shows the menu again, the bar on the first prompt.
     EXPECT_EQ(snaps[1], snaps[0]);
     // Quit leaves.
-    run({"Q"});
+    run("Q");
     EXPECT_FALSE(filt());
 }
 
 TEST_F(Filt, FileBranchesWithoutSubsetFiles) {
     const std::vector<std::pair<const char*, int>> branches = {{"L", 8}, {"D", 14}};
     for (const auto& [k, prompt_row] : branches) {
-        run({k});
+        run(k);
         EXPECT_TRUE(filt()) << k;
         EXPECT_EQ(rt::rtrim(row(23)), "Sorry, no selection criterion have been saved.  Hit any key to continue...") << k;
         // After the message the menu comes back with the bar on the choice.
         snaps.clear();
-        run({k, "x", "<F12>"});
+        run(std::string(k) + "x{F12}");
         EXPECT_TRUE(filt());
         ASSERT_EQ(snaps.size(), 1u);
         EXPECT_TRUE(lit(snaps[0], prompt_row, 20)) << k;
     }
     // Save goes to its dialog.
-    run({"S"});
+    run("S");
     EXPECT_TRUE(filt());
     EXPECT_EQ(row(5).substr(0, 26), "Save this condition (Y/N)?") << dump();
 }
 
 TEST_F(Filt, TheEntryScreen) {
-    run({"C", "<F12>"});
+    run("C{F12}");
     EXPECT_TRUE(filt());
     ASSERT_EQ(snaps.size(), 1u);
     const Snapshot& s = snaps[0];
@@ -118,15 +117,15 @@ TEST_F(Filt, TheEntryScreen) {
 
 // The worked example typed in, quit, applied.
 TEST_F(Filt, TheExampleBuiltOnTheEntryScreen) {
-    run({"C",
-         "L", "<Enter>", "9", "<Enter>",            // lowest grade greater than 9
-         "(", "<Enter>",                            // AND (
-         "M", "<Right>", "<Enter>",                 // has not been marked: no connector after "("
-         "O", "<Right>", "<Right>", "<Enter>",      // opening after
-         "<F3>", "-5", "<Enter>",                   // 5 days before today
-         "<Right>", "<Enter>",                      // OR
-         ")",                                       // no connector
-         "<F12>", "Q"});
+    run("C"
+        "L{Enter}9{Enter}"        // lowest grade greater than 9
+        "({Enter}"                // AND (
+        "M{Right}{Enter}"         // has not been marked: no connector after "("
+        "O{Right*2}{Enter}"       // opening after
+        "{F3}-5{Enter}"           // 5 days before today
+        "{Right}{Enter}"          // OR
+        ")"                       // no connector
+        "{F12}Q");
     EXPECT_TRUE(filt());
     EXPECT_EQ(G().M_SENTENCE, EXAMPLE);
     EXPECT_EQ(G().M_FILT, "grade1>9.AND.(.not.marked.OR.date1>date()-5)");
@@ -142,14 +141,14 @@ TEST_F(Filt, TheExampleBuiltOnTheEntryScreen) {
     EXPECT_EQ(G().M_SELECTED.value_or(-1), 1);
     EXPECT_EQ(rt::R().areas.area(1)->filter(), G().M_FILT);
     // The key ends the message; the menu comes back with the bar on Save.
-    run({"x"});
+    run("x");
     snaps.clear();
     EXPECT_TRUE(filt());
     EXPECT_TRUE(rt::R().set.scoreboard);
 }
 
 TEST_F(Filt, AfterQuitTheBarStandsOnSave) {
-    run({"C", "M", "<Enter>", "Q", "x", "<F12>"});
+    run("CM{Enter}Qx{F12}");
     EXPECT_TRUE(filt());
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_TRUE(lit(snaps[0], 12, 20)) << snaps[0].text();
@@ -160,18 +159,18 @@ TEST_F(Filt, AfterQuitTheBarStandsOnSave) {
 }
 
 TEST_F(Filt, ConnectorsAskedOnlyWhereTheyJoin) {
-    struct Case { std::vector<std::string> keys; std::string filt; int questions; };
+    struct Case { std::string keys; std::string filt; int questions; };
     const std::vector<Case> cases = {
-        {{"(", "(", "M", "<Enter>"}, "((marked", 0},                      // nothing after "("
-        {{"M", "<Enter>", ")"}, "marked)", 0},                            // ")" never asks
-        {{"M", "<Enter>", "(", "<Right>", "<Enter>"}, "marked.OR.(", 1},  // "(" after a condition
-        {{")", "(", "<Enter>"}, ").AND.(", 1},                            // "(" after ")"
-        {{"M", "<Enter>", "S", "<Enter>", "<End>", "<Enter>"}, "marked.OR..NOT.mgmt", 1},
+        {"((M{Enter}", "((marked", 0},                  // nothing after "("
+        {"M{Enter})", "marked)", 0},                    // ")" never asks
+        {"M{Enter}({Right}{Enter}", "marked.OR.(", 1},  // "(" after a condition
+        {")({Enter}", ").AND.(", 1},                    // "(" after ")"
+        {"M{Enter}S{Enter}{End}{Enter}", "marked.OR..NOT.mgmt", 1},
     };
     for (const Case& c : cases) {
         reset_globals();
         keys().clear_tones();
-        run({"C"});
+        run("C");
         run(c.keys);
         EXPECT_TRUE(filt());
         EXPECT_EQ(G().M_FILT, c.filt);
@@ -181,7 +180,7 @@ TEST_F(Filt, ConnectorsAskedOnlyWhereTheyJoin) {
 }
 
 TEST_F(Filt, TheConnectorQuestion) {
-    run({"C", "M", "<Enter>", "S", "<Enter>", "<F12>"});
+    run("CM{Enter}S{Enter}{F12}");
     EXPECT_TRUE(filt());
     ASSERT_EQ(snaps.size(), 1u);
     const Snapshot& s = snaps[0];
@@ -197,20 +196,20 @@ TEST_F(Filt, TheConnectorQuestion) {
 }
 
 TEST_F(Filt, EscInEachQuestionDropsTheItem) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"L", "<Esc>"},                                  // operator choice
-        {"L", "<Enter>", "7", "<Esc>"},                  // number value
-        {"T", "<Enter>", "PILOT", "<Esc>"},              // word value
-        {"O", "<Enter>", "<Esc>"},                       // date value
-        {"M", "<Enter>", "<Esc>"},                       // connector question
-        {"(", "<Esc>"},
+    const std::vector<std::string> cases = {
+        "L{Esc}",                // operator choice
+        "L{Enter}7{Esc}",        // number value
+        "T{Enter}PILOT{Esc}",    // word value
+        "O{Enter}{Esc}",         // date value
+        "M{Enter}{Esc}",         // connector question
+        "({Esc}",
     };
     for (const auto& keys_ : cases) {
         reset_globals();
         preset({MARKED});
-        run({"C", "N", "<Enter>"});   // keep the list
+        run("CN{Enter}");   // keep the list
         run(keys_);
-        run({"<F12>"});
+        run("{F12}");
         snaps.clear();
         EXPECT_TRUE(filt()) << keys_[0];
         EXPECT_EQ(G().M_HIGHEST, 1) << keys_[0];
@@ -224,30 +223,30 @@ TEST_F(Filt, EscInEachQuestionDropsTheItem) {
 
 TEST_F(Filt, ClearingOrKeepingTheCurrentSelection) {
     preset({MARKED});
-    run({"C"});
+    run("C");
     EXPECT_TRUE(filt());
     EXPECT_EQ(rt::rtrim(row(23)), "Clear out current selection (Y/N)?  Y");
     EXPECT_FALSE(rt::R().screen.cursor_shown());
     // No: the first new item is asked for its connector.
     reset_globals();
     preset({MARKED});
-    run({"C", "N", "<Enter>", "S", "<Enter>", "<Right>", "<Enter>"});
+    run("CN{Enter}S{Enter}{Right}{Enter}");
     EXPECT_TRUE(filt());
     EXPECT_EQ(G().M_FILT, "marked.OR.mgmt");
     // Yes: the list starts empty.
     reset_globals();
     preset({MARKED});
-    run({"C", "<Enter>", "S", "<Enter>"});
+    run("C{Enter}S{Enter}");
     EXPECT_TRUE(filt());
     EXPECT_EQ(G().M_FILT, "mgmt");
     EXPECT_EQ(G().M_HIGHEST, 1);
 }
 
 TEST_F(Filt, QuitOnAnInvalidListIsRefused) {
-    struct Case { std::vector<std::string> keys; };
-    for (const Case& c : std::vector<Case>{{{"Q"}}, {{"(", "M", "<Enter>", "Q"}}, {{"M", "<Enter>", ")", "Q"}}}) {
+    struct Case { std::string keys; };
+    for (const Case& c : std::vector<Case>{{"Q"}, {"(M{Enter}Q"}, {"M{Enter})Q"}}) {
         reset_globals();
-        run({"C"});
+        run("C");
         run(c.keys);
         EXPECT_TRUE(filt());
         EXPECT_EQ(rt::rtrim(row(23)), "Illegal selection criterion.  Hit any key to continue...");
@@ -261,7 +260,7 @@ TEST_F(Filt, AbortRestoresTheListExactly) {
     crit_backup();
     const Criterion before = criterion();
     // Clear it, add two items, abort with yes.
-    run({"C", "<Enter>", "S", "<Enter>", "(", "<Enter>", "<Esc>", "<F12>", "<Enter>"});
+    run("C{Enter}S{Enter}({Enter}{Esc}{F12}{Enter}");
     EXPECT_FALSE(filt());
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_EQ(rt::rtrim(snaps[0].row(23)), "Abort (Y/N)?  Y");
@@ -272,7 +271,7 @@ TEST_F(Filt, AbortRestoresTheListExactly) {
     EXPECT_TRUE(rt::R().set.scoreboard);
     // No at the question keeps the edit going.
     reset_globals();
-    run({"C", "M", "<Enter>", "<Esc>", "N", "<Enter>", "<F12>"});
+    run("CM{Enter}{Esc}N{Enter}{F12}");
     snaps.clear();
     EXPECT_TRUE(filt());
     EXPECT_EQ(G().M_FILT, "marked");
@@ -284,47 +283,47 @@ TEST_F(Filt, TheFullList) {
     for (int i = 1; i <= 50; ++i) crit_append(CritItem{kind::MARKED, 1, Value(""), i > 1 ? 2 : 0});
     crit_backup();
     const std::string full = "Too many conditions set (50) to add any more.  Hit any key to continue...";
-    for (const char* k : {"M", "(", "<Esc>"}) {
-        run({"C", "N", "<Enter>", k});
+    for (const char* k : {"M", "(", "{Esc}"}) {
+        run(std::string("CN{Enter}") + k);
         EXPECT_TRUE(filt()) << k;
         EXPECT_EQ(rt::rtrim(row(23)), full) << k;
         EXPECT_EQ(G().M_HIGHEST, 50);
     }
     // Quit still works.
-    run({"C", "N", "<Enter>", "Q", "x", "<F12>"});
+    run("CN{Enter}Qx{F12}");
     snaps.clear();
     EXPECT_TRUE(filt());
     EXPECT_EQ(G().M_SELECTED.value_or(-1), 3);
 }
 
 TEST_F(Filt, ValueFieldsAndWhatTheyStore) {
-    struct Case { std::vector<std::string> keys; int kind; Value value; std::string sentence; };
+    struct Case { std::string keys; int kind; Value value; std::string sentence; };
     const std::string pilot = "PILOT" + std::string(12, ' ');
     const std::vector<Case> cases = {
-        {{"H", "<Right>", "<Right>", "<Enter>", "12", "<Enter>"}, kind::GRADE2, Value(12),
+        {"H{Right*2}{Enter}12{Enter}", kind::GRADE2, Value(12),
          "the highest grade is equal to 12"},
-        {{"J", "<Enter>", "<Enter>"}, kind::NO_JOBS, Value(0), "the number of available jobs is greater than 0"},
-        {{"T", "<Enter>", "pilot", "<Enter>"}, kind::TITLE, Value(pilot), "the Job title contains the word \"PILOT\""},
-        {{"P", "<Right>", "<Enter>", "<Enter>"}, kind::PHONE, Value(std::string(17, ' ')),
+        {"J{Enter*2}", kind::NO_JOBS, Value(0), "the number of available jobs is greater than 0"},
+        {"T{Enter}pilot{Enter}", kind::TITLE, Value(pilot), "the Job title contains the word \"PILOT\""},
+        {"P{Right}{Enter*2}", kind::PHONE, Value(std::string(17, ' ')),
          "the phone number does not contain the characters \"\""},
         // 12/31/1989: a relative date, 49 days from today.
-        {{"O", "<Enter>", "12311989", "<Enter>"}, kind::DATE1, Value(Date::from_ymd(1989, 12, 31)),
+        {"O{Enter}12311989{Enter}", kind::DATE1, Value(Date::from_ymd(1989, 12, 31)),
          "the job opening is before 49 days from today"},
-        {{"C", "<Right>", "<Enter>", "03042027", "<Enter>"}, kind::DATE2, Value(Date::from_ymd(2027, 3, 4)),
+        {"C{Right}{Enter}03042027{Enter}", kind::DATE2, Value(Date::from_ymd(2027, 3, 4)),
          "the job closing is on 03/04/2027"},
         // Slashes typed with the digits are taken as read.
-        {{"C", "<Right>", "<Right>", "<Enter>", "12/31/2027", "<Enter>"}, kind::DATE2,
+        {"C{Right*2}{Enter}12/31/2027{Enter}", kind::DATE2,
          Value(Date::from_ymd(2027, 12, 31)), "the job closing is after 12/31/2027"},
         // The default is today, with its real year.
-        {{"O", "<Right>", "<Right>", "<Enter>", "<Enter>"}, kind::DATE1, Value(Date::from_ymd(2026, 12, 23)),
+        {"O{Right*2}{Enter*2}", kind::DATE1, Value(Date::from_ymd(2026, 12, 23)),
          "the job opening is after 12/23/2026"},
         // An impossible date keeps the cursor in the field.
-        {{"O", "<Enter>", "02302027", "<Enter>", "<Home>", "0228", "<Enter>"}, kind::DATE1,
+        {"O{Enter}02302027{Enter}{Home}0228{Enter}", kind::DATE1,
          Value(Date::from_ymd(2027, 2, 28)), "the job opening is before 02/28/2027"},
     };
     for (const Case& c : cases) {
         reset_globals();
-        run({"C"});
+        run("C");
         run(c.keys);
         EXPECT_TRUE(filt()) << c.sentence;
         EXPECT_EQ(G().M_HIGHEST, 1) << c.sentence;
@@ -339,7 +338,7 @@ TEST_F(Filt, ValueFieldsAndWhatTheyStore) {
 // the 2000s), a four-digit one as written.
 TEST_F(Filt, DatesTypedWithTwoOrFourDigitYears) {
     // As typed: nothing of today's "2026" is left after the two-digit year.
-    run({"C", "O", "<Enter>", "12/31/89", "<F12>", "<Enter>", "<F12>"});
+    run("CO{Enter}12/31/89{F12}{Enter}{F12}");
     EXPECT_TRUE(filt());
     ASSERT_EQ(snaps.size(), 2u);
     EXPECT_EQ(snaps[0].row(12).substr(40, 35), "12/31/89   <F3> for special options");
@@ -350,32 +349,32 @@ TEST_F(Filt, DatesTypedWithTwoOrFourDigitYears) {
     EXPECT_EQ(rt::rtrim(snaps[1].row(0)), "Find all the jobs where the job opening is before 49 days from today.");
     EXPECT_EQ(G().M_FILT, "date1<date()+49");
 
-    struct Case { std::vector<std::string> keys; Date date; std::string sentence, filter; };
+    struct Case { std::string keys; Date date; std::string sentence, filter; };
     const std::vector<Case> cases = {
-        {{"12/31/89"}, Date::from_ymd(1989, 12, 31), "the job opening is before 49 days from today",
+        {"12/31/89", Date::from_ymd(1989, 12, 31), "the job opening is before 49 days from today",
          "date1<date()+49"},
-        {{"12/31/1989"}, Date::from_ymd(1989, 12, 31), "the job opening is before 49 days from today",
+        {"12/31/1989", Date::from_ymd(1989, 12, 31), "the job opening is before 49 days from today",
          "date1<date()+49"},
-        {{"01/15/95"}, Date::from_ymd(1995, 1, 15), "the job opening is before 01/15/95",
+        {"01/15/95", Date::from_ymd(1995, 1, 15), "the job opening is before 01/15/95",
          "date1<ctod(\"01/15/95\")"},
-        {{"02/29/24"}, Date::from_ymd(2024, 2, 29), "the job opening is before 02/29/2024",
+        {"02/29/24", Date::from_ymd(2024, 2, 29), "the job opening is before 02/29/2024",
          "date1<ctod(\"02/29/2024\")"},
-        {{"01/05/00"}, Date::from_ymd(2000, 1, 5), "the job opening is before 01/05/2000",
+        {"01/05/00", Date::from_ymd(2000, 1, 5), "the job opening is before 01/05/2000",
          "date1<ctod(\"01/05/2000\")"},
-        {{"01/01/80"}, Date::from_ymd(1980, 1, 1), "the job opening is before 40 days from today",
+        {"01/01/80", Date::from_ymd(1980, 1, 1), "the job opening is before 40 days from today",
          "date1<date()+40"},
         // After a refused date the field is typed over as any field is.
-        {{"13/01/26", "<Enter>", "<Home>", "12", "<Enter>"}, Date::from_ymd(2026, 12, 1),
+        {"13/01/26{Enter}{Home}12{Enter}", Date::from_ymd(2026, 12, 1),
          "the job opening is before 12/01/2026", "date1<ctod(\"12/01/2026\")"},
         // The relative-date window hands its date over a half-typed field.
-        {{"12/3", "<F3>", "-5", "<Enter>"}, Date::from_ymd(1935, 1, 1),
+        {"12/3{F3}-5{Enter}", Date::from_ymd(1935, 1, 1),
          "the job opening is before 5 days before today", "date1<date()-5"},
     };
     for (const Case& c : cases) {
         reset_globals();
-        run({"C", "O", "<Enter>"});
+        run("CO{Enter}");
         run(c.keys);
-        if (c.keys.back() != "<Enter>") run({"<Enter>"});
+        if (!c.keys.ends_with("{Enter}")) run("{Enter}");
         EXPECT_TRUE(filt()) << c.sentence;
         EXPECT_EQ(G().M_HIGHEST, 1) << c.sentence;
         EXPECT_EQ(G().WORD3[1].date(), c.date) << c.sentence;
@@ -390,9 +389,9 @@ TEST_F(Filt, ImpossibleDatesStayInTheField) {
     for (const char* typed : {"13/01/26", "02/29/25", "12/31/8", "12/31/198"}) {
         reset_globals();
         snaps.clear();
-        run({"C", "O", "<Enter>", typed, "<Enter>"});
+        run(std::string("CO{Enter}") + typed + "{Enter}");
         keys().clear_tones();
-        run({"<F12>", "<Esc>"});
+        run("{F12}{Esc}");
         EXPECT_TRUE(filt()) << typed;
         ASSERT_GE(snaps.size(), 1u) << typed;
         const std::string shown = typed + std::string(10 - std::string(typed).size(), ' ');
@@ -405,7 +404,7 @@ TEST_F(Filt, ImpossibleDatesStayInTheField) {
 }
 
 TEST_F(Filt, SlashesInTheDateFieldAreQuiet) {
-    run({"C", "O", "<Enter>", "12/31/2027", "<Enter>"});
+    run("CO{Enter}12/31/2027{Enter}");
     keys().clear_tones();
     EXPECT_TRUE(filt());
     EXPECT_EQ(keys().tones().size(), 0u);
@@ -414,7 +413,7 @@ TEST_F(Filt, SlashesInTheDateFieldAreQuiet) {
 }
 
 TEST_F(Filt, TheSubPromptAndTheDateField) {
-    run({"C", "O", "<F12>", "<Right>", "<Enter>", "<F12>"});
+    run("CO{F12}{Right}{Enter}{F12}");
     EXPECT_TRUE(filt());
     ASSERT_GE(snaps.size(), 2u);
     const Snapshot& op = snaps[snaps.size() - 2];
@@ -429,7 +428,7 @@ TEST_F(Filt, TheSubPromptAndTheDateField) {
     EXPECT_FALSE(lit(date, 12, 50));
     snaps.clear();
     reset_globals();
-    run({"C", "C", "<Enter>", "<F12>"});
+    run("CC{Enter}{F12}");
     EXPECT_TRUE(filt());
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_EQ(snaps[0].row(13).substr(40, 36), "12/23/2026 <F3> for special options ");
@@ -437,23 +436,23 @@ TEST_F(Filt, TheSubPromptAndTheDateField) {
 
 // The relative-date window's keys, each ending with the date the field got.
 TEST_F(Filt, TheRelativeDateWindow) {
-    struct Case { std::vector<std::string> keys; int year; int beeps; };
+    struct Case { std::string keys; int year; int beeps; };
     const std::vector<Case> cases = {
-        {{"-5", "<Enter>"}, 1935, 0},
-        {{"7", "<Enter>"}, 1947, 0},
-        {{"-", "<Enter>"}, 1940, 0},
-        {{"<Enter>"}, 1940, 0},
-        {{"-39", "<Enter>"}, 1901, 0},
-        {{"39", "<Enter>"}, 1979, 0},
-        {{"50", "<Enter>", "<Backspace>", "<Backspace>", "4", "<Enter>"}, 1944, 0},     // 50 is refused
-        {{"-40", "<Enter>", "<Backspace>", "<Enter>"}, 1936, 0},
-        {{"1234", "<Backspace>", "<Backspace>", "<Backspace>", "<Enter>"}, 1940, 1},          // a fourth character beeps
-        {{"5-", "<Enter>"}, 1945, 1},                                    // a minus after a digit
-        {{"<Backspace>", "x", "1", "<Enter>"}, 1941, 2},                        // nothing to erase; other keys
+        {"-5{Enter}", 1935, 0},
+        {"7{Enter}", 1947, 0},
+        {"-{Enter}", 1940, 0},
+        {"{Enter}", 1940, 0},
+        {"-39{Enter}", 1901, 0},
+        {"39{Enter}", 1979, 0},
+        {"50{Enter}{Bksp*2}4{Enter}", 1944, 0},   // 50 is refused
+        {"-40{Enter}{Bksp}{Enter}", 1936, 0},
+        {"1234{Bksp*3}{Enter}", 1940, 1},         // a fourth character beeps
+        {"5-{Enter}", 1945, 1},                   // a minus after a digit
+        {"{Bksp}x1{Enter}", 1941, 2},             // nothing to erase; other keys
     };
     for (const Case& c : cases) {
         reset_globals();
-        run({"C", "O", "<Enter>", "<F3>"});
+        run("CO{Enter}{F3}");
         run(c.keys);
         keys().clear_tones();
         EXPECT_TRUE(filt());
@@ -464,7 +463,7 @@ TEST_F(Filt, TheRelativeDateWindow) {
 }
 
 TEST_F(Filt, TheRelativeDateWindowScreenAndEsc) {
-    run({"C", "C", "<Enter>", "<F3>", "-2", "<F12>"});
+    run("CC{Enter}{F3}-2{F12}");
     EXPECT_TRUE(filt());
     // F12 is read straight as a key there: it beeps, and the window still shows.
     EXPECT_EQ(row(9).substr(18, 47), "\xda" + std::string(45, '\xc4') + "\xbf");
@@ -481,7 +480,7 @@ TEST_F(Filt, TheRelativeDateWindowScreenAndEsc) {
     EXPECT_EQ(rt::R().screen.col(), 63);
     // Esc closes it: the field keeps today and stays open.
     reset_globals();
-    run({"C", "C", "<Enter>", "<F3>", "-2", "<Esc>", "<F12>", "<Enter>"});
+    run("CC{Enter}{F3}-2{Esc}{F12}{Enter}");
     snaps.clear();
     EXPECT_TRUE(filt());
     ASSERT_EQ(snaps.size(), 1u);
@@ -495,7 +494,7 @@ TEST_F(Filt, TheRelativeDateWindowScreenAndEsc) {
 // Esc the same wait goes on, with the sentence display redrawn.
 TEST_F(Filt, F2OpensTheEditorAndTheWaitGoesOn) {
     preset({MARKED, CritItem{kind::MGMT, 1, Value(""), 1}});
-    run({"C", "N", "<Enter>", "<F2>", "<Del>", "<Esc>", "<F12>", "M", "<Enter>", "<Enter>"});
+    run("CN{Enter}{F2}{Del}{Esc}{F12}M{Enter*2}");
     EXPECT_TRUE(filt());
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_EQ(rt::rtrim(snaps[0].row(0)), "Find all the jobs where the job is a management position.");
@@ -504,7 +503,7 @@ TEST_F(Filt, F2OpensTheEditorAndTheWaitGoesOn) {
 
     crit_clear();
     snaps.clear();
-    run({"C", "T", "<Enter>", "EN", "<F2>", "<Esc>", "G", "<Enter>", "<F12>"});
+    run("CT{Enter}EN{F2}{Esc}G{Enter}{F12}");
     EXPECT_TRUE(filt());
     EXPECT_EQ(G().M_SENTENCE, "the Job title contains the word \"ENG\"");
 }
@@ -513,7 +512,7 @@ TEST_F(Filt, F2OpensTheEditorAndTheWaitGoesOn) {
 // there fills it and the editor opens again on the new list.
 TEST_F(Filt, AnInsertionGoesToTheEntryScreenAndBack) {
     preset({MARKED});
-    run({"C", "N", "<Enter>", "<F2>", "<Ins>", "S", "<Enter>"});
+    run("CN{Enter}{F2}{Ins}S{Enter}");
     EXPECT_TRUE(filt());
     EXPECT_EQ(G().M_SENTENCE, "the job is a management positionthe job has been marked");
     EXPECT_FALSE(G().M_INS);
@@ -523,7 +522,7 @@ TEST_F(Filt, AnInsertionGoesToTheEntryScreenAndBack) {
     // Mended there with +, and back on the entry menu.
     reset_globals();
     preset({MARKED});
-    run({"C", "N", "<Enter>", "<F2>", "<Ins>", "S", "<Enter>", "<Right>", "+", "<Enter>", "<Esc>", "<F12>"});
+    run("CN{Enter}{F2}{Ins}S{Enter}{Right}+{Enter}{Esc}{F12}");
     EXPECT_TRUE(filt());
     EXPECT_EQ(G().M_SENTENCE, "the job is a management position AND the job has been marked");
     ASSERT_EQ(snaps.size(), 1u);
@@ -551,7 +550,7 @@ TEST_F(Filt, SelectSpecificJobsRunsItAndTheMainMenuShowsTheSentence) {
     G().M_MAXREC = 6;
     int help = 0;
     rt::set_key(rt::K::F11, [&help] { help = G().M_HELP; });
-    run({"S", "<F12>", "<F11>", "C", "M", "<Enter>", "Q", "x", "Q", "<F12>"});
+    run("S{F12}{F11}CM{Enter}QxQ{F12}");
     EXPECT_TRUE(until_script_ends([] { MAINMENU(); }));
     ASSERT_EQ(snaps.size(), 2u);
     EXPECT_EQ(snaps[0].row(6).substr(34, 15), "\xb9 SUBSET MENU \xcc");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "support/headless_backend.h"
+#include "support/key_script.h"
 
 namespace rt {
 
@@ -78,5 +79,9 @@ void HeadlessBackend::type(const std::string& text) {
 
 void HeadlessBackend::press(const KeyEvent& k) { keys_.push_back(k); }
 void HeadlessBackend::press(const std::string& key_name) { keys_.push_back(key_named(key_name)); }
+
+void HeadlessBackend::script(const std::string& keys) {
+    for (const KeyEvent& k : plavik::test::key_script_events(keys)) keys_.push_back(k);
+}
 
 }  // namespace rt

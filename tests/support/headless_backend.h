@@ -34,6 +34,8 @@ public:
     void type(const std::string& text);
     void press(const KeyEvent& k);
     void press(const std::string& key_name);   // key_named(): "Enter", "F1", "Alt-X" ...
+    // A key script as a user types it: "G5{Enter}" (support/key_script.h).
+    void script(const std::string& keys);
     size_t keys_left() const { return keys_.size(); }
     // A poll (timeout 0) with no key scripted returns nothing; a wait with no
     // key scripted throws ScriptExhausted, unless a time-out was given, in

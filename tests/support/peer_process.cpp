@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <regex>
 #include <stdexcept>
 
 extern char** environ;
@@ -60,6 +61,15 @@ PeerProcess::PeerProcess(const std::vector<std::string>& argv, bool from_stderr,
 }
 
 PeerProcess::~PeerProcess() { stop(); }
+
+int PeerProcess::port() const { return port_named_in(line_); }
+
+int port_named_in(const std::string& line) {
+    static const std::regex bare("^\\s*(\\d{1,5})\\s*$"), named(":(\\d{1,5})(?!\\d)(?![\\s\\S]*:\\d)");
+    std::smatch m;
+    if (std::regex_search(line, m, bare) || std::regex_search(line, m, named)) return std::stoi(m[1]);
+    throw std::runtime_error("the peer's line names no port: \"" + line + "\"");
+}
 
 void PeerProcess::stop() {
     if (pid_ <= 0) return;
@@ -136,23 +146,48 @@ std::unique_ptr<PeerProcess> start_telnet_board(const std::vector<std::string>& 
     return std::make_unique<PeerProcess>(argv);
 }
 
-int free_port() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+std::unique_ptr<PeerProcess> start_board(const std::vector<std::string>& options) {
+    std::vector<std::string> argv{"/usr/bin/python3", std::string(PLAVIK_SOURCE_DIR) + "/tools/board", "--port", "0"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    return std::make_unique<PeerProcess>(argv, false, "listening");
+}
+
+namespace {
+
+// A TCP socket bound to a port of the loopback address that the system
+// chose; its port in port.
+int bound_loopback_socket(int& port) {
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) throw std::runtime_error("socket");
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof sa;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) throw std::runtime_error("bind");
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(s);
-    return ntohs(sa.sin_port);
+    if (::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
+        ::close(s);
+        throw std::runtime_error("bind");
+    }
+    port = ntohs(sa.sin_port);
+    return s;
+}
+
+}  // namespace
+
+RefusingPort::RefusingPort() { fd_ = bound_loopback_socket(port_); }
+RefusingPort::~RefusingPort() { ::close(fd_); }
+
+int free_port() {
+    int port = 0;
+    ::close(bound_loopback_socket(port));
+    return port;
 }
 
 std::unique_ptr<PeerProcess> start_socat(const std::string& address, int& port, bool every_caller) {
     const std::string listen = std::string("TCP4-LISTEN:0,bind=127.0.0.1,reuseaddr") + (every_caller ? ",fork" : "");
     auto p = std::make_unique<PeerProcess>(std::vector<std::string>{"socat", "-d", "-d", listen, address}, true,
                                            "listening on");
-    port = std::stoi(p->line().substr(p->line().rfind(':') + 1));
+    port = p->port();
     return p;
 }
 

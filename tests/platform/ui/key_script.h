@@ -1,5 +1,6 @@
-// Key scripts for the screen-service tests: "<Name>" presses a named key
-// ("<Enter>", "<Ctrl-W>", "<F12>"), anything else types its characters.
+// Key scripts for the screen-service tests as lists of steps: "<Name>"
+// presses a named key ("<Enter>", "<Ctrl-W>", "<F12>"), read by the one key
+// script reader (support/key_script.h); anything else types its characters.
 #pragma once
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@ namespace plavik::test {
 
 inline void script(rt::HeadlessBackend& keys, const std::vector<std::string>& steps) {
     for (const std::string& s : steps) {
-        if (s.size() > 2 && s.front() == '<' && s.back() == '>') keys.press(s.substr(1, s.size() - 2));
+        if (s.size() > 2 && s.front() == '<' && s.back() == '>') keys.script("{" + s.substr(1, s.size() - 2) + "}");
         else keys.type(s);
     }
 }
