@@ -4,8 +4,9 @@
 // same announcements, read by the same line reader and parser, with one
 // prepared INSERT per announcement in one transaction; and the floor,
 // reading the registry and writing as many bytes as the import writes.
-// Neither side syncs to disk (the program never does; SQLite runs with
-// synchronous=OFF). Peak memory of the program after 10,000 and after
+// Both sides make their work durable once it is done: the program syncs its
+// table and memo file at the end of the import, SQLite syncs at the commit
+// (synchronous=FULL, its default). Peak memory of the program after 10,000 and after
 // 100,000 announcements shows whether it grows with the file.
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -27,44 +28,13 @@
 #include "import/registry.h"
 #include "platform/core/runtime.h"
 #include "platform/io/files.h"
+#include "import_run.h"
 #include "pty_run.h"
 #include "support/headless_backend.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// No keys: every poll finds none.
-class NoKeys : public rt::HeadlessBackend {
-public:
-    bool next_key(rt::KeyEvent& k, int timeout_ms) override {
-        return timeout_ms == 0 ? false : HeadlessBackend::next_key(k, timeout_ms);
-    }
-};
-
-struct Import {
-    double ms = -1;
-    long rss_kb = 0;
-    double cpu_ms = 0;
-};
-
-// The real program imports the registry into an empty directory; the time
-// until its main menu shows, and its peak memory.
-Import plavik_import(const fs::path& work, const fs::path& registry) {
-    fs::remove_all(work);
-    fs::create_directories(work);
-    Import r;
-    bench::PtyRun p({(bench::build_dir() / "plavik").string(), registry.string()}, work);
-    r.ms = p.wait_for("Job count:", 0, 120000);
-    if (r.ms < 0) {
-        std::fprintf(stderr, "the main menu never came; the program wrote:\n%s\n", p.out().c_str());
-        std::exit(1);
-    }
-    p.settle(20);
-    r.rss_kb = p.peak_rss_kb();
-    r.cpu_ms = p.cpu_ms();
-    return r;
-}
 
 // --- SQLite's side: same reader, same parser ------------------------------------
 
@@ -156,7 +126,7 @@ double sqlite_import(const fs::path& db_path, const fs::path& registry, long& jo
     const double t0 = bench::now_ms();
     sqlite3* db = nullptr;
     check(sqlite3_open(db_path.c_str(), &db), db, "open");
-    exec(db, "PRAGMA synchronous=OFF");
+    exec(db, "PRAGMA synchronous=FULL");
     exec(db,
          "CREATE TABLE jobs (marked INTEGER, title TEXT, area TEXT, mgmt INTEGER, grade1 INTEGER,"
          " grade2 INTEGER, announceno TEXT, no_jobs INTEGER, date1 INTEGER, date2 INTEGER, addr1 TEXT,"
@@ -224,29 +194,28 @@ int main() {
     const int RUNS = bench::pair_count();
     const fs::path dir = fs::temp_directory_path() / ("plavik-bench-import-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    const std::string gen = "/usr/bin/python3 " + (bench::source_dir() / "samples/make_registry.py").string();
-
     std::printf("generating registries of 10,000 and 100,000 announcements...\n");
-    bench::run_or_die(gen + " 10000 " + (dir / "r10k.txt").string());
-    bench::run_or_die(gen + " 100000 " + (dir / "r100k.txt").string());
+    bench::make_registry(10000, dir / "r10k.txt");
+    bench::make_registry(100000, dir / "r100k.txt");
     const fs::path reg = dir / "r100k.txt";
     std::printf("  100k registry: %.1f MB\n", double(fs::file_size(reg)) / 1e6);
     std::printf("plavik: the real binary on a pseudo-terminal (80 x 25, xterm-256color), from its start\n"
-                "  with the registry's name to the main menu on the screen; no sync to disk\n");
+                "  with the registry's name to the main menu on the screen; its files synced at the end\n");
     std::printf("sqlite %s: same line reader and parser, one prepared INSERT per announcement,\n"
-                "  one transaction, synchronous=OFF, journal_mode=DELETE, in-process\n",
+                "  one transaction, synchronous=FULL (synced at the commit), journal_mode=DELETE, in-process\n",
                 sqlite3_libversion());
-    std::printf("floor: read the registry in 32,256-byte blocks, write the same bytes the import writes\n");
+    std::printf("floor: read the registry in 32,256-byte blocks, write the same bytes the import writes, no\n"
+                "  syncs (bench/run import-floor times the floor with the syncs, interleaved)\n");
     std::printf("%d interleaved pairs (plavik, sqlite, plavik, ...); %s\n", RUNS, cores.c_str());
 
-    rt::R().install(std::make_unique<NoKeys>());
+    rt::R().install(std::make_unique<bench::NoKeys>());
     plavik::reset_globals();
-    const Import small = plavik_import(dir / "w10k", dir / "r10k.txt");
+    const bench::Import small = bench::plavik_import(dir / "w10k", dir / "r10k.txt");
     std::vector<double> ours, ours_cpu, peer, floor;
     bench::Pairs pairs("import", "ms", "sqlite", false, "%.0f");
     long rss = 0, jobs = 0;
     for (int i = 0; i < RUNS; ++i) {
-        const Import r = plavik_import(dir / "w100k", reg);
+        const bench::Import r = bench::plavik_import(dir / "w100k", reg);
         ours.push_back(r.ms);
         ours_cpu.push_back(r.cpu_ms);
         rss = std::max(rss, r.rss_kb);
@@ -278,7 +247,7 @@ int main() {
     std::vector<double> million;
     long rss_million = 0;
     for (int i = 0; i < 3; ++i) {
-        const Import r = plavik_import(dir / "w1m", dir / "r1m.txt");
+        const bench::Import r = bench::plavik_import(dir / "w1m", dir / "r1m.txt");
         million.push_back(r.ms);
         rss_million = std::max(rss_million, r.rss_kb);
     }

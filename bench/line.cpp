@@ -1,9 +1,11 @@
 // 16 MB of random bytes from a local telnet board, through the kit's
 // internet modem in telnet mode (binary both ways, every byte 255 doubled on
-// the wire), into the kit's receive buffer and out of it; against a real
-// telnet client (inetutils telnet) receiving the same bytes from the same
-// board into /dev/null, in interleaved pairs. Each side's time runs from the
-// dial (the client's start) to the last byte taken (the client's end).
+// the wire), into the kit's receive buffer and out of it; against a lean
+// telnet client on the same library (bench/peers/telnet_client.c: reads of
+// 64 KB, one write of each read's data) receiving the same bytes from the
+// same board into /dev/null, in interleaved pairs. Each side's time runs
+// from the dial (the client's start) to the last byte taken (the client's
+// end).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -40,8 +42,9 @@ double secs_since(Clock::time_point t0) { return std::chrono::duration<double>(C
 [[noreturn]] void fail(const std::string& why) { throw std::runtime_error(why); }
 
 // The internet modem: dial the board, take every byte out of the receive
-// buffer, check it against the file.
-double plavik_run(const std::string& file, const std::string& data) {
+// buffer; with `check`, compare them with the file (the untimed first run,
+// as the client's output is compared once).
+double plavik_run(const std::string& file, const std::string& data, bool check) {
     const auto board = plavik::test::start_telnet_board({"--send", file});
     using namespace rt::serial;
     if (OPENCOMM(0, RX_BUFFER, 4096) != OK || SETBAUD(0, 56000, 0, 1, 8) != OK) fail("the port did not open");
@@ -60,7 +63,7 @@ double plavik_run(const std::string& file, const std::string& data) {
     while (got < data.size()) {
         const size_t n = p->read(buf.data(), buf.size(), 2000);
         if (n == 0) break;
-        if (std::memcmp(buf.data(), data.data() + got, std::min(n, data.size() - got)) != 0)
+        if (check && std::memcmp(buf.data(), data.data() + got, std::min(n, data.size() - got)) != 0)
             fail("bytes differ after " + std::to_string(got));
         got += std::min(n, data.size() - got);     // "NO CARRIER" may follow the data
     }
@@ -70,36 +73,29 @@ double plavik_run(const std::string& file, const std::string& data) {
     return t;
 }
 
-// The telnet client: binary both ways as the board offers it, no escape
-// character, its input an open pipe that sends nothing, its output into
+// The lean client: binary both ways, its input /dev/null, its output into
 // `out`. Seconds from its start to its end, after the board hung up.
-const char* const TELNET[] = {"telnet", "-8", "-E", "-L"};
+std::string client_path() {
+    return (std::filesystem::canonical("/proc/self/exe").parent_path() / "peer_telnet_client").string();
+}
 
-double telnet_run(const std::string& file, const std::string& out) {
+double client_run(const std::string& file, const std::string& out) {
     const auto board = plavik::test::start_telnet_board({"--send", file});
-    int in[2];
-    if (::pipe(in) != 0) fail("no pipe");
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-    posix_spawn_file_actions_addclose(&fa, in[1]);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> argv(std::begin(TELNET), std::end(TELNET));
-    argv.push_back("127.0.0.1");
-    argv.push_back(board->line());
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
+    std::string path = client_path(), host = "127.0.0.1", port = board->line();
+    char* args[] = {path.data(), host.data(), port.data(), nullptr};
     const auto t0 = Clock::now();
     pid_t pid;
-    if (posix_spawnp(&pid, "telnet", &fa, nullptr, args.data(), environ) != 0) fail("no telnet");
+    if (posix_spawn(&pid, path.c_str(), &fa, nullptr, args, environ) != 0) fail("no peer_telnet_client");
     posix_spawn_file_actions_destroy(&fa);
-    ::close(in[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
     const double t = secs_since(t0);
-    ::close(in[1]);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("the client failed");
     return t;
 }
 
@@ -122,28 +118,27 @@ int main() {
     }
     std::ofstream(file, std::ios::binary) << data;
     rt::serial::set_device(0, "modem:internet");
-    std::string telnet;
-    for (const char* a : TELNET) telnet += std::string(telnet.empty() ? "" : " ") + a;
     std::printf("line: %zu random bytes (%zu of them 255), %d interleaved pairs, loopback TCP, the same\n"
                 "  telnet board (tests/peers/telnet_board --send: binary both ways once agreed)\n",
                 BYTES, size_t(std::count(data.begin(), data.end(), '\xff')), RUNS);
     std::printf("  plavik: the kit's internet modem, receive buffer %d bytes, read out in %d-byte pieces\n"
-                "          and compared with the file\n",
+                "          (compared with the file in an untimed first run)\n",
                 RX_BUFFER, RX_BUFFER);
-    std::printf("  telnet: inetutils %s 127.0.0.1 PORT (8-bit data path both ways, binary as the board\n"
-                "          offers it, no escape character), input an open pipe, output /dev/null\n",
-                telnet.c_str());
+    std::printf("  libtelnet-client: bench/peers/telnet_client.c 127.0.0.1 PORT on libtelnet (WILL/DO\n"
+                "          BINARY and SGA, other options refused), recv of 65536 bytes, one write of each\n"
+                "          read's data, input /dev/null, output /dev/null\n");
     std::printf("%s\n", cores.c_str());
-    bench::Pairs pairs("line", "MB/s", "telnet", true);
+    bench::Pairs pairs("line", "MB/s", "libtelnet-client", true);
     try {
-        // Once, untimed, into a file: the client receives the whole file.
-        telnet_run(file, dir + "/telnet.out");
-        std::ifstream f(dir + "/telnet.out", std::ios::binary);
+        // Once each, untimed, checked: each side receives the whole file.
+        plavik_run(file, data, true);
+        client_run(file, dir + "/client.out");
+        std::ifstream f(dir + "/client.out", std::ios::binary);
         const std::string got((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        if (got.find(data) == std::string::npos) fail("the telnet client did not receive the file");
+        if (got != data) fail("the telnet client did not receive the file");
         for (int i = 0; i < RUNS; ++i) {
-            const double a = plavik_run(file, data);
-            const double b = telnet_run(file, "/dev/null");
+            const double a = plavik_run(file, data, false);
+            const double b = client_run(file, "/dev/null");
             pairs.add(BYTES / 1e6 / a, BYTES / 1e6 / b);
         }
     } catch (const std::exception& e) {

@@ -1,7 +1,9 @@
 // Printing 10,000 jobs in the full format to a file: the real binary on a
-// pseudo-terminal running the print menu's "All jobs in the registry" (from
-// Enter at the format question to the tone at the end of the run: the status
-// line, the key poll between jobs and the terminal included), against the
+// pseudo-terminal running the print menu's "All jobs in the registry", idle
+// at the main menu for a moment first (from Enter at the format question to
+// the report's last byte in the file: the status line, the key poll between
+// jobs and the terminal included; the tone at the end of the run is not
+// waited for), against the
 // sqlite3 command-line tool writing the same fields of the same jobs, loaded
 // into its database before the timing, as a text report of the same layout
 // into a file; cat copying a file of the same size is printed as the floor.
@@ -198,9 +200,17 @@ double read_all() {
     return ms;
 }
 
-// One print run in the real binary: start, main menu, print menu, all jobs
-// in full format; the time from Enter at the format question to the tone.
-double real_print_run(const std::string& dir) {
+long file_size(const std::string& p) {
+    struct stat st {};
+    return stat(p.c_str(), &st) == 0 ? long(st.st_size) : -1;
+}
+
+// One print run in the real binary: start, main menu, a moment idle there
+// (the start-up tone long over), print menu, all jobs in full format; the
+// time from Enter at the format question to the report's last byte in the
+// file (`expected` bytes; 0 on the first, untimed run: then the tone that
+// ends the run). The report's size after the run in `size`.
+double real_print_run(const std::string& dir, const std::string& prn, long expected, long& size) {
     bench::PtyRun p({(bench::build_dir() / "plavik").string()}, dir);
     auto step = [&](const std::string& keys, const std::string& then) {
         const size_t from = p.bytes();
@@ -212,22 +222,35 @@ double real_print_run(const std::string& dir) {
     };
     if (p.wait_for("Hit any key") < 0) std::exit(1);
     step("\r", "Job count:");
+    p.settle(300);
     step("p", "PRINT WHICH JOBS");
     step("a", "Full or Callsheet");
     step("f", "F");
+    const size_t from = p.bytes();
     const double t0 = bench::now_ms();
-    step("\r", "\a");   // the tone that ends the run
-    const double ms = bench::now_ms() - t0;
+    p.send("\r");
+    double ms = -1;
+    if (expected > 0) {
+        // The file watched as the program writes it, its terminal drained meanwhile.
+        while (bench::now_ms() - t0 < 60000) {
+            if (file_size(prn) >= expected) {
+                ms = bench::now_ms() - t0;
+                break;
+            }
+            p.pump(0);
+        }
+    }
+    if (p.wait_for("\a", from) < 0) {   // the tone that ends the run
+        std::printf("the real binary did not end the run\n");
+        std::exit(1);
+    }
+    if (expected <= 0) ms = bench::now_ms() - t0;
+    size = file_size(prn);
     p.send("q");
     p.wait_for("MAIN MENU", p.bytes() > 4000 ? p.bytes() - 4000 : 0);
     p.send("q");
     p.wait_exit();
     return ms;
-}
-
-long file_size(const std::string& p) {
-    struct stat st {};
-    return stat(p.c_str(), &st) == 0 ? long(st.st_size) : -1;
 }
 
 }  // namespace
@@ -256,7 +279,9 @@ int main(int argc, char** argv) {
     load_sqlite(db);
     rt::R().areas.close_all();
     const std::vector<std::string> sqlite_cmd = {"sqlite3", "-batch", "-list", "-noheader", db, sql};
-    std::printf("plavik: the real binary on a pseudo-terminal (80 x 25, xterm-256color) printing into a file\n"
+    std::printf("plavik: the real binary on a pseudo-terminal (80 x 25, xterm-256color) printing into a file,\n"
+                "  idle at the main menu 300 ms first; timed from Enter at the format question to the report's\n"
+                "  last byte in the file (its size watched)\n"
                 "sqlite3 %s: sqlite3 -batch -list -noheader jobs.db \"SELECT printf('...', ...) FROM jobs ORDER BY "
                 "recno\"\n  into a file: the same fields in the same rows and columns (one printf a job, remarks "
                 "unwrapped),\n  the table loaded before the timing; cat copying plavik's file: the floor; nobody syncs; %ld jobs, %d "
@@ -265,10 +290,16 @@ int main(int argc, char** argv) {
     bench::Pairs pairs("print", "ms", "sqlite3", false);
     std::vector<double> pl, ct;
     long size = 0;
+    // Once untimed: the report's size, for the timed runs to watch for.
+    real_print_run(dir, prn, 0, size);
     for (int run = 0; run < RUNS; ++run) {
         std::filesystem::remove(prn);
-        pl.push_back(real_print_run(dir));
-        size = file_size(prn);
+        long got = 0;
+        pl.push_back(real_print_run(dir, prn, size, got));
+        if (got != size || pl.back() < 0) {
+            std::printf("MISMATCH: the real binary printed %ld bytes of %ld\n", got, size);
+            return 1;
+        }
         std::filesystem::remove(report);
         pairs.add(pl.back(), run_into(sqlite_cmd, report));
         std::filesystem::remove(copy);

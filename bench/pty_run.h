@@ -51,8 +51,10 @@ inline void run_or_die(const std::string& cmd) {
 
 class PtyRun {
 public:
-    // Starts argv[0] with the given arguments in dir, TERM=xterm-256color.
-    PtyRun(const std::vector<std::string>& argv, const std::filesystem::path& dir) {
+    // Starts argv[0] with the given arguments in dir, TERM=xterm-256color
+    // (and the variables of `env`, "NAME=value").
+    PtyRun(const std::vector<std::string>& argv, const std::filesystem::path& dir,
+           const std::vector<std::string>& env = {}) {
         winsize ws{};
         ws.ws_row = 25;
         ws.ws_col = 80;
@@ -61,6 +63,7 @@ public:
         setup.size = &ws;
         setup.dir = dir.string();
         setup.env = {"TERM=xterm-256color", "LC_ALL=C.UTF-8", "LINES", "COLUMNS"};
+        setup.env.insert(setup.env.end(), env.begin(), env.end());
         pid_ = plavik::test::start_on_pty(argv, setup, master_);
         if (pid_ < 0) {
             std::perror("forkpty");
@@ -98,6 +101,22 @@ public:
         const double end = now_ms() + timeout_ms;
         for (;;) {
             if (out_.find(text, from) != std::string::npos) return now_ms() - started_;
+            if (now_ms() > end) return -1;
+            pump(10);
+        }
+    }
+
+    // Reads as fast as the program writes until text appears in what comes
+    // after byte `from`: the moment it came (now_ms()), -1 when it did not
+    // within timeout_ms. Each piece is searched once, so a program that
+    // writes much costs no more to follow.
+    double drain_until(const std::string& text, size_t from, int timeout_ms) {
+        const double end = now_ms() + timeout_ms;
+        size_t scan = from;
+        for (;;) {
+            const size_t at = out_.find(text, scan);
+            if (at != std::string::npos) return now_ms();
+            if (out_.size() >= scan + text.size()) scan = out_.size() - text.size() + 1;
             if (now_ms() > end) return -1;
             pump(10);
         }

@@ -1,246 +1,163 @@
-// The terminal drawing a board's ANSI screens: a 4 MB stream of board-shaped
-// screens (the console device's test streams, repeated) sent by a local raw
-// TCP board (socat), dialled through the internet modem, drawn by the
-// terminal's passes into the virtual screen and painted by the ncurses
-// backend to a pseudo-terminal. The peer, a small C program over libvterm
-// (bench/peers/vterm.c), reads the same bytes from the same board over TCP
-// into its own 80 x 25 screen, code page 437 decoded, damage counted. Runs
-// interleaved in pairs: ours, libvterm, ours, ...
-#include <poll.h>
-#include <pty.h>
+// The terminal as a user runs it: the real plavik binary on a pseudo-terminal
+// of 80 x 25 dials a local raw TCP board through the internet modem and
+// draws the board's 4 MB of ANSI screens; against minicom (Debian's terminal
+// for a modem line) on an equal pseudo-terminal, connected to the same board
+// through a pseudo-terminal that socat links to it. Both draw on their
+// terminal, and this program drains each terminal as fast as it can. Each
+// side's time runs from the board's accepting the call to the moment the
+// stream's last screen (a marker that the board draws last) shows in the
+// drained output. Same TERM, same size, same bytes; interleaved in pairs,
+// and each side's bytes written to its terminal are printed. A run that does
+// not show the marker within its limit is a stall: counted, printed, left
+// out; every program is ended once its run is over.
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
-#include <vector>
 
-#include <vterm.h>
-
-#include "comm/modem_run.h"
+#include "board_stream.h"
+#include "data/tables.h"
+#include "ending.h"
 #include "platform/platform.h"
-#include "platform/screen/ansi.h"
-#include "platform/serial/kit.h"
-#include "platform/term/terminal.h"
+#include "pty_run.h"
 #include "report.h"
+#include "support/headless_backend.h"
 #include "support/peer_process.h"
 
 namespace fs = std::filesystem;
-using namespace rt::serial;
 
 namespace {
 
 constexpr size_t SIZE = 4u << 20;
+constexpr int RUN_LIMIT_MS = 60000;
+// The last screen: the board clears the screen and draws this text on it.
+const std::string MARKER = "LAST SCREEN OF THE BENCHMARK STREAM";
 
-double now() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-fs::path source_dir() {
-    for (fs::path p : {fs::current_path(), fs::canonical("/proc/self/exe").parent_path().parent_path()})
-        if (fs::exists(p / "tests/platform/screen/boards")) return p;
-    std::fprintf(stderr, "run from the source directory\n");
-    std::exit(1);
-}
-
-std::string stream_of_boards(const fs::path& dir) {
-    std::vector<std::string> screens;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().extension() == ".ans") {
-            std::ifstream f(e.path(), std::ios::binary);
-            screens.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-        }
-    std::sort(screens.begin(), screens.end());
-    std::string s;
-    for (size_t i = 0; s.size() < SIZE; ++i) s += screens[i % screens.size()];
-    s.resize(SIZE);
-    return s;
-}
-
-// A raw TCP board on a local port that sends the file to one caller and
-// hangs up; what the caller sends (the answers to cursor reports) it reads
-// and drops, so that its hang-up loses none of its own bytes.
-std::unique_ptr<plavik::test::PeerProcess> board(const std::string& file, int& port) {
-    return plavik::test::start_socat("OPEN:" + file + ",rdonly!!OPEN:/dev/null,wronly", port, false);
-}
-
-// Ours: dial, then the terminal until the board hangs up. Seconds, and the
-// bytes the pseudo-terminal received.
-// The pseudo-terminal the backend paints to, its output counted.
-struct Pty {
-    int master = -1, slave = -1;
-    std::atomic<bool> done{false};
-    std::atomic<size_t> bytes{0};
-    std::thread drain;
-    FILE *out = nullptr, *in = nullptr;
-    Pty() {
-        winsize ws{25, 80, 0, 0};
-        if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) std::exit(1);
-        drain = std::thread([this] {
-            char buf[65536];
-            while (!done) {
-                pollfd p{master, POLLIN, 0};
-                if (::poll(&p, 1, 20) > 0) {
-                    const ssize_t n = ::read(master, buf, sizeof buf);
-                    if (n > 0) bytes += size_t(n);
-                }
-            }
-        });
-        out = fdopen(dup(slave), "w");
-        in = fdopen(dup(slave), "r");
-        rt::R().install(rt::make_terminal_backend_on(out, in, "xterm-256color"));
-    }
-    ~Pty() {
-        rt::R().backend().shutdown();
-        done = true;
-        drain.join();
-        fclose(out);
-        fclose(in);
-        ::close(slave);
-        ::close(master);
-    }
+struct Run {
+    double ms = -1;         // from the call to the marker; -1 a stall
+    size_t bytes = 0;       // written to its terminal meanwhile
 };
 
-// The virtual screen above the message line.
-std::vector<rt::Cell> screen_rows() {
-    std::vector<rt::Cell> v;
-    for (int r = 0; r < 23; ++r)
-        for (int c = 0; c < rt::COLS; ++c) v.push_back(rt::R().screen.at(r, c));
-    return v;
+double ms_since(std::chrono::steady_clock::time_point t, double at_ms) {
+    using namespace std::chrono;
+    return at_ms - duration<double, std::milli>(t.time_since_epoch()).count();
 }
 
-// The screen the whole stream leaves, with the modem's word for the
-// hang-up after it: the same interpreter fed every byte in passes of 150,
-// off the line. A run that ends on another screen lost bytes.
-std::vector<rt::Cell> expected_screen(std::string data) {
-    data += "\r\nNO CARRIER\r\n";
-    rt::R().screen.clear();
-    rt::ansi_console_open();
-    for (size_t i = 0; i < data.size(); i += 150) {
-        const std::string piece = data.substr(i, 150);
-        const size_t ff = piece.find('\f');
-        const size_t n = ff == std::string::npos ? piece.size() : ff + 1;
-        rt::ansi_console_write(piece.data(), long(n));
-        if (ff != std::string::npos) {
-            rt::R().screen.clear();
-            i -= piece.size() - n;
+// The program's data directory: the modem on COM1, the board's address to
+// dial, ANSI on, no pauses.
+void settings(const fs::path& dir, int port) {
+    const fs::path back = fs::current_path();
+    fs::current_path(dir);
+    plavik::create_settings();
+    {
+        auto t = rt::Table::open("PLAVIK.INI");
+        t->set("PORT", rt::Value(0));
+        t->set("DIALNO", rt::Value("127.0.0.1:" + std::to_string(port)));
+        t->set("ANSI", rt::Value(true));
+        t->set("DELAY", rt::Value(0));
+        t->set("SEC2SIT4CD", rt::Value(10));
+        t->flush();
+    }
+    fs::current_path(back);
+}
+
+Run ours(bench::TcpBoard& board, const fs::path& dir) {
+    Run r;
+    board.serve();
+    {
+        bench::PtyRun p({(bench::build_dir() / "plavik").string()}, dir, {"PLAVIK_COM1=modem:internet"});
+        if (p.wait_for("Would you like to create the jobs database (Y/N)?", 0, 20000) < 0 ||
+            (p.send("n\r"), p.wait_for("MAIN MENU", 0, 20000) < 0)) {
+            std::fprintf(stderr, "plavik: no main menu\n");
+            std::exit(1);
+        }
+        p.settle(200);
+        const size_t before = p.bytes();
+        p.send("d");
+        const double at = p.drain_until(MARKER, before, RUN_LIMIT_MS);
+        if (at >= 0 && board.connected()) {
+            r.ms = ms_since(board.connected_at(), at);
+            r.bytes = p.bytes() - before;
         }
     }
-    std::vector<rt::Cell> v = screen_rows();
-    rt::R().queue.clear();
-    rt::R().screen.clear();
-    return v;
+    board.finish();
+    return r;
 }
 
-double ours(Pty& pty, const std::string& file, size_t& painted, std::vector<rt::Cell>& drawn) {
-    int port = 0;
-    const auto b = board(file, port);
-    const size_t before = pty.bytes;
-    // The key that answers "Carrier Dropped" comes once the board has hung up.
-    const int hook = rt::add_idle_hook([] {
-        if (!STATUSCD(0)) rt::R().queue.push_back(rt::key_char(' '));
-    });
-    rt::serial::set_device(0, "modem:internet");
-    plavik::ModemRun& m = plavik::M();
-    m = plavik::ModemRun{};
-    m.set.PORT = 0;
-    m.set.ANSI = true;
-    m.set.DELAY = 0;
-    if (OPENCOMM(0, 1030, 1030) != OK) std::exit(1);
-    SMDIAL(0, "127.0.0.1:" + std::to_string(port));
-    const double t0 = now();
-    while (!STATUSCD(0) && now() - t0 < 10) SWDELAY(1);
-    if (!STATUSCD(0)) {
-        std::fprintf(stderr, "the board did not answer\n");
-        std::exit(1);
+Run theirs(bench::TcpBoard& board, const fs::path& dir) {
+    Run r;
+    board.serve();
+    const std::string link = (dir / "ttyBOARD").string();
+    fs::remove(link);
+    // socat connects to the board once minicom opens the terminal's slave.
+    const pid_t socat = plavik::test::spawn_program(
+        {"socat", "PTY,link=" + link + ",rawer,wait-slave", "TCP:127.0.0.1:" + std::to_string(board.port())});
+    for (int i = 0; i < 2000 && !fs::exists(link); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    {
+        bench::PtyRun p({"minicom", "-D", link, "-b", "57600", "-o", "-c", "on", "-8"}, dir,
+                        {"MINICOM=", "HOME=" + dir.string()});
+        const double at = p.drain_until(MARKER, 0, RUN_LIMIT_MS);
+        if (at >= 0 && board.connected()) {
+            r.ms = ms_since(board.connected_at(), at);
+            r.bytes = p.bytes();
+        }
     }
-    const double start = now();
-    plavik::TERMINAL();
-    const double secs = now() - start;
-    drawn = screen_rows();
-    rt::remove_idle_hook(hook);
-    rt::R().queue.clear();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    painted = pty.bytes - before;
-    return secs;
-}
-
-// libvterm: the same bytes from the same board; the damage it counted.
-double theirs(const std::string& file, long& damage) {
-    int port = 0;
-    const auto b = board(file, port);
-    const std::string cmd = (fs::canonical("/proc/self/exe").parent_path() / "peer_vterm").string() + " " +
-                            std::to_string(port);
-    FILE* p = popen(cmd.c_str(), "r");
-    double secs = -1;
-    size_t n = 0;
-    if (p) {
-        if (std::fscanf(p, "%lf %zu %ld", &secs, &n, &damage) != 3) secs = -1;
-        pclose(p);
-    }
-    if (n != SIZE || secs <= 0) {
-        std::fprintf(stderr, "peer_vterm read %zu bytes\n", n);
-        std::exit(1);
-    }
-    return secs;
+    bench::end_within(socat, 2);
+    board.finish();
+    return r;
 }
 
 }  // namespace
 
 int main() {
+    ::signal(SIGPIPE, SIG_IGN);
     const std::string cores = bench::pin_cpus();
-    const int RUNS = bench::pair_count();
-    const fs::path src = source_dir();
-    const std::string data = stream_of_boards(src / "tests/platform/screen/boards");
-    const fs::path work = fs::temp_directory_path() / ("plavik-bench-terminal-" + std::to_string(getpid()));
-    fs::create_directories(work);
-    const std::string file = (work / "BOARD.ANS").string();
-    std::ofstream(file, std::ios::binary) << data;
-    fs::current_path(work);
-    std::printf("stream: %zu bytes of board screens (%s), raw TCP board socat\n  (OPEN:file!!OPEN:/dev/null), %d interleaved pairs; plavik's last screen checked\n",
-                data.size(), "tests/platform/screen/boards", RUNS);
-    std::printf("plavik: internet modem, 1030-byte buffers, passes of 150 bytes, ANSI console, ncurses on a pty\n");
-    std::printf("libvterm %d.%d: vterm_new(25, 80), UTF-8 input from a code page 437 table, damage callback\n"
-                "  counting (VTERM_DAMAGE_SCROLL merge), vterm_screen_flush_damage after each recv(65536),\n"
-                "  answers dropped, CSI parameters past the 16th dropped in its loop; paints nothing\n",
-                VTERM_VERSION_MAJOR, VTERM_VERSION_MINOR);
-    std::printf("%s\n", cores.c_str());
-    bench::Pairs pairs("terminal", "MB/s", "libvterm", true, "%.2f");
-    Pty pty;
-    const std::vector<rt::Cell> expected = expected_screen(data);
-    for (int i = 0; i < RUNS; ++i) {
-        size_t painted = 0;
-        long damage = 0;
-        std::vector<rt::Cell> drawn;
-        const double x = ours(pty, file, painted, drawn);
-        if (drawn != expected) {
-            std::printf("MISMATCH: plavik's run %d ended on another screen than the whole stream leaves\n", i + 1);
-            for (int r = 0; r < 23; ++r) {
-                std::string a, b;
-                for (int c = 0; c < rt::COLS; ++c) {
-                    a += char(drawn[size_t(r * rt::COLS + c)].ch);
-                    b += char(expected[size_t(r * rt::COLS + c)].ch);
-                }
-                if (a != b) std::printf("  row %2d: %s\n     not: %s\n", r, a.c_str(), b.c_str());
-            }
-            fs::current_path("/");
-            fs::remove_all(work);
-            return 1;
+    const int PAIRS = bench::pair_count();
+    const fs::path src = bench::source_dir();
+    std::string data = bench::stream_of_boards(src / "tests/platform/screen/boards", SIZE);
+    data += "\033[0m\033[2J\033[12;23H" + MARKER;
+    const fs::path work = fs::temp_directory_path() / ("plavik-bench-terminal-" + std::to_string(::getpid()));
+    fs::create_directories(work / "plavik");
+    fs::create_directories(work / "minicom");
+    rt::R().install(std::make_unique<rt::HeadlessBackend>());
+    bench::TcpBoard board(data);
+    settings(work / "plavik", board.port());
+
+    std::printf("stream: %zu bytes of board screens (tests/platform/screen/boards) and a last screen with\n"
+                "  a marker, from a raw TCP board in this program (answers read and dropped); %d pairs\n",
+                data.size(), PAIRS);
+    std::printf("plavik: the real binary on an 80 x 25 pty, TERM=xterm-256color, PLAVIK_COM1=modem:internet,\n"
+                "  dialling the board from the main menu (ANSI on)\n");
+    std::printf("minicom: minicom -D PTY -b 57600 -o -c on -8 on an 80 x 25 pty, TERM=xterm-256color, the PTY\n"
+                "  linked to the board by socat PTY,rawer,wait-slave TCP:127.0.0.1:PORT\n");
+    std::printf("time: from the board's accepting the call to the marker in the drained output\n%s\n",
+                cores.c_str());
+    bench::Pairs pairs("terminal", "MB/s", "minicom", true, "%.2f");
+    int stalls = 0;
+    for (int i = 0; int(pairs.size()) < PAIRS && i < 2 * PAIRS; ++i) {
+        const Run a = ours(board, work / "plavik");
+        const Run b = theirs(board, work / "minicom");
+        std::printf("  run %d: plavik wrote %zu bytes to its terminal, minicom %zu\n", i + 1, a.bytes, b.bytes);
+        if (a.ms <= 0 || b.ms <= 0) {
+            ++stalls;
+            std::printf("  run %d: stalled (%s%s%s), left out\n", i + 1, a.ms <= 0 ? "plavik" : "",
+                        a.ms <= 0 && b.ms <= 0 ? " and " : "", b.ms <= 0 ? "minicom" : "");
+            continue;
         }
-        const double y = theirs(file, damage);
-        std::printf("  (plavik painted %zu bytes to its pty; libvterm counted %ld damaged rectangles)\n", painted,
-                    damage);
-        pairs.add(SIZE / 1e6 / x, SIZE / 1e6 / y);
+        pairs.add(data.size() / 1e3 / a.ms, data.size() / 1e3 / b.ms);
     }
-    fs::current_path("/");
     fs::remove_all(work);
+    std::printf("runs stalled (no marker within %d s): %d\n", RUN_LIMIT_MS / 1000, stalls);
+    if (pairs.size() == 0) {
+        std::printf("MISMATCH: no pair ran to the marker\n");
+        return 1;
+    }
     pairs.report();
+    return 0;
 }

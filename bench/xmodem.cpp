@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -39,6 +40,7 @@
 
 #include "platform/core/runtime.h"
 #include "platform/serial/kit.h"
+#include "ending.h"
 #include "report.h"
 #include "support/headless_backend.h"
 #include "support/peer_process.h"
@@ -84,9 +86,19 @@ public:
         relay_ = std::thread([this] { run(); });
     }
     ~Line() {
+        cut();
+        for (int fd : {a_slave_, b_slave_}) ::close(fd);
+    }
+    // The line cut: the relay stopped and both masters closed, so that a
+    // receiver still waiting on its terminal finds it gone.
+    void cut() {
+        std::lock_guard<std::mutex> g(cut_);
         done_ = true;
-        relay_.join();
-        for (int fd : {a_, b_, a_slave_, b_slave_}) ::close(fd);
+        if (relay_.joinable()) relay_.join();
+        for (int* fd : {&a_, &b_}) {
+            if (*fd >= 0) ::close(*fd);
+            *fd = -1;
+        }
     }
     Line(const Line&) = delete;
     Line& operator=(const Line&) = delete;
@@ -164,6 +176,7 @@ private:
     int a_ = -1, b_ = -1, a_slave_ = -1, b_slave_ = -1;
     std::string b_path_;
     std::thread relay_;
+    std::mutex cut_;
     std::atomic<bool> done_{false};
     // Read by the relay thread only until it is joined.
     Clock::time_point last_sender_ = Clock::now();
@@ -183,7 +196,12 @@ bool same_prefix(const std::string& file, const std::string& data) {
 struct Run {
     double kb_s = 0;
     Seen seen;
+    bool stalled = false;       // cut at the run's limit
+    bool sender_ended = false;  // the sender still ran once the receiver was done, and was ended
 };
+
+constexpr double RUN_LIMIT_S = 20;   // a run this long stalled (a good one takes well under a second)
+constexpr double SENDER_GRACE_S = 1; // the sender's moment to end by itself once the receiver is done
 
 // Ours: the kit's COM1 on the receiver's terminal, the sender started.
 Run ours(const std::string& data) {
@@ -197,20 +215,27 @@ Run ours(const std::string& data) {
     }
     const auto t0 = Clock::now();
     const pid_t sender = plavik::test::spawn_program({"./peer.sh"}, line.sender_tty());
-    while (!serial::STATUSCD(0)) {
+    bench::Watchdog limit(RUN_LIMIT_S, [&] {
+        bench::signal_children(SIGKILL);
+        line.cut();
+    });
+    while (!serial::STATUSCD(0) && !limit.fired()) {
         serial::RXCOUNT(0);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     serial::RXFLUSH(0);
-    const int r = serial::RXXMODEM(0, "OURS.BIN");
+    const int r = limit.fired() ? -1 : serial::RXXMODEM(0, "OURS.BIN");
     const auto t1 = Clock::now();
+    limit.stop();
     serial::CLOSECOMM(0);
-    plavik::test::wait_program(sender);
+    Run run{SIZE / 1024.0 / secs(t0, t1), line.seen(), limit.fired(), false};
+    run.sender_ended = !bench::end_within(sender, SENDER_GRACE_S);
+    if (run.stalled) return run;
     if (r != 0 || !same_prefix("OURS.BIN", data)) {
         std::fprintf(stderr, "plavik: transfer failed (%d)\n", r);
         std::exit(1);
     }
-    return Run{SIZE / 1024.0 / secs(t0, t1), line.seen()};
+    return run;
 }
 
 // lrzsz: rx on the receiver's terminal, the same sender.
@@ -220,14 +245,16 @@ Run theirs(const std::string& data) {
     const auto t0 = Clock::now();
     const pid_t rx = plavik::test::spawn_program({"rx", "-q", "-c", "RX.BIN"}, line.receiver_tty());
     const pid_t sender = plavik::test::spawn_program({"./peer.sh"}, line.sender_tty());
-    plavik::test::wait_program(rx);
+    const bool ended = bench::end_within(rx, RUN_LIMIT_S);
     const auto t1 = Clock::now();
-    plavik::test::wait_program(sender);
+    Run run{SIZE / 1024.0 / secs(t0, t1), line.seen(), !ended, false};
+    run.sender_ended = !bench::end_within(sender, SENDER_GRACE_S);
+    if (run.stalled) return run;
     if (!same_prefix("RX.BIN", data)) {
         std::fprintf(stderr, "lrzsz: transfer failed\n");
         std::exit(1);
     }
-    return Run{SIZE / 1024.0 / secs(t0, t1), line.seen()};
+    return run;
 }
 
 }  // namespace
@@ -257,15 +284,24 @@ int main() {
                 "  no time-out on either side (a stall); blocks sent again are counted, not left out\n%s\n",
                 static_cast<long long>(LATENCY.count()), SIZE, PAIRS, cores.c_str());
     bench::Pairs pairs("xmodem", "KB/s", "lrzsz", true, "%.0f");
-    int stalled = 0;
+    int stalled = 0, cut = 0, senders_ended = 0;
     for (int i = 0; int(pairs.size()) < PAIRS && i < 3 * PAIRS; ++i) {
         const Run a = ours(data), b = theirs(data);
         auto again = [](const Seen& s) {
             return std::to_string(s.repeated) + " blocks again" +
                    (s.repeated ? ", the first after block " + std::to_string(s.first_repeat) : "");
         };
-        std::printf("  run %d: plavik %.0f KB/s (%ld time-outs, %s), lrzsz %.0f KB/s (%ld time-outs, %s)\n", i + 1,
-                    a.kb_s, a.seen.timeouts, again(a.seen).c_str(), b.kb_s, b.seen.timeouts, again(b.seen).c_str());
+        auto ending = [](const Run& r) {
+            return std::string(r.stalled ? ", cut at the limit" : "") + (r.sender_ended ? ", sx ended by the benchmark" : "");
+        };
+        std::printf("  run %d: plavik %.0f KB/s (%ld time-outs, %s%s), lrzsz %.0f KB/s (%ld time-outs, %s%s)\n", i + 1,
+                    a.kb_s, a.seen.timeouts, again(a.seen).c_str(), ending(a).c_str(), b.kb_s, b.seen.timeouts,
+                    again(b.seen).c_str(), ending(b).c_str());
+        senders_ended += a.sender_ended + b.sender_ended;
+        if (a.stalled || b.stalled) {
+            ++cut;
+            continue;
+        }
         if (a.seen.timeouts || b.seen.timeouts) {
             ++stalled;
             continue;
@@ -274,7 +310,9 @@ int main() {
     }
     std::filesystem::current_path("/");
     std::filesystem::remove_all(dir);
-    std::printf("pairs left out for a time-out on either side: %d\n", stalled);
+    std::printf("pairs left out for a time-out on either side: %d; pairs cut at the %.0f s limit (stalled): %d;\n"
+                "  senders still running %.0f s after their receiver was done, ended by the benchmark: %d\n",
+                stalled, RUN_LIMIT_S, cut, SENDER_GRACE_S, senders_ended);
     if (pairs.size() == 0) {
         std::printf("MISMATCH: no pair ran without a time-out\n");
         return 1;

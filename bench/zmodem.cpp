@@ -1,10 +1,13 @@
-// Receiving 4 MB by ZMODEM from lrzsz sz on a raw TCP board: the program's
+// Receiving 4 MB, then 32 MB, by ZMODEM from lrzsz sz on a raw TCP board: the program's
 // own download (the kit's internet modem on COM1 with the dialler's 1030-byte
 // buffers, the terminal's watch finding the board's start, rz bridged to the
 // line into a private folder, the file checked and moved into the data
 // directory) against lrzsz rz on the same kind of line (socat connecting it
 // to the same board), in the same run, interleaved in pairs. Each side's
 // time runs from the dial (the connect) to the file in place; neither syncs.
+// No run is waited on without a limit: a run past its limit is cut (its
+// processes ended) and counted as a stall, and a board still running once
+// the file is in place is given a moment and then ended.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -26,6 +29,7 @@
 #include "comm/zmodem.h"
 #include "platform/core/runtime.h"
 #include "platform/serial/kit.h"
+#include "ending.h"
 #include "report.h"
 #include "support/headless_backend.h"
 #include "support/peer_process.h"
@@ -33,7 +37,17 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr size_t SIZE = 4u << 20;
+constexpr double BOARD_GRACE_S = 2;   // the board's moment to end by itself once the file is in place
+
+// One run: its seconds, whether it was cut at its limit, whether its board
+// was ended by the benchmark.
+struct Run {
+    double secs = 0;
+    bool stalled = false, board_ended = false;
+};
+
+// A run this long stalled: ten times what a slow line takes.
+double limit_for(size_t size) { return 10.0 + double(size) / (1u << 20); }
 
 double secs_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
@@ -48,7 +62,7 @@ std::unique_ptr<plavik::test::PeerProcess> board(int& port) {
     return plavik::test::start_socat("SYSTEM:exec sz -q -b SEND.BIN 2>/dev/null", port, false);
 }
 
-double ours(const std::string& data) {
+Run ours(const std::string& data) {
     namespace serial = rt::serial;
     std::filesystem::remove("ours/SEND.BIN");
     int port = 0;
@@ -60,8 +74,10 @@ double ours(const std::string& data) {
         std::exit(1);
     }
     const auto t0 = Clock::now();
+    // Past the limit the board and the bridged rz are ended: the call drops.
+    bench::Watchdog limit(limit_for(data.size()));
     serial::SMDIAL(0, "127.0.0.1:" + std::to_string(port));
-    while (!serial::STATUSCD(0)) serial::RXCOUNT(0);
+    while (!serial::STATUSCD(0) && !limit.fired()) serial::RXCOUNT(0);
     // The terminal's passes until the watch finds the board's start.
     plavik::ZmodemWatch& w = plavik::zmodem_watch();
     w.reset();
@@ -72,34 +88,63 @@ double ours(const std::string& data) {
     }
     // The message at the end takes a key.
     static_cast<rt::HeadlessBackend&>(rt::R().backend()).press("Enter");
-    plavik::ZMODEM(start);
-    const double s = secs_since(t0);
+    if (start != plavik::ZmodemStart::None) plavik::ZMODEM(start);
+    Run run{secs_since(t0), false, false};
+    limit.stop();
+    run.stalled = limit.fired();
     serial::CLOSECOMM(0);
     std::filesystem::current_path("..");
-    b->wait();
-    if (!same("ours/SEND.BIN", data)) {
+    run.board_ended = b->wait_for(BOARD_GRACE_S) < 0;
+    if (!run.stalled && !same("ours/SEND.BIN", data)) {
         std::fprintf(stderr, "plavik: transfer failed\n");
         std::exit(1);
     }
-    return s;
+    return run;
 }
 
-double theirs(const std::string& data) {
+Run theirs(const std::string& data) {
     std::filesystem::remove("theirs/SEND.BIN");
     int port = 0;
     const auto b = board(port);
     std::filesystem::current_path("theirs");
     const auto t0 = Clock::now();
     const pid_t rz = plavik::test::spawn_program({"socat", "TCP:127.0.0.1:" + std::to_string(port), "SYSTEM:exec rz -q -b -R -u"});
-    plavik::test::wait_program(rz);
-    const double s = secs_since(t0);
+    const bool ended = bench::end_within(rz, limit_for(data.size()));
+    Run run{secs_since(t0), !ended, false};
     std::filesystem::current_path("..");
-    b->wait();
-    if (!same("theirs/SEND.BIN", data)) {
+    run.board_ended = b->wait_for(BOARD_GRACE_S) < 0;
+    if (!run.stalled && !same("theirs/SEND.BIN", data)) {
         std::fprintf(stderr, "lrzsz: transfer failed\n");
         std::exit(1);
     }
-    return s;
+    return run;
+}
+
+// Interleaved pairs of one size; the pairs with a stall on either side are
+// printed and left out.
+bench::Pairs pairs_of(const std::string& name, size_t size, int wanted) {
+    std::string data(size, '\0');
+    std::mt19937 rng(11);
+    for (auto& c : data) c = char(rng());
+    std::ofstream("SEND.BIN", std::ios::binary | std::ios::trunc) << data;
+    std::printf("-- %zu random bytes, %d pairs (a run past %.0f s is cut and counted as a stall)\n", size, wanted,
+                limit_for(size));
+    bench::Pairs pairs(name, "KB/s", "lrzsz", true, "%.0f");
+    int stalls = 0, boards_ended = 0;
+    for (int i = 0; i < wanted; ++i) {
+        const Run x = ours(data), y = theirs(data);
+        boards_ended += x.board_ended + y.board_ended;
+        if (x.stalled || y.stalled) {
+            ++stalls;
+            std::printf("  run %d: stalled (%s%s%s), left out\n", i + 1, x.stalled ? "plavik" : "",
+                        x.stalled && y.stalled ? " and " : "", y.stalled ? "lrzsz" : "");
+            continue;
+        }
+        pairs.add(double(size) / 1024.0 / x.secs, double(size) / 1024.0 / y.secs);
+    }
+    std::printf("pairs stalled: %d; boards still running %.0f s after the file was in place, ended: %d\n", stalls,
+                BOARD_GRACE_S, boards_ended);
+    return pairs;
 }
 
 }  // namespace
@@ -113,24 +158,23 @@ int main() {
     std::filesystem::current_path(dir);
     rt::R().install(std::make_unique<rt::HeadlessBackend>());
     plavik::M().set.PORT = 0;
-
-    std::string data(SIZE, '\0');
-    std::mt19937 rng(11);
-    for (auto& c : data) c = char(rng());
-    std::ofstream("SEND.BIN", std::ios::binary) << data;
+    ::signal(SIGPIPE, SIG_IGN);
 
     std::printf("peers: lrzsz sz -q -b behind socat TCP-LISTEN (raw TCP); plavik: the internet modem on COM1 "
                 "(1030-byte buffers), the watch, rz -R -u -b -vv bridged, the name checked and moved in; "
-                "lrzsz: socat TCP to rz -q -b -R -u; %zu random bytes, %d pairs\n",
-                SIZE, pairs_wanted);
+                "lrzsz: socat TCP to rz -q -b -R -u\n");
     std::printf("%s\n", cores.c_str());
-    bench::Pairs pairs("zmodem", "KB/s", "lrzsz", true, "%.0f");
-    for (int i = 0; i < pairs_wanted; ++i) {
-        const double x = ours(data), y = theirs(data);
-        pairs.add(SIZE / 1024.0 / x, SIZE / 1024.0 / y);
-    }
+    const bench::Pairs small = pairs_of("zmodem 4 MB", 4u << 20, pairs_wanted);
+    const bench::Pairs large = pairs_of("zmodem", 32u << 20, bench::pair_count());
     std::filesystem::current_path("/");
     std::filesystem::remove_all(dir);
-    pairs.report();
+    if (small.size() == 0 || large.size() == 0) {
+        std::printf("MISMATCH: every pair of a size stalled\n");
+        return 1;
+    }
+    std::printf("-- 4 MB\n");
+    small.report();
+    std::printf("-- 32 MB\n");
+    large.report();
     return 0;
 }

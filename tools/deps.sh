@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests, the benchmarks and
 # tools/ need, when missing: tools/deps.sh [GROUP...]. Without a group it
-# installs "build", "test" and "package"; "fuzz" (afl++, large) is installed
+# installs "build", "test" and "package"; "bench" (minicom) is installed by
+# bench/run; "fuzz" (afl++, large) is installed
 # by tools/fuzz when it runs. One package a line, so that additions merge.
 # tools/check_deps (a test of the suite) fails when the tree starts a program
 # or imports a module whose package is not named here.
@@ -37,6 +38,10 @@ TEST=(
   locales
   strace
 )
+# Peers only the benchmarks start (bench/run installs them).
+BENCH=(
+  minicom
+)
 # The manual page, the installation and the Debian package: the package is
 # built by dpkg-buildpackage (dpkg-dev, which also wants build-essential)
 # over debhelper and checked by lintian; the package tests copy the tree's
@@ -64,8 +69,9 @@ for g in "${groups[@]}"; do
     build) PKGS+=("${BUILD[@]}") ;;
     test) PKGS+=("${TEST[@]}") ;;
     package) PKGS+=("${PACKAGE[@]}") ;;
+    bench) PKGS+=("${BENCH[@]}") ;;
     fuzz) PKGS+=("${FUZZ[@]}") ;;
-    *) echo "tools/deps.sh: no group $g (build, test, package, fuzz)" >&2; exit 2 ;;
+    *) echo "tools/deps.sh: no group $g (build, test, bench, package, fuzz)" >&2; exit 2 ;;
   esac
 done
 

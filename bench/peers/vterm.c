@@ -18,6 +18,8 @@
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
+
+#include "peer_clock.h"
 #include <vterm.h>
 
 static const uint16_t CP437_HIGH[128] = {
@@ -84,12 +86,6 @@ static size_t decode(const unsigned char *in, size_t n, char *out) {
     return (size_t)(o - out);
 }
 
-static double now(void) {
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
-}
-
 int main(int argc, char **argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: peer_vterm PORT\n");
@@ -109,7 +105,7 @@ int main(int argc, char **argv) {
     a.sin_family = AF_INET;
     a.sin_port = htons((uint16_t)atoi(argv[1]));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const double t0 = now();
+    const double t0 = peer_now();
     if (connect(s, (struct sockaddr *)&a, sizeof a) != 0) {
         perror("connect");
         return 1;
@@ -124,7 +120,7 @@ int main(int argc, char **argv) {
         vterm_input_write(vt, utf8, decode(buf, (size_t)n, utf8));
         vterm_screen_flush_damage(screen);
     }
-    const double secs = now() - t0;
+    const double secs = peer_now() - t0;
     close(s);
     printf("%f %ld %ld\n", secs, total, damage_count);
     vterm_free(vt);

@@ -81,6 +81,9 @@ void receive_pass() {
     }
     if (start != ZmodemStart::None) ZMODEM(start);
     else if (form_feed) rt::R().screen.clear();
+    // Nothing came: the rest before the next key poll waits on the line,
+    // so that bytes arriving meanwhile are drawn at once.
+    if (m.M_TEMP.empty() && RXWAIT(port, 1) > 0) rt::peeked_after_work();
 }
 
 // Acts on a key by the first row of the key table it matches; false when
@@ -95,8 +98,15 @@ bool act(int key, int bios) {
     } else if (key == rt::K::F1) {
         help_box();
     } else if (key >= 0 && key <= 255) {
+        // The rest of a console reply waiting behind this key goes with it,
+        // in one write.
+        std::string out(1, char(key));
         if (G().M_DEBUG > 0) s.say(23, 0, "   " + N2C(rt::Value(double(key))));
-        TXCHAR(port, char(key));
+        while (const int k = rt::next_answer_key()) {
+            if (G().M_DEBUG > 0) s.say(23, 0, "   " + N2C(rt::Value(double(k))));
+            out += char(k);
+        }
+        TXSTRING(port, out);
     } else if (key == rt::K::ALT_F4) {
         shell();
     } else if (key == rt::K::ALT_E) {

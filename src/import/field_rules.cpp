@@ -9,16 +9,41 @@
 namespace plavik {
 
 bool management_title(std::string_view title) {
-    static constexpr std::string_view words[] = {"SUPR",     "SUPER", "MGMT",  "(MAN",   "MANAGER",
-                                                 "DIRECTOR", "SUPV",  "DIR.",  "COORDI", "CHIEF",
-                                                 "LEADER",   "OFFICER", "ADVISOR", "OFFCR"};
-    // One pass over the title: a word is tried only where its first letter stands.
+    // The words SUPR SUPER MGMT (MAN MANAGER DIRECTOR SUPV DIR. COORDI CHIEF
+    // LEADER OFFICER ADVISOR OFFCR anywhere in the title: one pass, each word
+    // tried only where its first letter stands.
     for (size_t i = 0; i < title.size(); ++i) {
-        const char c = title[i];
-        if (c != 'S' && c != 'M' && c != '(' && c != 'D' && c != 'C' && c != 'L' && c != 'O' && c != 'A') continue;
-        const std::string_view rest = title.substr(i);
-        for (std::string_view w : words) {
-            if (w[0] == c && rest.starts_with(w)) return true;
+        const std::string_view r = title.substr(i);
+        switch (r[0]) {
+            case 'S':
+                if (r.starts_with("SUP") && r.size() > 3 &&
+                    (r[3] == 'R' || r[3] == 'V' || r.substr(3).starts_with("ER")))
+                    return true;
+                break;
+            case 'M':
+                if (r.starts_with("MGMT") || r.starts_with("MANAGER")) return true;
+                break;
+            case '(':
+                if (r.starts_with("(MAN")) return true;
+                break;
+            case 'D':
+                if (r.starts_with("DIR") && r.size() > 3 && (r[3] == '.' || r.substr(3).starts_with("ECTOR")))
+                    return true;
+                break;
+            case 'C':
+                if (r.starts_with("COORDI") || r.starts_with("CHIEF")) return true;
+                break;
+            case 'L':
+                if (r.starts_with("LEADER")) return true;
+                break;
+            case 'O':
+                if (r.starts_with("OFFICER") || r.starts_with("OFFCR")) return true;
+                break;
+            case 'A':
+                if (r.starts_with("ADVISOR")) return true;
+                break;
+            default:
+                break;
         }
     }
     return false;

@@ -93,6 +93,23 @@ int PeerProcess::wait() {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+int PeerProcess::wait_for(double seconds) {
+    if (pid_ <= 0) return -1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= until) {
+            stop();
+            return -1;
+        }
+        ::usleep(500);
+    }
+    pid_ = -1;
+    if (out_ >= 0) ::close(out_);
+    out_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 pid_t spawn_program(const std::vector<std::string>& argv, int io) {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);

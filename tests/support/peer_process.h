@@ -33,6 +33,9 @@ public:
     // Waits for it to end by itself: its exit status, 128 + the signal that
     // ended it, -1 when it is not running.
     int wait();
+    // The same for at most `seconds`; past that it is stopped, and -1
+    // says it did not end by itself.
+    int wait_for(double seconds);
 
 private:
     pid_t pid_ = -1;

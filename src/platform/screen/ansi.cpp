@@ -6,6 +6,7 @@
 #include "platform/screen/ansi.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/core/runtime.h"
 #include "platform/core/text.h"
@@ -75,6 +76,22 @@ public:
             line_feed();
         }
         s_.put(row_, col_++, c, d_.attr());
+    }
+
+    // A run of characters, none of them a control byte: as glyph() on each.
+    void glyphs(const unsigned char* p, int n) {
+        const Attr a = d_.attr();
+        while (n > 0) {
+            if (col_ >= COLS) {
+                col_ = 0;
+                line_feed();
+            }
+            const int k = std::min(n, COLS - col_);
+            s_.put_run(row_, col_, p, k, a);
+            col_ += k;
+            p += k;
+            n -= k;
+        }
     }
 
     void control(unsigned char c) {
@@ -179,8 +196,12 @@ private:
     void restore() { move(d_.saved_row, d_.saved_col); }
 
     void blank(int row, int from, int to) {
-        const Attr a = d_.attr();
-        for (int c = from; c <= to; ++c) s_.put(row, c, ' ', a);
+        static const std::array<unsigned char, COLS> BLANKS = [] {
+            std::array<unsigned char, COLS> b;
+            b.fill(' ');
+            return b;
+        }();
+        if (to >= from) s_.put_run(row, from, BLANKS.data(), to - from + 1, d_.attr());
     }
     void erase_display(int how) {
         const int col = std::min(col_, COLS - 1);
@@ -318,8 +339,15 @@ void ansi_console_write(const char* bytes, long n) {
         }
         switch (d.state) {
             case S::Text:
-                if (c >= 32) p.glyph(c);
-                else p.control(c);
+                if (c >= 32) {
+                    // Printable bytes up to the next control byte (ESC among them) in one go.
+                    long j = i + 1;
+                    while (j < n && static_cast<unsigned char>(bytes[j]) >= 32) ++j;
+                    p.glyphs(reinterpret_cast<const unsigned char*>(bytes) + i, int(j - i));
+                    i = j - 1;
+                } else {
+                    p.control(c);
+                }
                 break;
             case S::Escape:
                 if (c == '[') {

@@ -24,7 +24,19 @@ Screen::Screen() {
     for (auto& r : cells_) r.fill(Cell{' ', colors_.standard});
 }
 
-void Screen::set_color(const std::string& text) { colors_ = parse_colors(text); }
+void Screen::set_color(const std::string& text) {
+    for (const ParsedColors& p : parsed_)
+        if (p.used && p.text == text) {
+            colors_ = p.colors;
+            return;
+        }
+    colors_ = parse_colors(text);
+    ParsedColors& p = parsed_[parsed_next_];
+    parsed_next_ = (parsed_next_ + 1) % parsed_.size();
+    p.text = text;
+    p.colors = colors_;
+    p.used = true;
+}
 
 void Screen::say(int row, int col, const std::string& text) { say(row, col, text, colors_.standard); }
 
@@ -47,6 +59,15 @@ void Screen::put(int row, int col, uint8_t ch, Attr attr) {
     if (!on_screen(row, col)) return;
     cells_[row][col] = Cell{ch, attr};
     last_row_ = row;
+    ++version_;
+}
+
+void Screen::put_run(int row, int col, const uint8_t* chars, int n, Attr attr) {
+    if (row < 0 || row >= ROWS || n <= 0) return;
+    const int from = std::max(col, 0), to = std::min(col + n, COLS);
+    if (from >= to) return;
+    Cell* cells = cells_[row].data();
+    for (int c = from; c < to; ++c) cells[c] = Cell{chars[c - col], attr};
     ++version_;
 }
 

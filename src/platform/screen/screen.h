@@ -43,6 +43,8 @@ public:
     void say(int row, int col, const std::string& text, Attr attr);
     void say_enhanced(int row, int col, const std::string& text);
     void put(int row, int col, uint8_t ch, Attr attr);
+    // n characters from (row, col) on one row, as n puts (cut at the edges).
+    void put_run(int row, int col, const uint8_t* chars, int n, Attr attr);
 
     void box(int top, int left, int bottom, int right, Frame f);
     void clear();                                            // all blank, standard colour, cursor 0,0
@@ -73,6 +75,15 @@ public:
 private:
     std::array<std::array<Cell, COLS>, ROWS> cells_;
     Colors colors_;
+    // The last colour texts parsed, by their text: a message line switches
+    // between two on every job of a run.
+    struct ParsedColors {
+        std::string text;
+        Colors colors;
+        bool used = false;
+    };
+    std::array<ParsedColors, 2> parsed_;
+    size_t parsed_next_ = 0;
     int crow_ = 0, ccol_ = 0;
     bool cursor_on_ = false;
     uint64_t version_ = 0;

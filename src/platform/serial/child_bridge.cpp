@@ -21,6 +21,7 @@ namespace {
 constexpr int POLL_MS = 20;
 constexpr double CANCEL_EVERY = 0.05;
 constexpr double GONE_GRACE = 2.0;     // a program whose line went down has this long to end
+constexpr size_t GATHER = 64 * 1024;   // the most the line gives the program in one write
 
 void close_fd(int& fd) {
     if (fd >= 0) ::close(fd);
@@ -187,15 +188,22 @@ BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const 
             if (ahead_done == ahead.size()) {
                 ahead.clear();
                 ahead_done = 0;
-                size_t n;
-                const char* from = p->rx.front(n);
-                const size_t k = hooks.allow && n > 0 ? std::min(hooks.allow(from, n), n) : n;
-                if (k == 0) {
+                // Up to GATHER bytes for one write: the ring is topped up
+                // between its pieces from what the line has read.
+                for (;;) {
+                    size_t n;
+                    const char* from = p->rx.front(n);
+                    const size_t k = hooks.allow && n > 0 ? std::min(hooks.allow(from, n), n) : n;
+                    if (k == 0) break;
+                    ahead.append(from, k);
+                    p->rx.pop(k);
+                    if (k < n || ahead.size() >= GATHER) break;
+                    p->pump();
+                }
+                if (ahead.empty()) {
                     all_given = true;
                     break;
                 }
-                ahead.append(from, k);
-                p->rx.pop(k);
             }
             const ssize_t w =
                 ::send(c.io, ahead.data() + ahead_done, ahead.size() - ahead_done, MSG_NOSIGNAL | MSG_DONTWAIT);

@@ -231,6 +231,12 @@ void HayesModem::flush_wire() {
 }
 
 void HayesModem::tick() {
+    // On line with nothing timed, only the wire is flushed: the clock is
+    // read for the guard times, the dialling and a held word.
+    if (state_ == State::Online && plus_ == 0 && held_.empty()) {
+        flush_wire();
+        return;
+    }
     const double t = now();
     release_held(false);
     switch (state_) {

@@ -167,51 +167,40 @@ void InternetLine::hang_up() {
 
 long InternetLine::receive(char* buf, size_t room, std::string& spill) {
     const size_t want = std::min(room, READ_CHUNK);
-    // Raw and still outside telnet: straight into the caller's buffer.
-    char chunk[READ_CHUNK];
-    char* into = telnet_ ? chunk : buf;
+    // Straight into the caller's buffer; in telnet its data is decoded there
+    // in place (never longer than the bytes it comes from).
     ssize_t r;
     do {
-        r = ::recv(sock_, into, want, MSG_DONTWAIT);
+        r = ::recv(sock_, buf, want, MSG_DONTWAIT);
     } while (r < 0 && errno == EINTR);
     if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
     if (r <= 0) return -1;
     const size_t n = size_t(r);
-    if (!telnet_) {
-        // Look for the server's first negotiation within the window.
-        size_t i = 0;
-        if (received_ < TELNET_WINDOW && !sent_iac_) {
-            const size_t lim = std::min(n, TELNET_WINDOW - received_);
-            auto* u = reinterpret_cast<const unsigned char*>(buf);
-            for (; i < lim; ++i)
-                if (u[i] == 255 && (i + 1 >= n || is_negotiation(u + i, n - i))) break;
-            if (i == lim) i = n;
-        } else {
-            i = n;
-        }
+    if (telnet_) {
         received_ += n;
-        if (i == n) return long(n);
-        // Telnet from byte i on: the bytes before it are data as they came.
-        telnet_ = std::make_unique<TelnetLink>();
-        telnet_->start(wire_);
-        std::string& data = scratch_;
-        data.clear();
-        telnet_->receive(buf + i, n - i, data, wire_);
+        const size_t got = telnet_->receive_in_place(buf, n, spill, wire_);
         flush();
-        const size_t fit = std::min(data.size(), room - i);
-        data.copy(buf + i, fit);
-        spill.append(data, fit, std::string::npos);
-        return long(i + fit);
+        return long(got);
+    }
+    // Look for the server's first negotiation within the window.
+    size_t i = 0;
+    if (received_ < TELNET_WINDOW && !sent_iac_) {
+        const size_t lim = std::min(n, TELNET_WINDOW - received_);
+        auto* u = reinterpret_cast<const unsigned char*>(buf);
+        for (; i < lim; ++i)
+            if (u[i] == 255 && (i + 1 >= n || is_negotiation(u + i, n - i))) break;
+        if (i == lim) i = n;
+    } else {
+        i = n;
     }
     received_ += n;
-    std::string& data = scratch_;
-    data.clear();
-    telnet_->receive(chunk, n, data, wire_);
+    if (i == n) return long(n);
+    // Telnet from byte i on: the bytes before it are data as they came.
+    telnet_ = std::make_unique<TelnetLink>();
+    telnet_->start(wire_);
+    const size_t got = telnet_->receive_in_place(buf + i, n - i, spill, wire_);
     flush();
-    const size_t fit = std::min(data.size(), room);
-    data.copy(buf, fit);
-    spill.append(data, fit, std::string::npos);
-    return long(fit);
+    return long(i + got);
 }
 
 void InternetLine::send(const char* p, size_t n) {

@@ -77,7 +77,6 @@ private:
     size_t received_ = 0;          // bytes received in the call so far
     bool sent_iac_ = false;        // a byte 255 went to the server raw
     std::string wire_;             // bytes for the server
-    std::string scratch_;          // data decoded from one read
     size_t wire_pos_ = 0;
 };
 

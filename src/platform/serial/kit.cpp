@@ -168,6 +168,14 @@ int RXCOUNT(int port) {
 
 bool RXEMPTY(int port) { return RXCOUNT(port) == 0; }
 
+int RXWAIT(int port, int ms) {
+    OpenPort* p = open_port(port);
+    if (!p) return 0;
+    p->pump();
+    if (p->rx.empty() && p->carrier()) p->wait_some(ms);
+    return int(p->rx.size());
+}
+
 int RXFLUSH(int port) {
     OpenPort* p = open_port(port);
     if (!p) return ERR_NOT_OPEN;

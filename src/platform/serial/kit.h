@@ -98,6 +98,9 @@ int TXBREAK(int port, int ticks);                 // hold a break that long (sen
 int RXCOUNT(int port);      // bytes waiting in the receive buffer
 bool RXEMPTY(int port);
 int RXFLUSH(int port);      // discard them
+// Waits up to ms (at most 10) for bytes to come while none wait: for a loop
+// that would otherwise rest blindly between passes. The count waiting then.
+int RXWAIT(int port, int ms);
 // Up to n bytes already received, without waiting; stops after the stop
 // byte (which is kept). Status: RX_STOP_BYTE, RX_LENGTH, RX_NOTHING_MORE.
 std::string RXBUF(int port, int n, int stop);

@@ -66,7 +66,22 @@ std::unique_ptr<Line> make_line(const std::string& device) {
 
 // --- one port -----------------------------------------------------------------
 
+void OpenPort::top_up() {
+    while (ahead_pos_ < ahead_len_) {
+        const size_t k = rx.push(ahead_.data() + ahead_pos_, ahead_len_ - ahead_pos_);
+        if (k == 0) return;
+        ahead_pos_ += k;
+    }
+    ahead_pos_ = ahead_len_ = 0;
+}
+
+bool OpenPort::carrier() {
+    if (ahead_pos_ < ahead_len_) return ahead_carrier_;
+    return !dead_ && line_->carrier();
+}
+
 void OpenPort::pump() {
+    top_up();
     if (dead_) return;
     line_->tick();
     while (!tx.empty()) {
@@ -84,18 +99,28 @@ void OpenPort::pump() {
     // A ring still more than half full is topped up later: a reader taking
     // small pieces (the terminal's passes) then makes a system call every
     // few pieces, not on each.
-    if (rx.size() > rx.capacity() / 2) return;
+    if (ahead_pos_ < ahead_len_ || rx.size() > rx.capacity() / 2) return;
+    // A ring as large as one read takes is filled straight from the line.
+    const bool direct = rx.capacity() >= READ_AHEAD;
+    if (!direct && ahead_.empty()) ahead_.resize(READ_AHEAD);
     while (rx.room() > 0) {
-        size_t n;
-        char* p = rx.back(n);
-        const long r = line_->receive(p, n);
+        const bool had_carrier = direct || line_->carrier();
+        size_t n = ahead_.size();
+        char* into = direct ? rx.back(n) : ahead_.data();
+        const long r = line_->receive(into, n);
         if (r < 0) {
             dead_ = true;
             tx.clear();
             return;
         }
         if (r == 0) break;
-        rx.commit(size_t(r));
+        if (direct) {
+            rx.commit(size_t(r));
+        } else {
+            ahead_len_ = size_t(r);
+            ahead_carrier_ = had_carrier;
+            top_up();
+        }
     }
 }
 
@@ -203,6 +228,7 @@ size_t OpenPort::rx_count() {
 void OpenPort::rx_flush() {
     pump();
     rx.clear();
+    ahead_pos_ = ahead_len_ = 0;
     line_->discard_input();
 }
 

@@ -2,6 +2,7 @@
 // the pump that moves bytes between them.
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "platform/serial/kit.h"
 #include "platform/serial/line.h"
@@ -22,7 +23,7 @@ public:
     size_t read(char* buf, size_t n, int timeout_ms) override;
     bool write(const char* p, size_t n) override;
     bool drain(int timeout_ms) override;
-    bool carrier() override { return !dead_ && line_->carrier(); }
+    bool carrier() override;
     size_t rx_count() override;
     void rx_flush() override;
     void tx_flush() override;
@@ -38,7 +39,18 @@ public:
     Ring rx, tx;
 
 private:
+    // Moves what the read-ahead holds into the receive ring, as far as it fits.
+    void top_up();
+
     bool dead_ = false;
+    // The line is read in pieces of up to READ_AHEAD bytes into this buffer
+    // and the ring is filled from it: a reader taking small pieces makes one
+    // system call for many of them. While it holds bytes, the carrier is
+    // the one the line had before they were read, as if they were still on
+    // the line.
+    std::vector<char> ahead_;
+    size_t ahead_pos_ = 0, ahead_len_ = 0;
+    bool ahead_carrier_ = false;
 };
 
 OpenPort* open_port(int port);    // nullptr when not open (or out of range)
@@ -48,6 +60,7 @@ void pump_all();
 // Waits up to ms for any open port's line, then pumps them all.
 void wait_all(int ms);
 
-constexpr int SLICE_MS = 10;      // longest single wait inside the kit
+constexpr int SLICE_MS = 10;
+constexpr size_t READ_AHEAD = 64 * 1024;   // the most one read of a line takes      // longest single wait inside the kit
 
 }  // namespace rt::serial

@@ -81,21 +81,35 @@ void TelnetLink::start(std::string& wire) {
     wire_ = nullptr;
 }
 
+// Data out: written back into the buffer being received while it comes
+// from that buffer at or after the place it goes to, else appended.
+void TelnetLink::put(const char* p, size_t n) {
+    if (in_place_ && data_->size() == spill_from_ && p >= in_place_ + in_place_n_ && p + n <= in_place_ + in_place_len_) {
+        if (p != in_place_ + in_place_n_) std::memmove(in_place_ + in_place_n_, p, n);
+        in_place_n_ += n;
+        return;
+    }
+    data_->append(p, n);
+}
+
 void TelnetLink::deliver(const char* p, size_t n) {
     if (!data_ || n == 0) return;
     if (they_binary_) {
-        data_->append(p, n);
+        put(p, n);
         cr_in_ = false;
     } else {
+        size_t from = 0;
         for (size_t i = 0; i < n; ++i) {
             // Outside binary mode the server sends a bare CR as CR NUL.
             if (p[i] == '\0' && cr_in_) {
+                put(p + from, i - from);
+                from = i + 1;
                 cr_in_ = false;
                 continue;
             }
             cr_in_ = p[i] == '\r';
-            *data_ += p[i];
         }
+        put(p + from, n - from);
     }
 }
 
@@ -127,6 +141,26 @@ void TelnetLink::step(unsigned char b) {
 void TelnetLink::receive(const char* p, size_t n, std::string& data, std::string& wire) {
     data_ = &data;
     wire_ = &wire;
+    receive_bytes(p, n);
+    data_ = nullptr;
+    wire_ = nullptr;
+}
+
+size_t TelnetLink::receive_in_place(char* p, size_t n, std::string& spill, std::string& wire) {
+    data_ = &spill;
+    wire_ = &wire;
+    in_place_ = p;
+    in_place_n_ = 0;
+    in_place_len_ = n;
+    spill_from_ = spill.size();
+    receive_bytes(p, n);
+    in_place_ = nullptr;
+    data_ = nullptr;
+    wire_ = nullptr;
+    return in_place_n_;
+}
+
+void TelnetLink::receive_bytes(const char* p, size_t n) {
     size_t i = 0;
     while (i < n && !library_only_) {
         if (scan_ == Scan::Data) {
@@ -142,8 +176,6 @@ void TelnetLink::receive(const char* p, size_t n, std::string& data, std::string
         telnet_recv(t_, p + from, i - from);
     }
     if (i < n) telnet_recv(t_, p + i, n - i);
-    data_ = nullptr;
-    wire_ = nullptr;
 }
 
 void TelnetLink::send(const char* p, size_t n, std::string& wire) {

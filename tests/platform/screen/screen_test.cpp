@@ -140,6 +140,23 @@ TEST(Screen, ClearBlanksInTheStandardColourAndHomesTheCursor) {
     EXPECT_EQ(s.col(), 0);
 }
 
+// A run of characters is the same as putting them one by one: cut at both
+// edges, out-of-screen rows ignored.
+TEST(Screen, ARunOfCharactersIsCutAtTheEdgesLikeSinglePuts) {
+    const std::string text = "ABCDEFGHIJ";
+    const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+    struct Case { int row, col; };
+    const Case cases[] = {{0, 0}, {3, -4}, {7, rt::COLS - 3}, {24, 35}, {-1, 0}, {rt::ROWS, 0}, {5, rt::COLS}, {6, -20}};
+    for (const Case& c : cases) {
+        rt::Screen runs, puts;
+        runs.put_run(c.row, c.col, p, int(text.size()), 0x1e);
+        for (int i = 0; i < int(text.size()); ++i) puts.put(c.row, c.col + i, p[i], 0x1e);
+        for (int r = 0; r < rt::ROWS; ++r)
+            for (int col = 0; col < rt::COLS; ++col)
+                ASSERT_EQ(runs.at(r, col), puts.at(r, col)) << c.row << "," << c.col << " at " << r << "," << col;
+    }
+}
+
 TEST(Screen, VersionCountsChanges) {
     Screen s;
     const uint64_t v = s.version();
