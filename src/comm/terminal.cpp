@@ -98,15 +98,8 @@ bool act(int key, int bios) {
     } else if (key == rt::K::F1) {
         help_box();
     } else if (key >= 0 && key <= 255) {
-        // The rest of a console reply waiting behind this key goes with it,
-        // in one write.
-        std::string out(1, char(key));
         if (G().M_DEBUG > 0) s.say(23, 0, "   " + N2C(rt::Value(double(key))));
-        while (const int k = rt::next_answer_key()) {
-            if (G().M_DEBUG > 0) s.say(23, 0, "   " + N2C(rt::Value(double(k))));
-            out += char(k);
-        }
-        TXSTRING(port, out);
+        TXSTRING(port, std::string(1, char(key)));
     } else if (key == rt::K::ALT_F4) {
         shell();
     } else if (key == rt::K::ALT_E) {

@@ -162,19 +162,6 @@ int cget() {
 // in) is not waiting for a key: its next peeks do not rest.
 void peeked_after_work() { R().empty_peeks = 0; }
 
-int next_answer_key() {
-    Runtime& r = R();
-    if (!r.stuffed.empty() || !r.queue.empty() || r.answers.empty()) return 0;
-    KeyEvent k;
-    if (r.backend().next_key(k, 0)) {
-        r.queue.push_back(k);
-        return 0;
-    }
-    r.last = r.answers.front();
-    r.answers.pop_front();
-    return r.last.code;
-}
-
 int cget_wait() {
     Runtime& r = R();
     if (r.queue.empty()) {

@@ -116,7 +116,6 @@ void keyboard(const KeyEvent& k);
 int cget();                         // BIOS word of the first waiting key, not removed; 0 none
 int cget_wait();                    // waits for a key, then as cget(); runs nothing
 void peeked_after_work();            // the loop peeking did work since its last peek: no rest
-int next_answer_key();               // the next key of a console reply when no key of the user's comes first, else 0
 void set_key(int code, HotKey proc);
 void clear_key(int code);
 HotKey get_key(int code);           // empty when unbound

@@ -82,6 +82,7 @@ public:
     void glyphs(const unsigned char* p, int n) {
         const Attr a = d_.attr();
         while (n > 0) {
+            if (col_ >= COLS && !d_.wrap) return;   // wrap off: the rest of the run is dropped
             if (col_ >= COLS) {
                 col_ = 0;
                 line_feed();

@@ -68,6 +68,7 @@ void Screen::put_run(int row, int col, const uint8_t* chars, int n, Attr attr) {
     if (from >= to) return;
     Cell* cells = cells_[row].data();
     for (int c = from; c < to; ++c) cells[c] = Cell{chars[c - col], attr};
+    last_row_ = row;
     ++version_;
 }
 

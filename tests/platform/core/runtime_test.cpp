@@ -38,27 +38,6 @@ TEST_F(Runtime, CgetKeepsTheKeyForAWaitingRead) {
     EXPECT_EQ(keys().keys_left(), 0u);
 }
 
-// The rest of a console reply is taken in one go only while no key of the
-// user's comes first: a key typed meanwhile is still read before it.
-TEST_F(Runtime, AReplyIsTakenWholeOnlyBehindTheUsersKeys) {
-    for (char c : std::string("\033[1;1R")) rt::R().answers.push_back(rt::key_char(static_cast<unsigned char>(c)));
-    EXPECT_EQ(rt::inkey(), 27);
-    std::string rest;
-    while (const int k = rt::next_answer_key()) rest += char(k);
-    EXPECT_EQ(rest, "[1;1R");
-    EXPECT_EQ(rt::next_answer_key(), 0);
-
-    for (char c : std::string("\033[0n")) rt::R().answers.push_back(rt::key_char(static_cast<unsigned char>(c)));
-    EXPECT_EQ(rt::inkey(), 27);
-    keys().type("q");
-    EXPECT_EQ(rt::next_answer_key(), 0) << "the user's key waits first";
-    EXPECT_EQ(rt::inkey(), 'q');
-    EXPECT_EQ(rt::next_answer_key(), '[');
-    EXPECT_EQ(rt::next_answer_key(), '0');
-    EXPECT_EQ(rt::next_answer_key(), 'n');
-    EXPECT_EQ(rt::next_answer_key(), 0);
-}
-
 TEST_F(Runtime, TypeaheadZeroEmptiesTheBuffers) {
     keys().type("xy");
     rt::keyboard("ab");

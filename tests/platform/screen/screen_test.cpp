@@ -177,6 +177,10 @@ TEST(Screen, LastRowIsTheRowWrittenLast) {
     EXPECT_EQ(s.last_row(), 24);
     s.put(7, 1, 'x', 0x07);
     EXPECT_EQ(s.last_row(), 7);
+    const uint8_t run[] = {'a', 'b', 'c'};
+    s.put_run(24, 10, run, 3, 0x07);
+    EXPECT_EQ(s.last_row(), 24) << "a run of characters is writing too";
+    s.put(7, 1, 'x', 0x07);
     s.box(2, 2, 20, 40, rt::Frame::Single);
     EXPECT_EQ(s.last_row(), 20) << "the bottom corner is written last";
     s.clear();
