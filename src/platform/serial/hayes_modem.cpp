@@ -114,7 +114,10 @@ void HayesModem::result(Result r) {
     if (quiet_) return;
     if (verbose_) {
         std::string w = word_of(r);
-        if (r == RES_CONNECT) w += " " + std::to_string(speed_);
+        if (r == RES_CONNECT) {
+            w += ' ';
+            w += std::to_string(speed_);
+        }
         say("\r\n" + w + "\r\n");
     } else {
         const int d = r == RES_CONNECT ? connect_digit(speed_) : int(r);
