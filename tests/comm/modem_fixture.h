@@ -63,7 +63,12 @@ protected:
     // When the screen shows `text` at (row, col) (col -1: anywhere in the
     // row), `then` runs once; steps are taken in order.
     void when(int row, int col, const std::string& text, std::function<void()> then) {
-        steps_.push_back({row, col, text, std::move(then)});
+        steps_.push_back({row, col, text, std::move(then), nullptr});
+    }
+    // A step on something other than the screen (a file the board received):
+    // `what` names it when the test loses its way.
+    void when_true(const std::string& what, std::function<bool()> holds, std::function<void()> then) {
+        steps_.push_back({-1, -1, what, std::move(then), std::move(holds)});
     }
     void press_when(int row, int col, const std::string& text, const rt::KeyEvent& k) {
         when(row, col, text, [this, k] { keys().press(k); });
@@ -119,11 +124,13 @@ private:
         int row, col;
         std::string text;
         std::function<void()> then;
+        std::function<bool()> holds;   // in place of the screen test when set
     };
     void on_idle() {
         const std::string m = row(23);
         if (messages_.empty() || messages_.back() != m) messages_.push_back(m);
-        if (!steps_.empty() && shows(steps_.front().row, steps_.front().col, steps_.front().text)) {
+        if (!steps_.empty() && (steps_.front().holds ? steps_.front().holds()
+                                                     : shows(steps_.front().row, steps_.front().col, steps_.front().text))) {
             auto then = std::move(steps_.front().then);
             steps_.pop_front();
             then();
@@ -131,6 +138,17 @@ private:
         // A test that lost its way ends the dialling and the terminal rather than hanging.
         using namespace std::chrono;
         if (steady_clock::now() - start_ > seconds(90)) {
+            if (!gave_up_) {
+                gave_up_ = true;
+                ADD_FAILURE() << "no step taken for 90 s; waiting for \""
+                              << (steps_.empty() ? std::string("(none)") : steps_.front().text) << "\" at row "
+                              << (steps_.empty() ? 0 : steps_.front().row) << "; rows 23 seen:\n"
+                              << [this] {
+                                     std::string all;
+                                     for (const std::string& seen : messages_) all += "  [" + seen + "]\n";
+                                     return all;
+                                 }() << dump();
+            }
             keys().press(rt::key_esc());
             keys().press(rt::key_named("Alt-X"));
         }
@@ -139,6 +157,7 @@ private:
     std::deque<Step> steps_;
     std::deque<std::string> messages_;
     int hook_ = 0;
+    bool gave_up_ = false;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 

@@ -261,8 +261,13 @@ TEST_F(Zmodem, UploadsWhenTheBoardAsksAndByAltZ) {
         keys().type("up1.txt");
         keys().press(key("Enter"));
     });
-    // (The line is wiped, so that the second upload's is told from this one's.)
-    when(23, 0, "ZMODEM: 1 file(s) sent ", [] { rt::R().screen.clear_region(23, 0, 23, rt::COLS - 1); });
+    // Each upload is followed by what the board received, not by the
+    // program's message: that stays only until the board's next screen,
+    // which may come in the same pass of the terminal.
+    const auto received = [this](const std::string& name) {
+        return [this, name] { return fs::exists(dir() + "/board/uploads/" + name); };
+    };
+    when_true("the board has UP1.TXT", received("UP1.TXT"), [] {});
     // Alt-Z at the board's menu: sz's own "rz" starts the board's receiver.
     press_when(-1, -1, "Press any key for the menu.", chr('\r'));
     press_when(14, 14, "Your choice:", key("Alt-Z"));
@@ -270,7 +275,8 @@ TEST_F(Zmodem, UploadsWhenTheBoardAsksAndByAltZ) {
         keys().type("up2.txt");
         keys().press(key("Enter"));
     });
-    press_when(23, 0, "ZMODEM: 1 file(s) sent ", key("Alt-X"));
+    when_true("the board has UP2.TXT", received("UP2.TXT"), [] {});
+    press_when(14, 14, "Your choice:", key("Alt-X"));
     run_modem();
     EXPECT_TRUE(steps_done()) << dump();
     for (int i = 0; i < 200 && !fs::exists(dir() + "/board/uploads/UP2.TXT"); ++i) ::usleep(10000);
