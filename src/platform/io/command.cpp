@@ -8,6 +8,8 @@
 #include <cerrno>
 
 #include "platform/core/runtime.h"
+#include "platform/io/spawn.h"
+#include "platform/io/unique_fd.h"
 #include "platform/screen/console.h"
 #include "platform/screen/cp437.h"
 #include "platform/screen/screen.h"
@@ -31,26 +33,21 @@ std::string for_screen(const std::string& utf8) {
 int run_command(const std::string& line) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return -1;
-    }
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_RDONLY);
-        if (null >= 0) ::dup2(null, 0);
-        ::dup2(fds[1], 1);
-        ::dup2(fds[1], 2);
-        ::signal(SIGPIPE, SIG_DFL);
-        ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(fds[1]);
+    posix::UniqueFd output(fds[0]);
+    posix::UniqueFd child_end(fds[1]);
+    posix::SpawnPlan plan;
+    plan.file = "/bin/sh";
+    plan.argv = {"sh", "-c", line};
+    plan.null_input = true;
+    plan.fds = {{child_end.get(), 1}, {child_end.get(), 2}};
+    plan.default_signals = {SIGPIPE};
+    const pid_t pid = posix::spawn(plan);
+    child_end.reset();   // the child's copy alone keeps the pipe open: its end is our end of input
+    if (pid < 0) return -1;
     std::string pending;   // an incomplete UTF-8 sequence waits for the rest
     char buf[4096];
     for (;;) {
-        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        const ssize_t n = ::read(output.get(), buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         pending.append(buf, size_t(n));
@@ -68,11 +65,10 @@ int run_command(const std::string& line) {
         refresh();
     }
     if (!pending.empty()) console_write(for_screen(pending), R().screen.colors().standard);
-    ::close(fds[0]);
-    int st = 0;
-    while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
-    }
+    output.reset();
+    const int st = posix::wait_child(pid);
     refresh();
+    if (st == -1) return -1;
     return WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1;
 }
 

@@ -1,16 +1,15 @@
-// The interactive command processor: fork and exec the user's shell with the
+// The interactive command processor: the user's shell started with the
 // terminal handed over, the program's own interrupt handlers held off.
 #include "platform/io/shell.h"
 
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 
 #include "platform/core/runtime.h"
+#include "platform/io/spawn.h"
 
 namespace rt {
 
@@ -27,18 +26,20 @@ int run_shell() {
     sigaction(SIGINT, &ignore, &old_int);
     sigaction(SIGQUIT, &ignore, &old_quit);
     int status = -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        signal(SIGINT, SIG_DFL);
-        signal(SIGQUIT, SIG_DFL);
-        execl(shell.c_str(), shell.c_str(), "-i", static_cast<char*>(nullptr));
-        execl("/bin/sh", "sh", "-i", static_cast<char*>(nullptr));
-        _exit(127);
+    // The shell gets the keyboard's signals back; /bin/sh when $SHELL cannot run.
+    posix::SpawnPlan plan;
+    plan.file = shell;
+    plan.argv = {shell, "-i"};
+    plan.default_signals = {SIGINT, SIGQUIT};
+    pid_t pid = posix::spawn(plan);
+    if (pid < 0) {
+        plan.file = "/bin/sh";
+        plan.argv = {"sh", "-i"};
+        pid = posix::spawn(plan);
     }
     if (pid > 0) {
-        int ws = 0;
-        while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {}
-        status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+        const int ws = posix::wait_child(pid);
+        status = ws != -1 && WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
     }
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/io/spawn.h"
+#include "platform/io/unique_fd.h"
 #include "platform/serial/port.h"
 
 namespace rt::serial {
@@ -22,11 +24,6 @@ constexpr int POLL_MS = 20;
 constexpr double CANCEL_EVERY = 0.05;
 constexpr double GONE_GRACE = 2.0;     // a program whose line went down has this long to end
 constexpr size_t GATHER = 64 * 1024;   // the most the line gives the program in one write
-
-void close_fd(int& fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-}
 
 // The program's status once it has ended: its exit code, or 128 + signal.
 int status_of(int st) { return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + (WIFSIGNALED(st) ? WTERMSIG(st) : 0); }
@@ -40,9 +37,7 @@ int end_child(pid_t pid) {
         ::poll(nullptr, 0, 10);
     }
     ::kill(-pid, SIGKILL);
-    while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
-    }
-    return status_of(st);
+    return status_of(posix::wait_child(pid));
 }
 
 // The line carries data only while the program runs: a carrier that
@@ -58,71 +53,36 @@ private:
     Line& line_;
 };
 
+// The program running, and our ends of its descriptors, closed when the
+// bridge returns, whichever way (the program has ended by then).
 struct Child {
     pid_t pid = -1;
-    int io = -1;       // our end of the program's standard input and output
-    int err = -1;      // the read end of its standard error
+    posix::UniqueFd io;    // our end of the program's standard input and output
+    posix::UniqueFd err;   // the read end of its standard error
 };
 
 // Starts the program; errno of the failure (0 when it runs).
 int start(const std::vector<std::string>& argv, const std::string& dir, Child& c) {
-    int io[2], err[2], report[2];
+    int io[2], err[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, io) != 0) return errno;
-    if (::pipe2(err, O_CLOEXEC) != 0) {
-        ::close(io[0]), ::close(io[1]);
-        return errno;
-    }
-    if (::pipe2(report, O_CLOEXEC) != 0) {
-        ::close(io[0]), ::close(io[1]), ::close(err[0]), ::close(err[1]);
-        return errno;
-    }
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setpgid(0, 0);
-        ::signal(SIGPIPE, SIG_DFL);
-        ::signal(SIGINT, SIG_DFL);
-        ::signal(SIGTERM, SIG_DFL);
-        ::signal(SIGHUP, SIG_DFL);
-        ::dup2(io[1], 0);
-        ::dup2(io[1], 1);
-        ::dup2(err[1], 2);
-        int e = 0;
-        if (!dir.empty() && ::chdir(dir.c_str()) != 0) e = errno;
-        if (e == 0) {
-            ::execvp(args[0], args.data());
-            e = errno;
-        }
-        ssize_t w = ::write(report[1], &e, sizeof e);
-        (void)w;
-        ::_exit(127);
-    }
-    ::close(io[1]);
-    ::close(err[1]);
-    ::close(report[1]);
-    if (pid < 0) {
-        const int e = errno;
-        ::close(io[0]), ::close(err[0]), ::close(report[0]);
-        return e;
-    }
-    int e = 0;
-    ssize_t n;
-    while ((n = ::read(report[0], &e, sizeof e)) < 0 && errno == EINTR) {
-    }
-    ::close(report[0]);
-    if (n == ssize_t(sizeof e) && e != 0) {
-        int st;
-        ::waitpid(pid, &st, 0);
-        ::close(io[0]), ::close(err[0]);
-        return e;
-    }
-    ::fcntl(io[0], F_SETFL, ::fcntl(io[0], F_GETFL) | O_NONBLOCK);
-    ::fcntl(err[0], F_SETFL, ::fcntl(err[0], F_GETFL) | O_NONBLOCK);
+    posix::UniqueFd io_ours(io[0]), io_theirs(io[1]);
+    if (::pipe2(err, O_CLOEXEC) != 0) return errno;
+    posix::UniqueFd err_ours(err[0]), err_theirs(err[1]);
+    // In a process group of its own, so that ending it ends what it started;
+    // the signals the program holds off are the child's to take again.
+    posix::SpawnPlan plan;
+    plan.argv = argv;
+    plan.fds = {{io_theirs.get(), 0}, {io_theirs.get(), 1}, {err_theirs.get(), 2}};
+    plan.dir = dir;
+    plan.own_group = true;
+    plan.default_signals = {SIGPIPE, SIGINT, SIGTERM, SIGHUP};
+    const pid_t pid = posix::spawn(plan);
+    if (pid < 0) return errno;
+    ::fcntl(io_ours.get(), F_SETFL, ::fcntl(io_ours.get(), F_GETFL) | O_NONBLOCK);
+    ::fcntl(err_ours.get(), F_SETFL, ::fcntl(err_ours.get(), F_GETFL) | O_NONBLOCK);
     c.pid = pid;
-    c.io = io[0];
-    c.err = err[0];
+    c.io = std::move(io_ours);
+    c.err = std::move(err_ours);
     return 0;
 }
 
@@ -206,14 +166,14 @@ BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const 
                 }
             }
             const ssize_t w =
-                ::send(c.io, ahead.data() + ahead_done, ahead.size() - ahead_done, MSG_NOSIGNAL | MSG_DONTWAIT);
+                ::send(c.io.get(), ahead.data() + ahead_done, ahead.size() - ahead_done, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (w <= 0) break;
             ahead_done += size_t(w);
             p->pump();
         }
         // With the line gone the program's bytes go nowhere.
         while (out_open && gone_at > 0) {
-            const ssize_t r = ::recv(c.io, buf, sizeof buf, MSG_DONTWAIT);
+            const ssize_t r = ::recv(c.io.get(), buf, sizeof buf, MSG_DONTWAIT);
             if (r > 0) continue;
             if (r == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) out_open = false;
             break;
@@ -222,7 +182,7 @@ BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const 
         while (out_open && gone_at == 0 && p->tx.room() > 0) {
             size_t room;
             char* into = p->tx.back(room);
-            const ssize_t r = ::recv(c.io, into, room, MSG_DONTWAIT);
+            const ssize_t r = ::recv(c.io.get(), into, room, MSG_DONTWAIT);
             if (r > 0) {
                 p->tx.commit(size_t(r));
                 p->pump();
@@ -231,26 +191,22 @@ BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const 
             if (r == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) out_open = false;
             break;
         }
-        if (c.err >= 0) {
-            const ssize_t r = ::read(c.err, buf, sizeof buf);
+        if (c.err) {
+            const ssize_t r = ::read(c.err.get(), buf, sizeof buf);
             if (r > 0) {
                 if (hooks.diagnostics) hooks.diagnostics(buf, size_t(r));
             } else if (r == 0 || (errno != EAGAIN && errno != EINTR)) {
-                close_fd(c.err);
+                c.err.reset();
             }
         }
         if (!out_open) {
             // What it wrote last reaches the line; its last words on standard error too.
-            int st = 0;
-            while (::waitpid(c.pid, &st, 0) < 0 && errno == EINTR) {
-            }
-            while (c.err >= 0) {
-                const ssize_t r = ::read(c.err, buf, sizeof buf);
+            const int st = posix::wait_child(c.pid);
+            while (c.err) {
+                const ssize_t r = ::read(c.err.get(), buf, sizeof buf);
                 if (r <= 0) break;
                 if (hooks.diagnostics) hooks.diagnostics(buf, size_t(r));
             }
-            close_fd(c.err);
-            close_fd(c.io);
             p->drain(1000);
             res.status = status_of(st);
             res.end = gone_at > 0 && res.status != 0 ? BridgeEnd::CarrierLost : BridgeEnd::Exited;
@@ -260,28 +216,22 @@ BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const 
         // the end of its input. One that had all it needed ends well by itself.
         if (gone_at == 0 && (p->dead() || !p->carrier())) gone_at = now();
         if (gone_at > 0 && all_given && !input_closed) {
-            ::shutdown(c.io, SHUT_WR);
+            ::shutdown(c.io.get(), SHUT_WR);
             input_closed = true;
         }
         if (gone_at > 0 && now() - gone_at > GONE_GRACE) {
             res.status = end_child(c.pid);
-            close_fd(c.err);
-            close_fd(c.io);
             res.end = BridgeEnd::CarrierLost;
             return res;
         }
         if (hooks.finished && hooks.finished()) {
             res.status = end_child(c.pid);
-            close_fd(c.err);
-            close_fd(c.io);
             p->drain(1000);
             res.end = BridgeEnd::Finished;
             return res;
         }
         if (ask_cancel()) {
             res.status = end_child(c.pid);
-            close_fd(c.err);
-            close_fd(c.io);
             p->tx_flush();
             res.end = BridgeEnd::Cancelled;
             return res;
@@ -297,8 +247,8 @@ BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const 
         short cev = 0;
         if (p->tx.room() > 0) cev |= POLLIN;
         if (ahead_done < ahead.size()) cev |= POLLOUT;
-        if (cev) fds[nf++] = pollfd{c.io, cev, 0};
-        if (c.err >= 0) fds[nf++] = pollfd{c.err, POLLIN, 0};
+        if (cev) fds[nf++] = pollfd{c.io.get(), cev, 0};
+        if (c.err) fds[nf++] = pollfd{c.err.get(), POLLIN, 0};
         ::poll(fds, nf, POLL_MS);
     }
 }
