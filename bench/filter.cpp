@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "report.h"
 #include "sqlite_peer.h"
 #include "pty_run.h"

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "import/announcement.h"
 #include "import/registry.h"
 #include "platform/core/runtime.h"

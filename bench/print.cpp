@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "data/tables.h"
 #include "platform/platform.h"
 #include "print/print.h"

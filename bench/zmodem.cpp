@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "comm/modem_run.h"
 #include "comm/zmodem.h"
 #include "platform/core/runtime.h"

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "app/startup.h"
-#include "app/message_line.h"
+#include "base/message_line.h"
 #include "comm/mdmedit.h"
 #include "comm/unzip.h"
 #include "browse/browse.h"

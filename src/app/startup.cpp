@@ -4,11 +4,11 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "app/globals.h"
-#include "app/help.h"
-#include "app/keyhelpers.h"
-#include "app/message_line.h"
-#include "app/retry.h"
+#include "base/globals.h"
+#include "help/help.h"
+#include "base/keyhelpers.h"
+#include "base/message_line.h"
+#include "base/retry.h"
 #include "data/jobs_table.h"
 #include "data/settings_table.h"
 #include "data/table_check.h"

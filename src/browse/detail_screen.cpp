@@ -1,5 +1,5 @@
 // The detail screen of the current job, with its remarks window.
-#include "app/globals.h"
+#include "base/globals.h"
 #include "browse/browse.h"
 #include "data/jobs_table.h"
 #include "print/detail_layout.h"

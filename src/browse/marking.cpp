@@ -1,9 +1,9 @@
 // Marking and printing from inside the browser's waits (F3, F2, F4): each
 // keeps the record, row 23 and the cursor, so the interrupted wait goes on;
 // and the current job's mark shown.
-#include "app/globals.h"
-#include "app/keyhelpers.h"
-#include "app/message_line.h"
+#include "base/globals.h"
+#include "base/keyhelpers.h"
+#include "base/message_line.h"
 #include "browse/browse.h"
 #include "data/jobs_table.h"
 #include "print/detail_layout.h"

@@ -2,8 +2,8 @@
 // selection, Goto by a job's number, and marking one job.
 #include <algorithm>
 
-#include "app/globals.h"
-#include "app/message_line.h"
+#include "base/globals.h"
+#include "base/message_line.h"
 #include "browse/browse.h"
 #include "data/jobs_table.h"
 #include "print/detail_layout.h"

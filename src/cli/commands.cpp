@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "platform/core/errors.h"
 #include "platform/core/runtime.h"
 #include "platform/io/leftovers.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "cli/commands.h"
 #include "cli/job_rows.h"
 #include "cli/jobs_access.h"

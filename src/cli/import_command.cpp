@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "cli/commands.h"
 #include "cli/jobs_access.h"
 #include "data/jobs_table.h"

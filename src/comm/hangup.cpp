@@ -1,6 +1,6 @@
 // HANGUP and CLOSEOUT: taking the modem off the line and closing the port.
-#include "app/globals.h"
-#include "app/message_line.h"
+#include "base/globals.h"
+#include "base/message_line.h"
 #include "comm/modem.h"
 #include "comm/modem_run.h"
 #include "data/tables.h"

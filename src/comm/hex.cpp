@@ -1,5 +1,5 @@
 // The hexadecimal helpers of the settings: the check of a base address and its value.
-#include "app/globals.h"
+#include "base/globals.h"
 #include "comm/mdmedit.h"
 #include "platform/platform.h"
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <string>
 
-#include "app/globals.h"
-#include "app/message_line.h"
+#include "base/globals.h"
+#include "base/message_line.h"
 #include "data/settings_table.h"
 #include "data/tables.h"
 #include "platform/expr/expr.h"

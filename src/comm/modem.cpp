@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/globals.h"
-#include "app/message_line.h"
+#include "base/globals.h"
+#include "base/message_line.h"
 #include "comm/mdmedit.h"
 #include "comm/modem_run.h"
 #include "data/settings_table.h"

@@ -3,8 +3,8 @@
 // keys sent to the board or acted on by the key table.
 #include <algorithm>
 
-#include "app/globals.h"
-#include "app/message_line.h"
+#include "base/globals.h"
+#include "base/message_line.h"
 #include "comm/mdmedit.h"
 #include "comm/modem.h"
 #include "comm/modem_run.h"

@@ -6,8 +6,8 @@
 #include <exception>
 #include <string>
 
-#include "app/globals.h"
-#include "app/message_line.h"
+#include "base/globals.h"
+#include "base/message_line.h"
 #include "comm/modem_run.h"
 #include "platform/platform.h"
 #include "platform/screen/held_region.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/globals.h"
-#include "app/message_line.h"
+#include "base/globals.h"
+#include "base/message_line.h"
 #include "data/settings_table.h"
 #include "platform/io/command.h"
 #include "platform/platform.h"

@@ -11,8 +11,8 @@
 #include <system_error>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/message_line.h"
+#include "base/globals.h"
+#include "base/message_line.h"
 #include "comm/modem_run.h"
 #include "comm/transfer.h"
 #include "platform/io/private_folder.h"

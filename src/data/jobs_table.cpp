@@ -5,8 +5,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/globals.h"
-#include "app/retry.h"
+#include "base/globals.h"
+#include "base/retry.h"
 #include "data/tables.h"
 #include "platform/io/files.h"
 

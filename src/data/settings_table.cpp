@@ -1,7 +1,7 @@
 // The settings table: opening or creation, a setting read and written.
 #include "data/settings_table.h"
 
-#include "app/retry.h"
+#include "base/retry.h"
 #include "data/tables.h"
 #include "platform/io/files.h"
 

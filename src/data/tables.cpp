@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/retry.h"
+#include "base/retry.h"
 #include "platform/core/runtime.h"
 #include "platform/io/files.h"
 #include "platform/core/text.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/constants.h"
+#include "base/constants.h"
 
 namespace plavik {
 

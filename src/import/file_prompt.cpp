@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/message_line.h"
+#include "base/globals.h"
+#include "base/message_line.h"
 #include "import/registry.h"
 #include "platform/core/text.h"
 #include "import/registry_text.h"

@@ -4,7 +4,7 @@
 // program.
 #include <cstring>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "import/registry.h"
 #include "platform/core/errors.h"
 #include "platform/io/files.h"

@@ -5,9 +5,9 @@
 
 #include <cerrno>
 
-#include "app/globals.h"
-#include "app/retry.h"
-#include "app/message_line.h"
+#include "base/globals.h"
+#include "base/retry.h"
+#include "base/message_line.h"
 #include "data/jobs_table.h"
 #include "data/tables.h"
 #include "import/announcement.h"

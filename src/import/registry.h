@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "import/announcement.h"
 
 namespace plavik {

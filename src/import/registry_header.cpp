@@ -1,7 +1,7 @@
 // The header test that proves a file is a job registry: "FEDERAL " at
 // offset 32 and the issue date text at offset 71.
-#include "app/globals.h"
-#include "app/message_line.h"
+#include "base/globals.h"
+#include "base/message_line.h"
 #include "import/registry.h"
 #include "platform/io/files.h"
 

@@ -1,8 +1,8 @@
 // The detail layout: where each label and value of a job stands.
 #include "print/detail_layout.h"
 
-#include "app/globals.h"
-#include "app/message_line.h"
+#include "base/globals.h"
+#include "base/message_line.h"
 #include "data/jobs_table.h"
 
 namespace plavik {

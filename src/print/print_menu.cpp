@@ -1,7 +1,7 @@
 // The print menu: which jobs, which layout, and the runs that print them.
-#include "app/globals.h"
-#include "app/keyhelpers.h"
-#include "app/message_line.h"
+#include "base/globals.h"
+#include "base/keyhelpers.h"
+#include "base/message_line.h"
 #include "data/jobs_table.h"
 #include "print/detail_layout.h"
 #include "print/print.h"

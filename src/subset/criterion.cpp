@@ -1,8 +1,8 @@
 // The item list of the selection criterion and its two renderings.
 #include "subset/criterion.h"
 
-#include "app/globals.h"
-#include "app/message_line.h"
+#include "base/globals.h"
+#include "base/message_line.h"
 #include "subset/subset_state.h"
 
 namespace plavik {

@@ -11,7 +11,7 @@
 #pragma once
 #include <string>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "platform/platform.h"
 
 namespace plavik {
@@ -38,7 +38,7 @@ constexpr int LPAREN = 16;
 constexpr int RPAREN = 17;
 }  // namespace kind
 
-// One item of the list: CritItem, with the global state (app/globals.h).
+// One item of the list: CritItem, with the global state (base/globals.h).
 
 // A date of a condition whose year lies before 1990 is an offset in days
 // from the day the filter is evaluated: year - 1940.

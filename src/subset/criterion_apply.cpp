@@ -2,8 +2,8 @@
 // expression and the step that applies it and numbers the matching jobs.
 #include <algorithm>
 
-#include "app/globals.h"
-#include "app/message_line.h"
+#include "base/globals.h"
+#include "base/message_line.h"
 #include "data/jobs_table.h"
 #include "data/tables.h"
 #include "subset/criterion.h"

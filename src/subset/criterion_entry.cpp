@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/keyhelpers.h"
-#include "app/message_line.h"
+#include "base/globals.h"
+#include "base/keyhelpers.h"
+#include "base/message_line.h"
 #include "platform/platform.h"
 #include "subset/criterion.h"
 #include "subset/editor.h"

@@ -6,8 +6,8 @@
 #include <array>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/message_line.h"
+#include "base/globals.h"
+#include "base/message_line.h"
 #include "subset/criterion.h"
 #include "subset/editor_layout.h"
 #include "subset/subset_state.h"

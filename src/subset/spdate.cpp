@@ -2,8 +2,8 @@
 // and handed to the waiting date field as 1 January of 1940 + offset.
 #include <string>
 
-#include "app/globals.h"
-#include "app/message_line.h"
+#include "base/globals.h"
+#include "base/message_line.h"
 #include "platform/platform.h"
 #include "subset/criterion.h"
 #include "subset/criterion_entry.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/keyhelpers.h"
-#include "app/message_line.h"
+#include "base/globals.h"
+#include "base/keyhelpers.h"
+#include "base/message_line.h"
 #include "subset/criterion.h"
 #include "subset/subset_format.h"
 

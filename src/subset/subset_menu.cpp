@@ -1,8 +1,8 @@
 // The SUBSET MENU: load, create, save or delete a subset condition.
 #include "subset/subset_menu.h"
 
-#include "app/globals.h"
-#include "app/message_line.h"
+#include "base/globals.h"
+#include "base/message_line.h"
 #include "platform/platform.h"
 #include "subset/criterion.h"
 #include "subset/criterion_entry.h"

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "app/globals.h"
+#include "base/globals.h"
 
 namespace plavik {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "app/startup.h"
 #include "data/tables.h"
 #include "support/headless_backend.h"

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "app/startup.h"
 #include "app_fixture.h"
 #include "platform/core/text.h"

@@ -3,7 +3,7 @@
 // no file is shortened or rewritten by the start.
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "app/startup.h"
 #include "app_fixture.h"
 #include "platform/io/files.h"

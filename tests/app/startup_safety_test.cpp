@@ -11,8 +11,8 @@
 #include <functional>
 #include <iterator>
 
-#include "app/globals.h"
-#include "app/help.h"
+#include "base/globals.h"
+#include "help/help.h"
 #include "app/startup.h"
 #include "app_fixture.h"
 #include "platform/core/errors.h"

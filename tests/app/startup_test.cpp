@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "app/startup.h"
 #include "subset/subset_format.h"
 #include "app_fixture.h"

@@ -3,7 +3,7 @@
 // window with and without the note.
 #include <gtest/gtest.h>
 
-#include "app/message_line.h"
+#include "base/message_line.h"
 #include "browse/browse.h"
 #include "jobs_fixture.h"
 

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <memory>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "cli/commands.h"
 #include "data/tables.h"
 #include "import/newjob.h"

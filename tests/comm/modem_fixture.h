@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "comm/modem.h"
 #include "comm/modem_run.h"
 #include "data/tables.h"

@@ -1,7 +1,7 @@
 // Alt-E during a call to the pty test modem, whose board runs lrzsz's sx:
 // the settings change, and the download still runs on the port the call
 // opened.
-#include "app/message_line.h"
+#include "base/message_line.h"
 #include "comm/modem_fixture.h"
 #include "data/settings_table.h"
 

@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "app/app_fixture.h"
-#include "app/message_line.h"
+#include "base/message_line.h"
 #include "board_process.h"
 #include "comm/modem_run.h"
 #include "comm/transfer.h"

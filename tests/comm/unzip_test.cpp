@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "app/app_fixture.h"
-#include "app/message_line.h"
+#include "base/message_line.h"
 #include "comm/unzip.h"
 #include "platform/platform.h"
 

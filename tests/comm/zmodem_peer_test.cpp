@@ -13,7 +13,7 @@
 #include <regex>
 #include <thread>
 
-#include "app/message_line.h"
+#include "base/message_line.h"
 #include "comm/zmodem_fixture.h"
 #include "comm/zmodem.h"
 

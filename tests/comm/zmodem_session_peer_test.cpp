@@ -4,7 +4,7 @@
 // at once after a batch.
 #include <cstdlib>
 
-#include "app/message_line.h"
+#include "base/message_line.h"
 #include "comm/unzip.h"
 #include "comm/zmodem_fixture.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_fixture.h"
-#include "app/globals.h"
+#include "base/globals.h"
 #include "data/jobs_table.h"
 #include "data/tables.h"
 #include "platform/io/files.h"

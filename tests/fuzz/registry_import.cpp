@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "data/tables.h"
 #include "fuzz/support/fuzz_target.h"
 #include "import/announcement.h"

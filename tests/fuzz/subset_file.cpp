@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "subset/criterion.h"
 #include "fuzz/support/fuzz_target.h"
 #include "subset/subset_format.h"

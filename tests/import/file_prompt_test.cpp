@@ -4,7 +4,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "import/registry.h"
 #include "support/headless_backend.h"
 #include "registry_fixture.h"

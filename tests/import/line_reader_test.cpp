@@ -2,7 +2,7 @@
 // file, and keys pressed while it reads.
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "import/registry.h"
 #include "platform/core/errors.h"
 #include "platform/io/files.h"

@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "data/tables.h"
 #include "import/newjob.h"
 #include "import/registry.h"

@@ -1,7 +1,7 @@
 // The header test: "FEDERAL " at offset 32 and the issue date at offset 71.
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "import/registry.h"
 #include "support/headless.h"
 

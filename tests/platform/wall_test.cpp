@@ -4,9 +4,8 @@
 // program's layers: the base and the data files below every subsystem, the
 // subsystems above them, no include cycle between the program's parts, and
 // the start-up, main menu and command line on top, included by nothing
-// below them. Every folder under src/ and every file of src/app has its
-// layer in one table (tree_rules), which names nothing the tree does not
-// have.
+// below them. Every folder under src/ has its layer in one table
+// (tree_rules), which names nothing the tree does not have.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,27 +94,19 @@ std::vector<Breach> breaches(const fs::path& src) {
 
 // --- the program's layers ---------------------------------------------------
 
-enum class Level { Unknown, RunTime, Base, Subsystem, Top, ByFile };
+enum class Level { Unknown, RunTime, Base, Subsystem, Top };
 
 // Every folder under src/ and its layer, one line a folder: a new folder
-// gets its line here, and a folder or file that has none fails the test. A
-// subsystem folder is one subsystem under the folder's name; src/app holds
-// more than one layer and names each of its files below.
+// gets its line here, and a folder or file that has none fails the test.
+// Each folder of the program is one part of it under the folder's name, as
+// the cycles are told.
 struct FolderRule {
     std::string folder;   // its path under src/
     Level level;
 };
 
-// The files of src/app by name without extension (".h" and ".cpp" alike).
-struct FileRule {
-    std::string stem;
-    Level level;
-    std::string unit;   // the part of the program it belongs to, as the cycles are told
-};
-
 struct Rules {
     std::vector<FolderRule> folders;
-    std::vector<FileRule> app_files;
 };
 
 const Rules& tree_rules() {
@@ -130,25 +121,16 @@ const Rules& tree_rules() {
             {"platform/expr", Level::RunTime},
             {"platform/io", Level::RunTime},
             {"platform/serial", Level::RunTime},
+            {"base", Level::Base},   // globals, constants, message line, key helpers, retry
             {"data", Level::Base},
             {"import", Level::Subsystem},
             {"browse", Level::Subsystem},
             {"subset", Level::Subsystem},
             {"print", Level::Subsystem},
             {"comm", Level::Subsystem},
-            {"app", Level::ByFile},
+            {"help", Level::Subsystem},   // the help viewer
+            {"app", Level::Top},   // main, the start-up, the main menu
             {"cli", Level::Top},   // the command line's forms, beside the start-up
-        },
-        {
-            {"globals", Level::Base, "app"},
-            {"constants", Level::Base, "app"},
-            {"message_line", Level::Base, "app"},
-            {"retry", Level::Base, "app"},
-            {"keyhelpers", Level::Base, "app"},
-            {"help", Level::Subsystem, "help"},   // the help viewer
-            {"startup", Level::Top, "app top"},
-            {"mainmenu", Level::Top, "app top"},
-            {"main", Level::Top, "app top"},
         },
     };
     return rules;
@@ -156,22 +138,17 @@ const Rules& tree_rules() {
 
 struct Layer {
     Level level = Level::Unknown;
-    std::string name;   // the unit: the subsystem's name, "data", "app", "app top", "platform"
+    std::string name;   // the unit: the folder's name ("base", "data", "browse", "app"), "platform"
 };
 
-// The layer of a file, by its path under src/: Unknown for a folder or an
-// app file that the rules do not name.
+// The layer of a file, by its path under src/: Unknown for a folder that
+// the rules do not name.
 Layer layer_of(const std::string& rel, const Rules& rules = tree_rules()) {
-    const fs::path path(rel);
-    const std::string folder = path.parent_path().string();
+    const std::string folder = fs::path(rel).parent_path().string();
     for (const FolderRule& f : rules.folders) {
         if (f.folder != folder) continue;
         if (f.level == Level::RunTime) return {Level::RunTime, "platform"};
-        if (f.level != Level::ByFile) return {f.level, f.folder};
-        const std::string stem = path.stem().string();
-        for (const FileRule& a : rules.app_files)
-            if (a.stem == stem) return {a.level, a.unit};
-        return {};
+        return {f.level, f.folder};
     }
     return {};
 }
@@ -226,7 +203,7 @@ std::vector<std::string> cycles(const Graph& uses) {
 
 struct LayerReport {
     std::vector<Breach> breaches;
-    std::vector<std::string> strangers;   // files in a folder, or app files, the rules do not name
+    std::vector<std::string> strangers;   // files in a folder the rules do not name
     std::vector<std::string> missing;     // what the rules name and the tree does not have
     Graph uses;
     int between_subsystems = 0;   // includes from one subsystem into another
@@ -244,9 +221,6 @@ LayerReport layers(const fs::path& src, const Rules& rules = tree_rules()) {
     }
     for (const FolderRule& f : rules.folders)
         if (!fs::is_directory(src / f.folder)) out.missing.push_back(f.folder + "/: no such folder");
-    for (const FileRule& a : rules.app_files)
-        if (!fs::exists(src / "app" / (a.stem + ".h")) && !fs::exists(src / "app" / (a.stem + ".cpp")))
-            out.missing.push_back("app/" + a.stem + ": no such file (.h or .cpp)");
     each_include(src, [&](const std::string& rel, int n, const std::string& line, const Include& inc) {
         if (inc.angle) return;
         const Layer from = layer_of(rel, rules), to = layer_of(inc.name, rules);
@@ -278,22 +252,22 @@ TEST(Layers, TheRulesTellTheLayersApart) {
         bool ok;
     };
     const Case cases[] = {
-        {"browse/view.cpp", "app/globals.h", true},
+        {"browse/view.cpp", "base/globals.h", true},
         {"browse/view.cpp", "data/jobs_table.h", true},
         {"browse/view.cpp", "print/print.h", true},
-        {"comm/modem.cpp", "app/message_line.h", true},
-        {"data/jobs_table.cpp", "app/retry.h", true},
+        {"comm/modem.cpp", "base/message_line.h", true},
+        {"data/jobs_table.cpp", "base/retry.h", true},
         {"app/mainmenu.cpp", "subset/subset_menu.h", true},
-        {"app/startup.cpp", "app/help.h", true},
-        {"app/help.cpp", "data/tables.h", true},
+        {"app/startup.cpp", "help/help.h", true},
+        {"help/help.cpp", "data/tables.h", true},
         {"subset/editor.cpp", "platform/platform.h", true},
         {"browse/view.cpp", "app/startup.h", false},
         {"import/newjob.cpp", "app/startup.h", false},
-        {"app/help.cpp", "app/startup.h", false},
-        {"app/globals.h", "app/startup.h", false},
+        {"help/help.cpp", "app/startup.h", false},
+        {"base/globals.h", "app/startup.h", false},
         {"data/tables.cpp", "subset/criterion.h", false},
-        {"app/message_line.cpp", "browse/browse.h", false},
-        {"app/keyhelpers.cpp", "app/help.h", false},
+        {"base/message_line.cpp", "browse/browse.h", false},
+        {"base/keyhelpers.cpp", "help/help.h", false},
         {"cli/import_command.cpp", "import/newjob.h", true},
         {"cli/export_command.cpp", "subset/subset_files.h", true},
         {"app/main.cpp", "cli/commands.h", true},
@@ -329,15 +303,14 @@ TEST(Layers, ACycleOfAnyLengthIsFound) {
     for (const Case& c : cases) EXPECT_EQ(cycles(c.uses), c.want) << c.what;
 }
 
-// A tree of empty files that the rules know, one for each folder and app
-// file they name, made in a temporary directory; each test breaks it once.
+// A tree of the empty folders that the rules name, made in a temporary
+// directory; each test breaks it once.
 class LayerTree : public TempDirTest {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
         src_ = fs::path(dir_) / "src";
         for (const FolderRule& f : tree_rules().folders) fs::create_directories(src_ / f.folder);
-        for (const FileRule& a : tree_rules().app_files) write("app/" + a.stem + ".h", "");
     }
     void write(const std::string& rel, const std::string& text) {
         fs::create_directories((src_ / rel).parent_path());
@@ -347,7 +320,7 @@ protected:
 };
 
 TEST_F(LayerTree, TheUnbrokenTreePasses) {
-    write("import/a.cpp", "#include \"subset/b.h\"\n#include \"app/globals.h\"\n");
+    write("import/a.cpp", "#include \"subset/b.h\"\n#include \"base/globals.h\"\n");
     write("app/startup.cpp", "#include \"import/a.h\"\n");
     EXPECT_EQ(layer_problems(src_), "");
 }
@@ -359,13 +332,13 @@ TEST_F(LayerTree, AnIncludeCycleThroughThreeSubsystemsFails) {
     EXPECT_EQ(layer_problems(src_), "an include cycle: import -> subset -> print -> import\n");
 }
 
-TEST_F(LayerTree, AFolderOrAppFileTheTableDoesNotNameFails) {
+TEST_F(LayerTree, AFolderOrFileTheTableDoesNotNameFails) {
     struct Case {
         const char* file;
-        const char* includes;   // a new file in app is not a new subsystem of its own
+        const char* includes;   // a folder under the top is not the top
     };
     const Case cases[] = {
-        {"app/reports.cpp", "#include \"browse/browse.h\"\n"},
+        {"app/menus/reports.cpp", "#include \"browse/browse.h\"\n"},
         {"widgets/gauge.cpp", ""},
         {"comm/lines/line.h", ""},
         {"platform/os/spawn.cpp", ""},
@@ -383,13 +356,11 @@ TEST_F(LayerTree, AFolderOrAppFileTheTableDoesNotNameFails) {
 
 TEST_F(LayerTree, ATableNamingWhatIsNotThereFails) {
     Rules rules = tree_rules();
-    rules.app_files.push_back({"shared", Level::Base, "app"});
     rules.folders.push_back({"report", Level::Subsystem});
     EXPECT_EQ(layer_problems(src_, rules),
-              "named in the wall test's table: report/: no such folder\n"
-              "named in the wall test's table: app/shared: no such file (.h or .cpp)\n");
-    fs::remove(src_ / "app" / "retry.h");
-    EXPECT_EQ(layer_problems(src_), "named in the wall test's table: app/retry: no such file (.h or .cpp)\n");
+              "named in the wall test's table: report/: no such folder\n");
+    fs::remove(src_ / "help");
+    EXPECT_EQ(layer_problems(src_), "named in the wall test's table: help/: no such folder\n");
 }
 
 TEST(Layers, TheSourceTreeKeepsThem) {
@@ -406,7 +377,7 @@ TEST(Wall, TheRulesTellTheHeadersApart) {
     };
     const Case cases[] = {
         {"#include \"platform/core/runtime.h\"", true, true},
-        {"#include \"app/globals.h\"", false, true},
+        {"#include \"base/globals.h\"", false, true},
         {"#include \"import/registry.h\"", false, true},
         {"#include <string>", true, true},
         {"#include <unistd.h>", true, false},

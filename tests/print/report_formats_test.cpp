@@ -3,8 +3,8 @@
 // in a row, a print after a form feed, and fields holding control bytes.
 #include <gtest/gtest.h>
 
-#include "app/keyhelpers.h"
-#include "app/message_line.h"
+#include "base/keyhelpers.h"
+#include "base/message_line.h"
 #include "browse/browse.h"
 #include "browse/jobs_fixture.h"
 #include "print/print.h"

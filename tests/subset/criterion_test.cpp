@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/app_fixture.h"
-#include "app/globals.h"
+#include "base/globals.h"
 #include "data/tables.h"
 #include "subset/criterion.h"
 #include "subset/criterion_helpers.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/app_fixture.h"
-#include "app/globals.h"
-#include "app/message_line.h"
+#include "base/globals.h"
+#include "base/message_line.h"
 #include "subset/criterion.h"
 #include "subset/criterion_helpers.h"
 

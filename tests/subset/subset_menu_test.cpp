@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/app_fixture.h"
-#include "app/globals.h"
+#include "base/globals.h"
 #include "data/tables.h"
 #include "platform/platform.h"
 #include "subset/criterion.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/globals.h"
+#include "base/globals.h"
 
 namespace plavik::test {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "platform/core/runtime.h"
 #include "support/headless_backend.h"
 

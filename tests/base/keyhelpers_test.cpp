@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/globals.h"
-#include "app/keyhelpers.h"
+#include "base/globals.h"
+#include "base/keyhelpers.h"
 #include "app/startup.h"
-#include "app/message_line.h"
-#include "app_fixture.h"
+#include "base/message_line.h"
+#include "app/app_fixture.h"
 #include "platform/screen/color.h"
 #include "platform/core/errors.h"
 #include "platform/ui/picture.h"

@@ -1,13 +1,13 @@
 // The file picker, the arrow-key modes, the menu pointer, the printer form
 // feed (F10) and the key tester (F9).
-#include "app/keyhelpers.h"
+#include "base/keyhelpers.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/message_line.h"
+#include "base/globals.h"
+#include "base/message_line.h"
 #include "platform/io/files.h"
 #include "platform/term/keys.h"
 #include "platform/ui/picture.h"

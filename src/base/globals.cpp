@@ -1,5 +1,5 @@
 // The one instance of the global state.
-#include "app/globals.h"
+#include "base/globals.h"
 
 namespace plavik {
 

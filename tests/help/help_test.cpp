@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "app/globals.h"
-#include "app/help.h"
+#include "base/globals.h"
+#include "help/help.h"
 #include "app/startup.h"
-#include "app_fixture.h"
+#include "app/app_fixture.h"
 #include "platform/core/text.h"
 #include "platform/screen/color.h"
 #include "platform/ui/picture.h"

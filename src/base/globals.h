@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/constants.h"
+#include "base/constants.h"
 #include "platform/core/date.h"
 #include "platform/core/value.h"
 
@@ -55,7 +55,7 @@ struct Criterion {
 
 // What only one part of the program reads lives with it: the subset
 // routines' scratch and saved copy in subset/subset_state.h, the help
-// viewer's state in app/help.cpp.
+// viewer's state in help/help.cpp.
 struct Globals : Criterion {
     std::optional<long> M_SELECTED;      // not yet assigned until a criterion is applied
     long M_MAXREC = 0;

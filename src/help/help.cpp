@@ -1,10 +1,10 @@
 // The help viewer: the text of the current help topic in a box over the
 // middle of the screen, editable and saved with Ctrl-W.
-#include "app/help.h"
+#include "help/help.h"
 
-#include "app/globals.h"
-#include "app/retry.h"
-#include "app/message_line.h"
+#include "base/globals.h"
+#include "base/retry.h"
+#include "base/message_line.h"
 #include "data/tables.h"
 #include "platform/io/files.h"
 #include "platform/term/keys.h"

@@ -1,10 +1,10 @@
 // The message line, the yes/no question, the entry wrapper and the text helpers.
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
-#include "app/keyhelpers.h"
-#include "app/message_line.h"
-#include "app_fixture.h"
+#include "base/globals.h"
+#include "base/keyhelpers.h"
+#include "base/message_line.h"
+#include "app/app_fixture.h"
 #include "platform/screen/color.h"
 #include "platform/ui/picture.h"
 #include "platform/platform.h"

@@ -2,7 +2,7 @@
 // keeps for itself within one run.
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "subset/subset_state.h"
 
 namespace plavik::test {

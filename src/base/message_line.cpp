@@ -1,8 +1,8 @@
 // The banner, the message line, the yes/no question, the entry wrapper, the
 // beep and two text helpers.
-#include "app/message_line.h"
+#include "base/message_line.h"
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "platform/ui/picture.h"
 #include "platform/core/runtime.h"
 #include "platform/platform.h"
