@@ -468,7 +468,6 @@ void ZMODEM(ZmodemStart start) {
 }
 
 void ZDOWNLOAD() {
-    Globals& g = G();
     const int port = M().set.PORT;
     if (!serial::program_on_path("rz")) {
         failed({serial::BridgeEnd::NotFound, -1}, "rz", "download");
@@ -502,7 +501,7 @@ void ZDOWNLOAD() {
     // The unzip command is offered the last archive of the batch, as after
     // an XMODEM download; a batch without one leaves the offer as it was.
     for (const std::string& name : got.names)
-        if (rt::upper(name).find(".ZIP") != std::string::npos) g.M_DOWNLOAD = PADR(command_word(name), 64);
+        if (rt::upper(name).find(".ZIP") != std::string::npos) M().M_DOWNLOAD = PADR(command_word(name), 64);
     std::string text = count_text(got.names.size(), "received");
     if (got.refused > 0) text += ", " + N2C(rt::Value(double(got.refused))) + " refused";
     status_line(text);
