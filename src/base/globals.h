@@ -66,8 +66,6 @@ struct Globals : Criterion {
     bool M_PARM = false;
     double M_DEBUG = 0;
 
-    long M_BAUD = 0;
-    std::string M_DOWNLOAD;
     std::string FNAME = "wao.txt";
 
     // The import and its benchmark still read this constant as G().SOFTCR.

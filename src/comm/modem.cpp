@@ -262,7 +262,6 @@ bool dial() {
 // key; false when a refused speed switch ended the run.
 bool connection() {
     ModemRun& m = M();
-    Globals& g = G();
     const int port = m.set.PORT;
     rt::Screen& s = rt::R().screen;
     s.clear();
@@ -282,10 +281,10 @@ bool connection() {
         }
         if (status == RX_STOP_BYTE && has_connect(m.M_TEMP)) {
             s.say(0, std::max(0, rt::COLS - int(m.M_TEMP.size())), m.M_TEMP);
-            g.M_BAUD = connect_speed(m.M_TEMP);
-            const bool known = std::find(A_BAUD.begin() + 1, A_BAUD.end(), g.M_BAUD) != A_BAUD.end();
-            if (known && g.M_BAUD != m.set.BAUD && !set_line(g.M_BAUD)) {
-                MSG("Unable to reset baud to " + num(g.M_BAUD));
+            m.M_BAUD = connect_speed(m.M_TEMP);
+            const bool known = std::find(A_BAUD.begin() + 1, A_BAUD.end(), m.M_BAUD) != A_BAUD.end();
+            if (known && m.M_BAUD != m.set.BAUD && !set_line(m.M_BAUD)) {
+                MSG("Unable to reset baud to " + num(m.M_BAUD));
                 CLOSEOUT(true);
                 return false;
             }
@@ -330,15 +329,13 @@ long connect_speed(const std::string& line) {
 }
 
 void MODEM() {
-    Globals& g = G();
     rt::Runtime& r = rt::R();
     ModemRun& m = M();
     m = ModemRun{};
     r.screen.clear();
     r.areas.select(SETTINGS_AREA);
     m.set = read_settings();
-    g.M_DOWNLOAD.clear();
-    g.M_BAUD = m.set.BAUD;
+    m.M_BAUD = m.set.BAUD;
     if (!open_port()) return;
     if (!prepare_modem()) return;
     status_screen();

@@ -35,6 +35,8 @@ struct ModemRun {
     char last_rx = 0;       // the last byte the terminal received, and when (run time's clock)
     double last_rx_at = 0;
     ModemSettings set;      // as read when MODEM started: the call keeps them
+    long M_BAUD = 0;        // the line's speed on the call (the CONNECT speed once connected)
+    std::string M_DOWNLOAD; // the archive the last transfer brought, padded to 64; UNZIP reads it
 };
 
 ModemRun& M();

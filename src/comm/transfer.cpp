@@ -65,7 +65,6 @@ std::string ask_upload_name() {
 }
 
 void DOWNLOAD() {
-    Globals& g = G();
     const TransferScreen screen;
     rt::set_typeahead(64);
     rt::R().screen.say(2, 0, "Please enter name of file to create on your system");
@@ -76,17 +75,16 @@ void DOWNLOAD() {
     LINE23("Downloading " + rt::rtrim(name) + ".  Hit <CTL-X> to abort...", M_FLASH2);
     rt::R().screen.show_cursor(true);
     const int result = serial::RXXMODEM(port(), name);
-    if (result == 0 && name.find(".ZIP") != std::string::npos) g.M_DOWNLOAD = name;
+    if (result == 0 && name.find(".ZIP") != std::string::npos) M().M_DOWNLOAD = name;
     XXERR(result);
 }
 
 void UPLOAD() {
-    Globals& g = G();
     const TransferScreen screen;
     const std::string name = ask_upload_name();
     if (name.empty()) return;
     // Without a speed from the CONNECT line the port's own speed is the line's.
-    const long bps = g.M_BAUD > 0 ? g.M_BAUD : M().set.BAUD;
+    const long bps = M().M_BAUD > 0 ? M().M_BAUD : M().set.BAUD;
     const long seconds = serial::TXTIME(name, bps, 128);
     if (seconds >= 0) rt::R().screen.say(4, 0, upload_estimate(seconds));
     LINE23("Uploading " + rt::rtrim(name) + ".  Hit <CTL-X> to abort...", M_FLASH2);

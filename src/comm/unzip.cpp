@@ -4,6 +4,7 @@
 
 #include "base/globals.h"
 #include "base/message_line.h"
+#include "comm/modem_run.h"
 #include "data/settings_table.h"
 #include "platform/io/command.h"
 #include "platform/platform.h"
@@ -16,7 +17,7 @@ void UNZIP() {
     // "unzip -o" + a blank + the download; an empty command gives no blank.
     // A name that starts with "-" is offered behind "./": a file name, never
     // an option, whatever the command.
-    const std::string& download = G().M_DOWNLOAD;
+    const std::string& download = M().M_DOWNLOAD;
     const std::string name = download.compare(0, 1, "-") == 0 ? "./" + download : download;
     std::string command = rt::ltrim(rt::rtrim(unzip) + " ") + PADR(name, 64);
 

@@ -18,6 +18,7 @@
 #include "platform/io/private_folder.h"
 #include "platform/platform.h"
 #include "platform/screen/held_region.h"
+#include "platform/screen/progress_box.h"
 #include "platform/serial/child_bridge.h"
 #include "platform/serial/kit.h"
 #include "platform/serial/xmodem_file.h"
@@ -182,45 +183,17 @@ private:
     double fin_at_ = 0;
 };
 
-// The transfer's box in the middle of the screen, in the XMODEM box's
-// colours; the cells under it come back when it goes.
+// The transfer's rows in the progress box in the middle of the screen; the
+// cells under it come back when it goes.
 class ZmodemBox {
 public:
-    explicit ZmodemBox(const char* verb) : verb_(verb) {
-        rt::Screen& s = rt::R().screen;
-        saved_ = s.save(TOP, LEFT, BOTTOM, RIGHT);
-        row_ = s.row();
-        col_ = s.col();
-        show(Progress{});
-    }
-    ~ZmodemBox() {
-        rt::Screen& s = rt::R().screen;
-        s.restore(saved_);
-        s.set_cursor(row_, col_);
-        rt::refresh();
-    }
-    ZmodemBox(const ZmodemBox&) = delete;
-    ZmodemBox& operator=(const ZmodemBox&) = delete;
+    explicit ZmodemBox(const char* verb) : verb_(verb) { show(Progress{}); }
     void update(const Progress& p) {
-        const double t = seconds();
-        if (t - last_ < 0.1) return;
-        last_ = t;
-        show(p);
+        if (box_.due(seconds())) show(p);
     }
 
 private:
     void show(const Progress& p) {
-        rt::Screen& s = rt::R().screen;
-        const rt::Attr a = 0x70;   // black on white
-        const size_t width = size_t(RIGHT - LEFT - 1);
-        s.box(TOP, LEFT, BOTTOM, RIGHT, rt::Frame::Single);
-        auto row = [&](int r, std::string text) {
-            for (char& c : text)
-                if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
-            text.resize(width, ' ');
-            s.say(r, LEFT + 1, text, a);
-        };
-        row(TOP + 1, std::string(" ZMODEM  ") + verb_ + "  " + p.name());
         char line[96];
         const double took = seconds() - p.started;
         const long long bps = took > 0.05 ? (long long)(double(p.bytes) / took) : 0;
@@ -229,16 +202,10 @@ private:
                           p.bytes * 100 / p.size, bps);
         else
             std::snprintf(line, sizeof line, " Bytes %10lld  %lld bytes/s", p.bytes, bps);
-        row(TOP + 2, line);
-        row(TOP + 3, " Hit <ESC> or <CTL-X> to abort...");
-        s.set_cursor(row_, col_);
-        rt::refresh();
+        box_.show({std::string(" ZMODEM  ") + verb_ + "  " + p.name(), line, " Hit <ESC> or <CTL-X> to abort..."});
     }
-    static constexpr int TOP = 10, BOTTOM = 14, LEFT = 10, RIGHT = 69;
     const char* verb_;
-    rt::Region saved_;
-    int row_ = 0, col_ = 0;
-    double last_ = -1;
+    rt::ProgressBox box_{10, 10, 14, 69};
 };
 
 // Tells the board's end to stop (eight CANs), then lets the rest of what it
@@ -468,7 +435,6 @@ void ZMODEM(ZmodemStart start) {
 }
 
 void ZDOWNLOAD() {
-    Globals& g = G();
     const int port = M().set.PORT;
     if (!serial::program_on_path("rz")) {
         failed({serial::BridgeEnd::NotFound, -1}, "rz", "download");
@@ -502,7 +468,7 @@ void ZDOWNLOAD() {
     // The unzip command is offered the last archive of the batch, as after
     // an XMODEM download; a batch without one leaves the offer as it was.
     for (const std::string& name : got.names)
-        if (rt::upper(name).find(".ZIP") != std::string::npos) g.M_DOWNLOAD = PADR(command_word(name), 64);
+        if (rt::upper(name).find(".ZIP") != std::string::npos) M().M_DOWNLOAD = PADR(command_word(name), 64);
     std::string text = count_text(got.names.size(), "received");
     if (got.refused > 0) text += ", " + N2C(rt::Value(double(got.refused))) + " refused";
     status_line(text);

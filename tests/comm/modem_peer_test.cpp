@@ -61,7 +61,7 @@ TEST_F(ModemTest, DialsUntilTheCarrierComesWithTheLogOfEveryAttempt) {
     EXPECT_EQ(log_seen, log4 + "|" + log3 + "|" + log2 + "|" + log1 + "|");
     EXPECT_TRUE(said("Hit <spacebar> to redial, <ESC> to abort..."));
     EXPECT_TRUE(said("Redialing..."));
-    EXPECT_EQ(G().M_BAUD, 1200);
+    EXPECT_EQ(M().M_BAUD, 1200);
     EXPECT_FALSE(said("Hanging up phone...")) << "Alt-X leaves without the hang-up";
     EXPECT_EQ(rt::rtrim(row(2)), "exit to DOS");
     EXPECT_EQ(port_of(0), nullptr) << "the port is closed";
@@ -99,13 +99,13 @@ TEST_F(ModemTest, TheStatusScreenAndEscWhileDialling) {
                  rt::rtrim(row(16)).rfind("XON/XOFF", 0) == 0 && rt::rtrim(row(0)).find("Dialing SILENT") != std::string::npos;
     });
     press_when(23, 78, " 4", key("Esc"));
-    G().M_DOWNLOAD = "OLD.ZIP";
+    M().M_DOWNLOAD = "OLD.ZIP";
     run_modem();
     EXPECT_TRUE(steps_done()) << dump();
     EXPECT_TRUE(labels) << dump();
     EXPECT_TRUE(said("Initializing modem..."));
     EXPECT_EQ(rt::rtrim(row(23)), "Hanging up phone...") << "Esc hangs up";
-    EXPECT_EQ(G().M_DOWNLOAD, "");
+    EXPECT_EQ(M().M_DOWNLOAD, "");
     EXPECT_EQ(port_of(0), nullptr);
     EXPECT_EQ(rt::R().areas.selected(), JOBS_AREA);
 }
@@ -126,7 +126,7 @@ TEST_F(ModemTest, ConnectWithoutASpeedAndAFasterOneSwitchNothing) {
         press_when(0, -1, "CONNECT", key("Alt-X"));
         run_modem();
         EXPECT_TRUE(steps_done()) << speed << dump();
-        EXPECT_EQ(G().M_BAUD, speed);
+        EXPECT_EQ(M().M_BAUD, speed);
         EXPECT_EQ(rt::rtrim(row(0)), "") << "the terminal's screen was cleared by Alt-X";
     }
 }

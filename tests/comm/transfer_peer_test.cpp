@@ -108,14 +108,14 @@ TEST_F(Transfer, DownloadsWaoZipTypedInLowerCaseOverTelnetAndRaw) {
         rt::R().screen.say(10, 5, "the terminal's screen");
         rt::R().screen.set_cursor(10, 26);
         const std::string before = dump();
-        G().M_DOWNLOAD = "";
+        M().M_DOWNLOAD = "";
         messages.clear();
         flashing.clear();
         keys().type("wao.zip");
         keys().press("Enter");
         keys().press("Enter");   // the message
         DOWNLOAD();
-        EXPECT_EQ(G().M_DOWNLOAD, PADR("WAO.ZIP", 64));
+        EXPECT_EQ(M().M_DOWNLOAD, PADR("WAO.ZIP", 64));
         EXPECT_EQ(messages, std::vector<std::string>{"File sent ok.  Hit any key to continue..."});
         EXPECT_EQ(flashing, "Downloading WAO.ZIP.  Hit <CTL-X> to abort...");
         EXPECT_EQ(flash_attr, rt::parse_colors(M_FLASH2).standard);
@@ -138,7 +138,7 @@ TEST_F(Transfer, UploadsAnExistingFileWithItsEstimate) {
     ASSERT_TRUE(await_text("file on the board: "));
     TXSTRING(COM3, "SENT.TXT\r");
     write_file("mine.txt", std::string(13440, 'm'));   // 105 blocks: 59 s at 2400 bit/s
-    G().M_BAUD = 2400;
+    M().M_BAUD = 2400;
     keys().type("mine.txt");
     keys().press("Enter");
     keys().press("Enter");
@@ -163,7 +163,7 @@ TEST_F(Transfer, EstimateFormats) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         write_file("f.bin", std::string(c.bytes, 'x'));
-        G().M_BAUD = c.baud;
+        M().M_BAUD = c.baud;
         messages.clear();
         row4.clear();
         keys().type("f.bin");
@@ -178,7 +178,7 @@ TEST_F(Transfer, EstimateFormats) {
 
 TEST_F(Transfer, EscAtEitherPromptAndABlankUploadNameDoNothing) {
     const std::string before = dump();
-    G().M_DOWNLOAD = PADR("OLD.ZIP", 64);
+    M().M_DOWNLOAD = PADR("OLD.ZIP", 64);
     keys().type("x.zip");
     keys().press("Esc");
     DOWNLOAD();
@@ -188,7 +188,7 @@ TEST_F(Transfer, EscAtEitherPromptAndABlankUploadNameDoNothing) {
     UPLOAD();
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(dump(), before);
-    EXPECT_EQ(G().M_DOWNLOAD, PADR("OLD.ZIP", 64));
+    EXPECT_EQ(M().M_DOWNLOAD, PADR("OLD.ZIP", 64));
     EXPECT_FALSE(rt::file_exists("X.ZIP"));
 }
 
@@ -208,7 +208,7 @@ TEST_F(Transfer, UploadRefusesAMissingFileUntilMended) {
 TEST_F(Transfer, ABlankDownloadNameIsADiskErrorAndCtrlXAUserAbort) {
     call(false);
     TXSTRING(COM3, "D");
-    G().M_DOWNLOAD = PADR("OLD.ZIP", 64);
+    M().M_DOWNLOAD = PADR("OLD.ZIP", 64);
     keys().press("Enter");   // blank name
     keys().press("Enter");
     DOWNLOAD();
@@ -219,7 +219,7 @@ TEST_F(Transfer, ABlankDownloadNameIsADiskErrorAndCtrlXAUserAbort) {
     DOWNLOAD();
     EXPECT_EQ(messages, (std::vector<std::string>{"DOS Disk error.  Hit any key to continue...",
                                                   "User Abort.  Hit any key to continue..."}));
-    EXPECT_EQ(G().M_DOWNLOAD, PADR("OLD.ZIP", 64));
+    EXPECT_EQ(M().M_DOWNLOAD, PADR("OLD.ZIP", 64));
     EXPECT_FALSE(rt::file_exists("NEW.ZIP"));
 }
 

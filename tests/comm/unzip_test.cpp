@@ -7,6 +7,7 @@
 
 #include "app/app_fixture.h"
 #include "base/message_line.h"
+#include "comm/modem_run.h"
 #include "comm/unzip.h"
 #include "platform/platform.h"
 
@@ -39,7 +40,7 @@ protected:
 
 TEST_F(Unzip, NewSettingsUnpackTheDownloadedArchive) {
     ASSERT_EQ(std::system("printf 'REGISTRY\\n' > wao.txt && zip -q WAO.ZIP wao.txt && rm wao.txt"), 0);
-    G().M_DOWNLOAD = PADR("WAO.ZIP", 64);
+    M().M_DOWNLOAD = PADR("WAO.ZIP", 64);
     keys().press("Enter");
     run();
     EXPECT_EQ(row(4).substr(0, 26), "Please enter unzip command");
@@ -53,7 +54,7 @@ TEST_F(Unzip, NewSettingsUnpackTheDownloadedArchive) {
 
 TEST_F(Unzip, ADownloadWhoseNameStartsWithADashIsOfferedAsAFileName) {
     ASSERT_EQ(std::system("printf 'DASHED\\n' > wao.txt && zip -q ./-L.ZIP wao.txt && rm wao.txt"), 0);
-    G().M_DOWNLOAD = PADR("-L.ZIP", 64);
+    M().M_DOWNLOAD = PADR("-L.ZIP", 64);
     keys().press("Enter");
     run();
     EXPECT_EQ(at(5, 0, 18), "unzip -o ./-L.ZIP ");
@@ -88,7 +89,7 @@ TEST_F(Unzip, EscRunsNothing) {
 
 TEST_F(Unzip, ACommandThatCannotRunShowsTheProcessorsMessage) {
     set_unzip("no-such-unzipper -o");
-    G().M_DOWNLOAD = PADR("WAO.ZIP", 64);
+    M().M_DOWNLOAD = PADR("WAO.ZIP", 64);
     keys().press("Enter");
     run();
     EXPECT_TRUE(output_shows("not found")) << dump();
@@ -97,7 +98,7 @@ TEST_F(Unzip, ACommandThatCannotRunShowsTheProcessorsMessage) {
 
 TEST_F(Unzip, AnExistingSettingsTableKeepsItsCommand) {
     set_unzip("pkunzip");
-    G().M_DOWNLOAD = PADR("WAO.ZIP", 64);
+    M().M_DOWNLOAD = PADR("WAO.ZIP", 64);
     EXPECT_TRUE(until_script_ends([] { UNZIP(); }));
     EXPECT_EQ(at(5, 0, 16), "pkunzip WAO.ZIP ");
 }

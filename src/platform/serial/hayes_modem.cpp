@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/core/text.h"
 #include "platform/serial/kit.h"
 
 namespace rt::serial {
@@ -43,8 +44,6 @@ int connect_digit(long speed) {
     default: return 1;
     }
 }
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 std::string rtrim_blanks(std::string s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
@@ -306,7 +305,7 @@ void HayesModem::command_byte(char c) {
         }
         // Anything before "AT" is ignored, as modems do.
         size_t at = 0;
-        while (at + 1 < line.size() && !(upper(line[at]) == 'A' && upper(line[at + 1]) == 'T')) ++at;
+        while (at + 1 < line.size() && !(upper_char(line[at]) == 'A' && upper_char(line[at + 1]) == 'T')) ++at;
         if (at + 1 < line.size()) execute(line.substr(at + 2));
         return;
     }
@@ -315,7 +314,7 @@ void HayesModem::command_byte(char c) {
         return;
     }
     // "A/" repeats the last command line at once.
-    if (c == '/' && upper(prev_) == 'A' && cmd_.size() == 1) {
+    if (c == '/' && upper_char(prev_) == 'A' && cmd_.size() == 1) {
         cmd_.clear();
         prev_ = 0;
         execute(last_cmd_);
@@ -338,7 +337,7 @@ void HayesModem::execute(const std::string& line) {
         return int(v);
     };
     while (i < line.size()) {
-        const char c = upper(line[i++]);
+        const char c = upper_char(line[i++]);
         switch (c) {
         case ' ':
             break;
@@ -410,7 +409,7 @@ void HayesModem::execute(const std::string& line) {
                 result(RES_ERROR);
                 return;
             }
-            const char what = upper(line[i++]);
+            const char what = upper_char(line[i++]);
             if (what == 'Z') {
                 // &Zn=address stores an address longer than a dial field holds.
                 const int slot = number(0);
@@ -442,12 +441,12 @@ void HayesModem::execute(const std::string& line) {
 bool HayesModem::dial(const std::string& rest) {
     size_t a = 0, b = rest.size();
     while (a < b && rest[a] == ' ') ++a;
-    if (a < b && (upper(rest[a]) == 'T' || upper(rest[a]) == 'P')) ++a;   // tone or pulse
+    if (a < b && (upper_char(rest[a]) == 'T' || upper_char(rest[a]) == 'P')) ++a;   // tone or pulse
     while (a < b && rest[a] == ' ') ++a;
     while (b > a && (rest[b - 1] == ' ' || rest[b - 1] == ';')) --b;
     std::string addr = rest.substr(a, b - a);
     // S=n dials the address stored with &Zn.
-    if (addr.size() == 3 && upper(addr[0]) == 'S' && addr[1] == '=' && addr[2] >= '0' &&
+    if (addr.size() == 3 && upper_char(addr[0]) == 'S' && addr[1] == '=' && addr[2] >= '0' &&
         addr[2] < char('0' + stored_.size()))
         addr = stored_[size_t(addr[2] - '0')];
     if (addr.empty()) return false;

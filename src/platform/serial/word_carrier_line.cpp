@@ -8,6 +8,7 @@
 // goes on talking after those words stays on line.
 #include <string>
 
+#include "platform/core/text.h"
 #include "platform/serial/line.h"
 #include "platform/serial/termios_line.h"
 
@@ -17,16 +18,6 @@ namespace {
 
 constexpr size_t WORD_LINE_MAX = 80;    // longer lines are data, not result words
 constexpr double QUIET_AFTER_WORDS = 0.5;   // seconds of silence that make an on-line "NO CARRIER" the modem's
-
-std::string upper_trimmed(const std::string& s) {
-    size_t a = 0, b = s.size();
-    while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
-    std::string u = s.substr(a, b - a);
-    for (char& c : u)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return u;
-}
 
 bool starts(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
@@ -95,7 +86,7 @@ private:
             if (heard_.size() <= WORD_LINE_MAX) heard_ += c;
             return;
         }
-        if (heard_.size() <= WORD_LINE_MAX) word(upper_trimmed(heard_));
+        if (heard_.size() <= WORD_LINE_MAX) word(upper(trim_space(heard_)));
         heard_.clear();
     }
     void word(const std::string& w) {
@@ -117,7 +108,7 @@ private:
             if (said_.size() <= WORD_LINE_MAX) said_ += c;
             return;
         }
-        const std::string cmd = upper_trimmed(said_);
+        const std::string cmd = upper(trim_space(said_));
         said_.clear();
         if (hangs_up(cmd)) hangup_sent_ = true;
     }

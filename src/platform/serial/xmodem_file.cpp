@@ -12,7 +12,7 @@
 
 #include "platform/core/runtime.h"
 #include "platform/io/files.h"
-#include "platform/screen/screen.h"
+#include "platform/screen/progress_box.h"
 #include "platform/term/backend.h"
 #include "platform/term/keys.h"
 
@@ -26,48 +26,23 @@ std::string trimmed(const std::string& name) {
     return name.substr(0, n);
 }
 
-// The block count and bytes in a small box in the middle of the screen,
-// which gets its cells back when the transfer ends.
-class ProgressBox {
+// The block count and bytes in the progress box in the middle of the
+// screen, which gets its cells back when the transfer ends.
+class XmodemBox {
 public:
-    explicit ProgressBox(const char* verb) : verb_(verb) {
-        Screen& s = R().screen;
-        saved_ = s.save(TOP, LEFT, TOP + 2, RIGHT);
-        cursor_row_ = s.row();
-        cursor_col_ = s.col();
-        show({});
-    }
-    ~ProgressBox() {
-        Screen& s = R().screen;
-        s.restore(saved_);
-        s.set_cursor(cursor_row_, cursor_col_);
-        refresh();
-    }
+    explicit XmodemBox(const char* verb) : verb_(verb) { show({}); }
     void update(const XmodemStats& st) {
-        const double now = seconds();
-        if (now - last_ < 0.1) return;
-        last_ = now;
-        show(st);
+        if (box_.due(seconds())) show(st);
     }
 
 private:
     void show(const XmodemStats& st) {
-        Screen& s = R().screen;
-        const Attr a = 0x70;   // black on white
-        s.box(TOP, LEFT, TOP + 2, RIGHT, Frame::Single);
         char line[64];
         std::snprintf(line, sizeof line, " %s  Blocks %6ld  Bytes %9lld ", verb_, st.blocks, st.bytes);
-        std::string text = line;
-        text.resize(size_t(RIGHT - LEFT - 1), ' ');
-        s.say(TOP + 1, LEFT + 1, text, a);
-        s.set_cursor(cursor_row_, cursor_col_);
-        refresh();
+        box_.show({line});
     }
-    static constexpr int TOP = 11, LEFT = 18, RIGHT = 61;
     const char* verb_;
-    Region saved_;
-    int cursor_row_, cursor_col_;
-    double last_ = -1;
+    ProgressBox box_{11, 18, 13, 61};
 };
 
 constexpr char TEMP_PREFIX[] = ".xmodem-";
@@ -150,7 +125,7 @@ int xmodem_receive_file(ByteLine& line, const std::string& typed, const XmodemTi
     };
     int r;
     {
-        ProgressBox box("Receiving");
+        XmodemBox box("Receiving");
         r = xmodem_receive(line, sink, times, [&](const XmodemStats& s) { box.update(s); });
     }
     if (::close(fd) != 0 && r == XM_DONE) r = XM_FILE_ERROR;
@@ -183,7 +158,7 @@ int xmodem_send_file(ByteLine& line, const std::string& typed, const XmodemTimes
     };
     int r;
     {
-        ProgressBox box("Sending");
+        XmodemBox box("Sending");
         r = xmodem_send(line, source, times, [&](const XmodemStats& s) { box.update(s); });
     }
     ::close(fd);
