@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "platform/table/table.h"
@@ -69,6 +72,28 @@ TEST_F(E2ESignals, ABrokenPipeDoesNotEndTheProgram) {
     ASSERT_EQ(wait_end(), -1) << "ended by SIGPIPE";
     signal_program(SIGTERM);
     EXPECT_NE(wait_end(), -1);
+}
+
+// A terminal that goes away without a hang-up signal reaching the program
+// (here: the program in a session of its own, the terminal not its
+// controlling one) still ends it, and at once, not spinning on reads that
+// come back empty.
+TEST_F(E2ESignals, ATerminalGoneWithoutItsSignalEndsTheProgram) {
+    const char* bin = std::getenv("PLAVIK_BIN");
+    ASSERT_NE(bin, nullptr);
+    const std::string was = bin, wrapper = dir_ + "/own-session";
+    {
+        std::ofstream w(wrapper);
+        w << "#!/bin/sh\ntrap '' HUP\nexec setsid -w '" << was << "' \"$@\"\n";
+    }
+    ASSERT_EQ(chmod(wrapper.c_str(), 0755), 0);
+    setenv("PLAVIK_BIN", wrapper.c_str(), 1);
+    start();
+    setenv("PLAVIK_BIN", was.c_str(), 1);
+    p_.close_terminal();
+    const int status = wait_end();
+    ASSERT_NE(status, -1) << "the program runs on without its terminal";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGHUP) << status;
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <locale.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -243,6 +244,7 @@ public:
         const std::string refused = term::terminal_refusal(t);
         if (!refused.empty()) throw std::runtime_error(refused);
         fd_ = fileno(out);
+        in_fd_ = fileno(in);
         if (own_) g_have_modes = tcgetattr(fd_, &g_saved_modes) == 0;   // before curses changes them
         scr_ = newterm(term_type, out, in);
         if (!scr_) throw std::runtime_error(std::string("cannot use the terminal \"") + (t ? t : "") + "\"");
@@ -364,6 +366,9 @@ public:
             wint_t wc = 0;
             const int r = wget_wch(stdscr, &wc);
             if (r == ERR) {
+                // A terminal that hung up reads as "no key" at once, without
+                // end: it ends the program as the hang-up's signal would.
+                if (own_ && terminal_gone()) throw ProgramEnd{128 + SIGHUP};
                 if (timeout_ms == 0) return false;
                 continue;
             }
@@ -471,6 +476,11 @@ public:
     }
 
 private:
+    bool terminal_gone() const {
+        pollfd p{in_fd_, POLLIN, 0};
+        return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    }
+
     // Ends the program cleanly when a termination signal came.
     void take_end_signal() {
         if (!own_ || !g_end_signal) return;
@@ -601,6 +611,7 @@ private:
 
     SCREEN* scr_ = nullptr;
     int fd_ = -1;
+    int in_fd_ = -1;   // where keys are read
     bool own_;
     OwnedLocale locale_;
     std::array<Shown, 256> glyphs_{};
