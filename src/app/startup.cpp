@@ -73,18 +73,9 @@ double env_number(const char* name) {
     return std::strtod(s.c_str(), nullptr);
 }
 
-// One of the program's tables: its files, its alias and its field list.
-struct TableKind {
-    const char* file;
-    const char* memo;   // "" without a memo file
-    const char* alias;
-    const char* names;
-    const char* types;
-    const char* widths;
-};
-const TableKind JOBS_KIND{"PLAVIK.DBF", "PLAVIK.DBT", "PLAVIK", JOBS_NAMES, JOBS_TYPES, JOBS_WIDTHS};
-const TableKind HELP_KIND{"PLVHLP.DBF", "PLVHLP.DBT", "PLVHLP", HELP_NAMES, HELP_TYPES, HELP_WIDTHS};
-const TableKind SETTINGS_KIND{SETTINGS_FILE, "", SETTINGS_ALIAS, SETTINGS_NAMES, SETTINGS_TYPES, SETTINGS_WIDTHS};
+const TableKind& JOBS_KIND = jobs_kind();
+const TableKind& HELP_KIND = help_kind();
+const TableKind& SETTINGS_KIND = settings_kind();
 
 // Opens a table in the current work area; "" or, when it is damaged, the
 // reason (the area then stays empty). Damage is also a name that is not a

@@ -125,50 +125,43 @@ void check_records(Report& report, const std::string& file, rt::Table& t) {
     if (bad > RECORD_LINES) report.damage(file, std::to_string(bad - RECORD_LINES) + " more records a reader could not read");
 }
 
-// One of the program's tables: its files, its field list, and what a start
-// does with it when it is damaged.
-struct TableKind {
-    const char* file;
-    const char* memo;   // "" without a memo file
-    const char* names;
-    const char* types;
-    const char* widths;
+// One of the program's tables, and what a start does with it when it is damaged.
+struct Checked {
+    const TableKind& kind;
     const char* kept;
 };
-const TableKind JOBS{"PLAVIK.DBF", "PLAVIK.DBT", JOBS_NAMES, JOBS_TYPES, JOBS_WIDTHS,
-                     "a start keeps it aside with PLAVIK.DBT and makes a new jobs table"};
-const TableKind SETTINGS{"PLAVIK.INI", "", SETTINGS_NAMES, SETTINGS_TYPES, SETTINGS_WIDTHS,
-                         "a start keeps it aside and sets the defaults"};
-const TableKind HELP{"PLVHLP.DBF", "PLVHLP.DBT", HELP_NAMES, HELP_TYPES, HELP_WIDTHS, "a start runs without help"};
+const Checked JOBS{jobs_kind(), "a start keeps it aside with PLAVIK.DBT and makes a new jobs table"};
+const Checked SETTINGS{settings_kind(), "a start keeps it aside and sets the defaults"};
+const Checked HELP{help_kind(), "a start runs without help"};
 
 // Why a start would take a table the engine opens for damage: its fields
 // (the same test as a start's); "" when it would not.
-std::string program_damage(const TableKind& k, const Opened& o) {
+std::string program_damage(const Checked& k, const Opened& o) {
     if (!o.table) return "";
-    const std::string wrong = wrong_fields(*o.table, field_list(k.names, k.types, k.widths));
+    const std::string wrong = wrong_fields(*o.table, field_list(k.kind.names, k.kind.types, k.kind.widths));
     return wrong.empty() ? "" : "its fields are not the program's: " + wrong;
 }
 
 // What a start's open finds in a table, a line each; then its records.
 // `contents`: a few words for what it holds.
-void report_table(Report& report, const TableKind& k, const Opened& o, const std::string& contents) {
+void report_table(Report& report, const Checked& k, const Opened& o, const std::string& contents) {
     using Outcome = rt::TableInspection::Outcome;
     const std::vector<std::string>& f = o.seen.findings;
     // Why the open refuses the table, as its error says it.
     std::string why = f.empty() ? "cannot be opened" : f[0];
     if (const std::string tail = " Opening refuses it."; why.size() > tail.size() && why.ends_with(tail))
         why.resize(why.size() - tail.size());
-    if (o.seen.outcome == Outcome::CannotOpen && o.seen.in_use) return report.in_use(k.file, why);
+    if (o.seen.outcome == Outcome::CannotOpen && o.seen.in_use) return report.in_use(k.kind.file, why);
     if (!why.empty() && why.back() == '.') why.pop_back();   // what a start does follows
-    if (o.seen.outcome == Outcome::CannotOpen) return report.damage(k.file, why + "; a start asks \"Retry? (Y/N)\"");
-    if (o.seen.outcome == Outcome::Damaged) return report.damage(k.file, why + "; " + k.kept);
-    if (const std::string wrong = program_damage(k, o); !wrong.empty()) return report.damage(k.file, wrong + "; " + k.kept);
-    if (o.seen.outcome == Outcome::Repaired) report.damage(k.file, "a start opens it repaired in memory, " + contents + ":");
-    else if (f.size() <= 1) report.sound(k.file, "sound, " + contents);
-    else report.damage(k.file, "opens as it is, " + contents + ", but:");
+    if (o.seen.outcome == Outcome::CannotOpen) return report.damage(k.kind.file, why + "; a start asks \"Retry? (Y/N)\"");
+    if (o.seen.outcome == Outcome::Damaged) return report.damage(k.kind.file, why + "; " + k.kept);
+    if (const std::string wrong = program_damage(k, o); !wrong.empty()) return report.damage(k.kind.file, wrong + "; " + k.kept);
+    if (o.seen.outcome == Outcome::Repaired) report.damage(k.kind.file, "a start opens it repaired in memory, " + contents + ":");
+    else if (f.size() <= 1) report.sound(k.kind.file, "sound, " + contents);
+    else report.damage(k.kind.file, "opens as it is, " + contents + ", but:");
     // The findings after the first, which the line above says in short.
-    for (size_t i = 1; i < f.size(); ++i) report.damage(k.file, f[i]);
-    if (o.table) check_records(report, k.file, *o.table);
+    for (size_t i = 1; i < f.size(); ++i) report.damage(k.kind.file, f[i]);
+    if (o.table) check_records(report, k.kind.file, *o.table);
 }
 
 std::string count_text(long n, const char* one, const char* many) {
@@ -176,21 +169,21 @@ std::string count_text(long n, const char* one, const char* many) {
 }
 
 // The table inspected, unless a name of it is no regular file (told then).
-std::optional<Opened> inspect_kind(Report& report, const TableKind& k) {
-    if (const std::string not_file = names_not_files({k.file, k.memo}); !not_file.empty()) {
-        report.damage(k.file, not_file + "; " + k.kept);
+std::optional<Opened> inspect_kind(Report& report, const Checked& k) {
+    if (const std::string not_file = names_not_files({k.kind.file, k.kind.memo}); !not_file.empty()) {
+        report.damage(k.kind.file, not_file + "; " + k.kept);
         return std::nullopt;
     }
-    return inspect(k.file);
+    return inspect(k.kind.file);
 }
 
 // The jobs table stays open for the subset files' check.
 std::unique_ptr<rt::Table> check_jobs(Report& report) {
-    if (!rt::file_exists(JOBS.file)) {
-        if (rt::file_exists(JOBS.memo))
-            report.damage(JOBS.memo, "found without PLAVIK.DBF; a start keeps it aside and makes a new jobs table");
+    if (!rt::file_exists(JOBS.kind.file)) {
+        if (rt::file_exists(JOBS.kind.memo))
+            report.damage(JOBS.kind.memo, "found without PLAVIK.DBF; a start keeps it aside and makes a new jobs table");
         else
-            report.sound(JOBS.file, "missing; a start makes an empty jobs table");
+            report.sound(JOBS.kind.file, "missing; a start makes an empty jobs table");
         return nullptr;
     }
     std::optional<Opened> o = inspect_kind(report, JOBS);
@@ -203,19 +196,19 @@ std::unique_ptr<rt::Table> check_jobs(Report& report) {
 }
 
 void check_settings(Report& report) {
-    if (!rt::file_exists(SETTINGS.file)) return report.sound(SETTINGS.file, "missing; a start makes it with the defaults");
+    if (!rt::file_exists(SETTINGS.kind.file)) return report.sound(SETTINGS.kind.file, "missing; a start makes it with the defaults");
     const std::optional<Opened> o = inspect_kind(report, SETTINGS);
     if (!o) return;
     if (o->seen.outcome == rt::TableInspection::Outcome::Repaired && o->seen.records == 0)
-        return report.damage(SETTINGS.file, "its one record is lost; a start keeps it aside and sets the defaults");
+        return report.damage(SETTINGS.kind.file, "its one record is lost; a start keeps it aside and sets the defaults");
     report_table(report, SETTINGS, *o, "settings");
 }
 
 void check_help(Report& report) {
-    if (!rt::file_exists(HELP.file)) {
-        if (rt::file_exists(HELP.memo))
-            return report.damage(HELP.memo, "found without PLVHLP.DBF; a start keeps it aside and copies the installed help table");
-        return report.sound(HELP.file, "missing; a start copies the installed help table");
+    if (!rt::file_exists(HELP.kind.file)) {
+        if (rt::file_exists(HELP.kind.memo))
+            return report.damage(HELP.kind.memo, "found without PLVHLP.DBF; a start keeps it aside and copies the installed help table");
+        return report.sound(HELP.kind.file, "missing; a start copies the installed help table");
     }
     const std::optional<Opened> o = inspect_kind(report, HELP);
     if (o) report_table(report, HELP, *o, count_text(o->seen.records, "help topic", "help topics"));

@@ -1,12 +1,28 @@
 // Tables proved against their field lists, and names that are not files.
 #include "data/table_check.h"
 
+#include "data/settings_table.h"
+#include "data/tables.h"
+
 #include <cstdlib>
 
 #include "platform/core/text.h"
 #include "platform/io/files.h"
 
 namespace plavik {
+
+const TableKind& jobs_kind() {
+    static const TableKind kind{"PLAVIK.DBF", "PLAVIK.DBT", "PLAVIK", JOBS_NAMES, JOBS_TYPES, JOBS_WIDTHS};
+    return kind;
+}
+const TableKind& help_kind() {
+    static const TableKind kind{"PLVHLP.DBF", "PLVHLP.DBT", "PLVHLP", HELP_NAMES, HELP_TYPES, HELP_WIDTHS};
+    return kind;
+}
+const TableKind& settings_kind() {
+    static const TableKind kind{SETTINGS_FILE, "", SETTINGS_ALIAS, SETTINGS_NAMES, SETTINGS_TYPES, SETTINGS_WIDTHS};
+    return kind;
+}
 
 namespace {
 

@@ -8,6 +8,19 @@
 
 namespace plavik {
 
+// One of the program's tables: its files, its alias and its field list.
+struct TableKind {
+    const char* file;
+    const char* memo;   // "" without a memo file
+    const char* alias;
+    const char* names;
+    const char* types;
+    const char* widths;
+};
+const TableKind& jobs_kind();
+const TableKind& help_kind();
+const TableKind& settings_kind();
+
 // The fields of a field list (names in slots of 10, types, widths), as
 // NEW_APPEND makes them.
 std::vector<rt::FieldDef> field_list(const std::string& names, const std::string& types, const std::string& widths);
