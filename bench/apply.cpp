@@ -1,8 +1,9 @@
 // Applying a criterion: a list of 50 items built through the criterion's own
 // operations, applied to a jobs table of 100,000 records (filter, numbering
 // in ORDER, count), against SQLite doing the same selection and numbering as
-// one UPDATE over the same records in a file database. Neither side syncs to
-// disk. Memory: what the applies add to the resident set.
+// one UPDATE over the same records in a file database. Each apply ends with
+// its data on disk on both sides (our sync, SQLite's synchronous=FULL).
+// Memory: what the applies add to the resident set.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -249,6 +250,8 @@ sqlite3* build_sqlite(const std::string& path, long n) {
     }
     sqlite3_finalize(st);
     exec(db, "COMMIT");
+    // Built without syncs; the applies timed then sync, as the program's apply does.
+    exec(db, "PRAGMA synchronous=FULL");
     return db;
 }
 
@@ -276,8 +279,8 @@ int main(int argc, char** argv) {
     build_criterion();
     const std::string where = sql_of_list();
     std::printf("criterion: %d items, expression %zu characters\n", G().M_HIGHEST, G().M_FILT.size());
-    std::printf("peers: plavik table engine; sqlite %s, file database, journal_mode=delete, synchronous=off "
-                "(neither side syncs); %ld jobs, %d runs\n",
+    std::printf("peers: plavik table engine; sqlite %s, file database, journal_mode=delete, synchronous=full "
+                "(both sides sync each apply); %ld jobs, %d runs\n",
                 sqlite3_libversion(), n, RUNS);
     std::printf("%s; pairs interleaved: plavik, sqlite, plavik, ...\n", cores.c_str());
 
