@@ -44,6 +44,19 @@ public:
         return out;
     }
     size_t mark() const { return calls().size(); }
+    // From `from` on: a key read (the program took the key sent), a sync of `file`.
+    bool key_read_since(size_t from) const {
+        const std::vector<Call> c = calls();
+        for (size_t i = from; i < c.size(); ++i)
+            if (c[i].key()) return true;
+        return false;
+    }
+    bool synced_since(size_t from, const std::string& file) const {
+        const std::vector<Call> c = calls();
+        for (size_t i = from; i < c.size(); ++i)
+            if (c[i].sync_of(file)) return true;
+        return false;
+    }
     // Some screen write from `from` on holds `text`: a message shown too
     // briefly for a look at the screen to catch it is still in the trace.
     bool told_since(size_t from, const std::string& text) const {
@@ -102,6 +115,19 @@ bool press_until(TmuxSession& s, const Trace& trace, const std::string& key, con
     return false;
 }
 
+// A key sent, and the wait until the program has read it.
+::testing::AssertionResult send_taken(TmuxSession& s, const Trace& trace, const std::string& key, bool text = false) {
+    const size_t from = trace.mark();
+    if (text) s.send_text(key);
+    else s.send_keys(key);
+    return s.wait_until("the program to read " + key, [&](const TmuxSession&) { return trace.key_read_since(from); }, 5);
+}
+
+// The wait until `file` has been synced since `from`.
+::testing::AssertionResult wait_synced(const TmuxSession& s, const Trace& trace, size_t from, const std::string& file) {
+    return s.wait_until(file + " synced", [&](const TmuxSession&) { return trace.synced_since(from, file); }, 5);
+}
+
 std::string binary() {
     const char* b = std::getenv("PLAVIK_BIN");
     return b && *b ? b : std::string(PLAVIK_BINARY_DIR) + "/plavik";
@@ -142,7 +168,7 @@ TEST(SyncE2E, EveryChangingOperationSyncsItsFilesBeforeItTellsOrTakesAKey) {
     s.send_keys("v");
     ASSERT_TRUE(s.wait_for("OPTIONS")) << dump(s);
     ASSERT_TRUE(press_until(s, trace, "F3", "Marking ", at)) << dump(s);
-    usleep(1000000);
+    EXPECT_TRUE(wait_synced(s, trace, at, "PLAVIK.DBF"));
     s.send_keys("q");
     ASSERT_TRUE(s.wait_for("View Database")) << dump(s);
     EXPECT_EQ(trace.synced(at, {"PLAVIK.DBF"}, ""), "");
@@ -158,13 +184,11 @@ TEST(SyncE2E, EveryChangingOperationSyncsItsFilesBeforeItTellsOrTakesAKey) {
     // A setting saved: ANSI set to Y.
     s.send_keys("e");
     ASSERT_TRUE(s.wait_for("QUIT TO MAIN MENU")) << dump(s);
-    s.send_keys("a");
-    usleep(300000);
-    s.send_text("y");
-    usleep(300000);
+    ASSERT_TRUE(send_taken(s, trace, "a"));
+    ASSERT_TRUE(send_taken(s, trace, "y", true));
     at = trace.mark();
     s.send_keys("Enter");
-    usleep(1000000);
+    EXPECT_TRUE(wait_synced(s, trace, at, "PLAVIK.INI"));
     s.send_keys("q");
     ASSERT_TRUE(s.wait_for("View Database")) << dump(s);
     EXPECT_EQ(trace.synced(at, {"PLAVIK.INI"}, ""), "");
@@ -172,12 +196,13 @@ TEST(SyncE2E, EveryChangingOperationSyncsItsFilesBeforeItTellsOrTakesAKey) {
     // A help text saved with Ctrl-W.
     size_t unused = 0;
     ASSERT_TRUE(press_until(s, trace, "F1", "<ctl-w> to save", unused)) << dump(s);
-    s.send_text("x");
-    usleep(300000);
+    ASSERT_TRUE(send_taken(s, trace, "x", true));
     at = trace.mark();
     s.send_keys("C-w");
-    usleep(1000000);
-    ASSERT_EQ(s.pane().find("<ctl-w> to save"), std::string::npos) << dump(s);
+    EXPECT_TRUE(wait_synced(s, trace, at, "PLVHLP.DBT"));
+    EXPECT_TRUE(s.wait_until("the help editor closed",
+                             [](const TmuxSession& t) { return t.pane().find("<ctl-w> to save") == std::string::npos; }, 5))
+        << dump(s);
     quit_program(s);
     EXPECT_EQ(trace.synced(at, {"PLVHLP.DBF", "PLVHLP.DBT"}, ""), "");
     remove_tree(dir);
