@@ -38,13 +38,16 @@ inline void to_entry_screen(TmuxSession& s) {
 // entered and applied; ends on the count it reports ("N jobs match the
 // selected criterion"), before its key. `before` runs just before the key
 // that applies it.
-inline void apply_grade_above_9(TmuxSession& s, const std::function<void()>& before = {}) {
+// The entry screen, and on it the condition "GRADE1 greater than 9"
+// entered (not yet applied).
+inline void enter_grade_above_9(TmuxSession& s) {
     ASSERT_NO_FATAL_FAILURE(to_entry_screen(s));
-    s.send_keys("l");
-    s.send_keys("Enter");
-    s.send_text("9");
-    s.send_keys("Enter");
+    s.send_script("l{Enter}9{Enter}");
     ASSERT_TRUE(s.wait_for("greater than 9.")) << dump(s);
+}
+
+inline void apply_grade_above_9(TmuxSession& s, const std::function<void()>& before = {}) {
+    ASSERT_NO_FATAL_FAILURE(enter_grade_above_9(s));
     if (before) before();
     s.send_keys("q");
     ASSERT_TRUE(s.wait_for("jobs match the selected criterion.", 20)) << dump(s);

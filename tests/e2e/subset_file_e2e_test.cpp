@@ -34,12 +34,7 @@ TEST(SubsetFileE2E, AutoexecIsInForceAtTheNextStartAndAfterAnImport) {
     long matched = -1;
     {
         TmuxSession s(dir, "wao.txt");
-        ASSERT_NO_FATAL_FAILURE(to_entry_screen(s));
-        s.send_keys("l");
-        s.send_keys("Enter");
-        s.send_text("9");
-        s.send_keys("Enter");
-        ASSERT_TRUE(s.wait_for("greater than 9.")) << dump(s);
+        ASSERT_NO_FATAL_FAILURE(enter_grade_above_9(s));
         // The editor on F2, and back to the entry menu with Esc.
         s.send_keys("F2");
         ASSERT_TRUE(s.wait_for("Job criterion editor")) << dump(s);
