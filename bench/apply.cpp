@@ -29,7 +29,7 @@ using bench::apply_sqlite;
 using bench::exec;
 
 using plavik::CritItem;
-using plavik::G;
+using plavik::globals;
 namespace kind = plavik::kind;
 using Clock = std::chrono::steady_clock;
 
@@ -131,7 +131,7 @@ std::string sql_of_list() {
     static const char* const fields[] = {"", "marked", "mgmt", "grade1", "grade2", "no_jobs", "date1", "date2",
                                          "title", "area", "addr1||addr2||addr3||addr4||addr5", "announceno",
                                          "contact", "phone", "remarks"};
-    const plavik::Globals& g = G();
+    const plavik::Globals& g = globals();
     std::string sql;
     for (int i = 1; i <= g.M_HIGHEST; ++i) {
         const int k = g.WORD1(i), op = g.WORD2(i);
@@ -213,9 +213,9 @@ void build_criterion() {
     add(kind::MGMT, 2, rt::Value(""), AND);
     add(kind::DATE2, 2, rt::Value(rt::Date::from_ymd(1999, 6, 30)), OR);
     close();
-    if (G().M_HIGHEST != 50 || !plavik::criterion_valid()) {
-        std::fprintf(stderr, "criterion: %d items, valid %d\n%s\n", G().M_HIGHEST, plavik::criterion_valid(),
-                     G().M_FILT.c_str());
+    if (globals().M_HIGHEST != 50 || !plavik::criterion_valid()) {
+        std::fprintf(stderr, "criterion: %d items, valid %d\n%s\n", globals().M_HIGHEST, plavik::criterion_valid(),
+                     globals().M_FILT.c_str());
         std::exit(2);
     }
 }
@@ -269,16 +269,16 @@ int main(int argc, char** argv) {
     auto hb = std::make_unique<rt::HeadlessBackend>();
     rt::HeadlessBackend* keys = hb.get();
     hb->set_today(TODAY);
-    rt::R().install(std::move(hb));
+    rt::runtime().install(std::move(hb));
     plavik::reset_globals();
 
     build_table("JOBS", n);
     sqlite3* db = build_sqlite(dir + "/jobs.sqlite", n);
-    rt::R().areas.select(1);
-    rt::R().areas.use("JOBS.DBF");
+    rt::runtime().areas.select(1);
+    rt::runtime().areas.use("JOBS.DBF");
     build_criterion();
     const std::string where = sql_of_list();
-    std::printf("criterion: %d items, expression %zu characters\n", G().M_HIGHEST, G().M_FILT.size());
+    std::printf("criterion: %d items, expression %zu characters\n", globals().M_HIGHEST, globals().M_FILT.size());
     std::printf("peers: plavik table engine; sqlite %s, file database, journal_mode=delete, synchronous=full "
                 "(both sides sync each apply); %ld jobs, %d runs\n",
                 sqlite3_libversion(), n, RUNS);
@@ -294,7 +294,7 @@ int main(int argc, char** argv) {
         plavik::apply_criterion();
         const double ours = ms_since(t0);
         grown_kb += rss_kb() - before;
-        matched = G().M_SELECTED.value_or(-1);
+        matched = globals().M_SELECTED.value_or(-1);
         t0 = Clock::now();
         sq_matched = apply_sqlite(db, where);
         pairs.add(ours, ms_since(t0));
@@ -302,7 +302,7 @@ int main(int argc, char** argv) {
     const long rss_end = rss_kb();
 
     // Both numbered the same jobs the same way.
-    rt::Table& t = *rt::R().areas.area(1);
+    rt::Table& t = *rt::runtime().areas.area(1);
     t.set_filter("");
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "SELECT \"ORDER\" FROM jobs ORDER BY rowid", -1, &st, nullptr);
@@ -312,7 +312,7 @@ int main(int argc, char** argv) {
         differ += long(t.get(order).number()) != sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);
     sqlite3_close(db);
-    rt::R().areas.close_all();
+    rt::runtime().areas.close_all();
     std::filesystem::current_path("/");
     std::filesystem::remove_all(dir);
     std::printf("matched: plavik %ld, sqlite %ld of %ld; ORDER differs in %ld records\n", matched, sq_matched, n,

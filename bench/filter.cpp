@@ -289,7 +289,7 @@ void build_table(const std::string& path, long n) {
 // The program's own step: sets the filter, numbers the matching jobs in
 // ORDER (0 past its four digits) and counts them.
 long apply_filter(const std::string& filter) {
-    plavik::G().M_FILT = filter;
+    plavik::globals().M_FILT = filter;
     return plavik::apply_criterion_quiet();
 }
 
@@ -315,7 +315,7 @@ void sync_files(const std::string& dbf) {
 void setup_runtime() {
     auto hb = std::make_unique<rt::HeadlessBackend>();
     hb->set_today(kToday);
-    rt::R().install(std::move(hb));
+    rt::runtime().install(std::move(hb));
 }
 
 // Peak resident memory of a fresh process (this program, run again) that
@@ -339,8 +339,8 @@ int rss_child(const std::string& dir, long n) {
     setup_runtime();
     const std::string path = dir + "/RSS" + std::to_string(n) + ".DBF";
     build_table(path, n);
-    rt::R().areas.select(1);
-    rt::R().areas.use(path, "PLAVIK");
+    rt::runtime().areas.select(1);
+    rt::runtime().areas.use(path, "PLAVIK");
     return apply_filter(criterion().x) > 0 ? 0 : 1;
 }
 
@@ -405,9 +405,9 @@ bench::Pairs run_size(const std::string& dir, long n, bool rss) {
     sqlite3* db = build_sqlite(dir + "/jobs" + std::to_string(n) + ".sqlite", n);
     std::printf(", sqlite's in %.0f ms\n", ms_since(t0));
 
-    rt::R().areas.select(1);
-    rt::R().areas.use(dbf, "PLAVIK");
-    rt::Table& table = *rt::R().areas.current();
+    rt::runtime().areas.select(1);
+    rt::runtime().areas.use(dbf, "PLAVIK");
+    rt::Table& table = *rt::runtime().areas.current();
     bench::Pairs result("filter", "ms", "sqlite", false);
     long plavik_n = 0, sqlite_n = 0;
     for (const bool sync : {false, true}) {
@@ -444,7 +444,7 @@ bench::Pairs run_size(const std::string& dir, long n, bool rss) {
         differ += long(table.get(order).number()) != sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);
     sqlite3_close(db);
-    rt::R().areas.close_all();
+    rt::runtime().areas.close_all();
     if (plavik_n != sqlite_n || differ != 0 || rec != n) {
         std::printf("MISMATCH: %ld vs %ld matches, %ld records numbered differently\n", plavik_n, sqlite_n,
                     differ);

@@ -115,7 +115,7 @@ double parse_only_ms(const fs::path& registry) {
     RegistryLines lines(h);
     for (int i = 0; i < 3; ++i) lines.next();
     NoSink sink;
-    plavik::parse_announcements(lines, sink, plavik::G().SOFTCR);
+    plavik::parse_announcements(lines, sink, plavik::globals().SOFTCR);
     rt::file_close(h);
     return bench::now_ms() - t0;
 }
@@ -141,7 +141,7 @@ double sqlite_import(const fs::path& db_path, const fs::path& registry, long& jo
         RegistryLines lines(h);
         for (int i = 0; i < 3; ++i) lines.next();   // the three header lines
         SqliteSink sink(db);
-        plavik::parse_announcements(lines, sink, plavik::G().SOFTCR);
+        plavik::parse_announcements(lines, sink, plavik::globals().SOFTCR);
         rt::file_close(h);
         jobs = sink.jobs;
     }
@@ -208,7 +208,7 @@ int main() {
                 "  syncs (bench/run import-floor times the floor with the syncs, interleaved)\n");
     std::printf("%d interleaved pairs (plavik, sqlite, plavik, ...); %s\n", RUNS, cores.c_str());
 
-    rt::R().install(std::make_unique<bench::NoKeys>());
+    rt::runtime().install(std::make_unique<bench::NoKeys>());
     plavik::reset_globals();
     const bench::Import small = bench::plavik_import(dir / "w10k", dir / "r10k.txt");
     std::vector<double> ours, ours_cpu, peer, floor;

@@ -132,7 +132,7 @@ void load_sqlite(const std::string& path) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO jobs VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19)",
                        -1, &st, nullptr);
-    rt::Table& t = *rt::R().areas.area(1);
+    rt::Table& t = *rt::runtime().areas.area(1);
     static const char* const names[] = {"MARKED", "TITLE", "AREA", "MGMT", "GRADE1", "GRADE2", "ANNOUNCENO",
                                         "NO_JOBS", "DATE1", "DATE2", "ADDR1", "ADDR2", "ADDR3", "ADDR4",
                                         "ADDR5", "PHONE", "CONTACT", "REMARKS"};
@@ -187,7 +187,7 @@ std::string report_sql() {
 
 // Every field and the remarks of every job read, as the layout reads them.
 double read_all() {
-    rt::Table& t = *rt::R().areas.area(1);
+    rt::Table& t = *rt::runtime().areas.area(1);
     const auto t0 = Clock::now();
     size_t bytes = 0;
     for (t.go_top(); !t.eof(); t.skip())
@@ -265,19 +265,19 @@ int main(int argc, char** argv) {
     std::filesystem::current_path(dir);
     auto hb = std::make_unique<rt::HeadlessBackend>();
     rt::HeadlessBackend& keys = *hb;
-    rt::R().install(std::move(hb));
+    rt::runtime().install(std::move(hb));
     plavik::reset_globals();
-    rt::R().set.confirm = true;   // as the program sets it: Enter leaves the format field
+    rt::runtime().set.confirm = true;   // as the program sets it: Enter leaves the format field
     build_jobs(n);
-    rt::R().areas.select(1);
-    rt::R().areas.use("PLAVIK.DBF", "PLAVIK");
-    plavik::G().M_MAXREC = n;
+    rt::runtime().areas.select(1);
+    rt::runtime().areas.use("PLAVIK.DBF", "PLAVIK");
+    plavik::globals().M_MAXREC = n;
 
     const std::string prn = dir + "/PLAVIK.PRN", copy = dir + "/COPY.PRN";
     setenv("PLAVIK_PRINTER", prn.c_str(), 1);
     const std::string db = dir + "/jobs.db", report = dir + "/REPORT.PRN", sql = report_sql();
     load_sqlite(db);
-    rt::R().areas.close_all();
+    rt::runtime().areas.close_all();
     const std::vector<std::string> sqlite_cmd = {"sqlite3", "-batch", "-list", "-noheader", db, sql};
     std::printf("plavik: the real binary on a pseudo-terminal (80 x 25, xterm-256color) printing into a file,\n"
                 "  idle at the main menu 300 ms first; timed from Enter at the format question to the report's\n"
@@ -312,8 +312,8 @@ int main(int argc, char** argv) {
     const long report_size = file_size(report);
 
     // The same run headless, into the file and into /dev/null.
-    rt::R().areas.select(1);
-    rt::R().areas.use("PLAVIK.DBF", "PLAVIK");
+    rt::runtime().areas.select(1);
+    rt::runtime().areas.use("PLAVIK.DBF", "PLAVIK");
     std::vector<double> headless, devnull;
     for (int run = 0; run < RUNS; ++run) {
         std::filesystem::remove(prn);
@@ -334,7 +334,7 @@ int main(int argc, char** argv) {
         if (f) std::fclose(f);
         return s;
     }();
-    rt::R().areas.close_all();
+    rt::runtime().areas.close_all();
     std::filesystem::current_path("/");
     std::filesystem::remove_all(dir);
     if (size <= 0 || first_job.find("RECNO:       1") == std::string::npos) {

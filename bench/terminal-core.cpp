@@ -86,10 +86,10 @@ struct Pty {
         });
         out = fdopen(dup(slave), "w");
         in = fdopen(dup(slave), "r");
-        rt::R().install(rt::make_terminal_backend_on(out, in, "xterm-256color"));
+        rt::runtime().install(rt::make_terminal_backend_on(out, in, "xterm-256color"));
     }
     ~Pty() {
-        rt::R().backend().shutdown();
+        rt::runtime().backend().shutdown();
         done = true;
         drain.join();
         fclose(out);
@@ -103,7 +103,7 @@ struct Pty {
 std::vector<rt::Cell> screen_rows() {
     std::vector<rt::Cell> v;
     for (int r = 0; r < 23; ++r)
-        for (int c = 0; c < rt::COLS; ++c) v.push_back(rt::R().screen.at(r, c));
+        for (int c = 0; c < rt::COLS; ++c) v.push_back(rt::runtime().screen.at(r, c));
     return v;
 }
 
@@ -112,7 +112,7 @@ std::vector<rt::Cell> screen_rows() {
 // off the line. A run that ends on another screen lost bytes.
 std::vector<rt::Cell> expected_screen(std::string data) {
     data += "\r\nNO CARRIER\r\n";
-    rt::R().screen.clear();
+    rt::runtime().screen.clear();
     rt::ansi_console_open();
     for (size_t i = 0; i < data.size(); i += 150) {
         const std::string piece = data.substr(i, 150);
@@ -120,13 +120,13 @@ std::vector<rt::Cell> expected_screen(std::string data) {
         const size_t n = ff == std::string::npos ? piece.size() : ff + 1;
         rt::ansi_console_write(piece.data(), long(n));
         if (ff != std::string::npos) {
-            rt::R().screen.clear();
+            rt::runtime().screen.clear();
             i -= piece.size() - n;
         }
     }
     std::vector<rt::Cell> v = screen_rows();
-    rt::R().queue.clear();
-    rt::R().screen.clear();
+    rt::runtime().queue.clear();
+    rt::runtime().screen.clear();
     return v;
 }
 
@@ -136,10 +136,10 @@ double ours(Pty& pty, const std::string& file, size_t& painted, std::vector<rt::
     const size_t before = pty.bytes;
     // The key that answers "Carrier Dropped" comes once the board has hung up.
     const int hook = rt::add_idle_hook([] {
-        if (!STATUSCD(0)) rt::R().queue.push_back(rt::key_char(' '));
+        if (!STATUSCD(0)) rt::runtime().queue.push_back(rt::key_char(' '));
     });
     rt::serial::set_device(0, "modem:internet");
-    plavik::ModemRun& m = plavik::M();
+    plavik::ModemRun& m = plavik::modem_run();
     m = plavik::ModemRun{};
     m.set.PORT = 0;
     m.set.ANSI = true;
@@ -157,7 +157,7 @@ double ours(Pty& pty, const std::string& file, size_t& painted, std::vector<rt::
     const double secs = now() - start;
     drawn = screen_rows();
     rt::remove_idle_hook(hook);
-    rt::R().queue.clear();
+    rt::runtime().queue.clear();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     painted = pty.bytes - before;
     return secs;

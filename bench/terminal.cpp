@@ -125,7 +125,7 @@ int main() {
     const fs::path work = fs::temp_directory_path() / ("plavik-bench-terminal-" + std::to_string(::getpid()));
     fs::create_directories(work / "plavik");
     fs::create_directories(work / "minicom");
-    rt::R().install(std::make_unique<rt::HeadlessBackend>());
+    rt::runtime().install(std::make_unique<rt::HeadlessBackend>());
     bench::TcpBoard board(data);
     settings(work / "plavik", board.port());
 

@@ -266,7 +266,7 @@ int main() {
     const std::string dir = std::filesystem::temp_directory_path() / ("bench-xmodem-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
-    rt::R().install(std::make_unique<rt::HeadlessBackend>());
+    rt::runtime().install(std::make_unique<rt::HeadlessBackend>());
 
     std::string data(SIZE, '\0');
     std::mt19937 rng(7);

@@ -87,7 +87,7 @@ Run ours(const std::string& data) {
         start = w.scan(chunk);
     }
     // The message at the end takes a key.
-    static_cast<rt::HeadlessBackend&>(rt::R().backend()).press("Enter");
+    static_cast<rt::HeadlessBackend&>(rt::runtime().backend()).press("Enter");
     if (start != plavik::ZmodemStart::None) plavik::ZMODEM(start);
     Run run{secs_since(t0), false, false};
     limit.stop();
@@ -156,8 +156,8 @@ int main() {
     std::filesystem::create_directories(dir + "/ours");
     std::filesystem::create_directories(dir + "/theirs");
     std::filesystem::current_path(dir);
-    rt::R().install(std::make_unique<rt::HeadlessBackend>());
-    plavik::M().set.PORT = 0;
+    rt::runtime().install(std::make_unique<rt::HeadlessBackend>());
+    plavik::modem_run().set.PORT = 0;
     ::signal(SIGPIPE, SIG_IGN);
 
     std::printf("peers: lrzsz sz -q -b behind socat TCP-LISTEN (raw TCP); plavik: the internet modem on COM1 "

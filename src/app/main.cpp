@@ -66,14 +66,14 @@ int main(int argc, char** argv) {
     }
     if (c.form != cli::Form::Interactive) return cli::run_command(c);
 
-    rt::R().install(rt::make_terminal_backend());
+    rt::runtime().install(rt::make_terminal_backend());
     const int code = run(c.operands);
     try {
         rt::printer_close();
-        rt::R().areas.close_all();
+        rt::runtime().areas.close_all();
     } catch (...) {
         // Closing must not keep the terminal raw.
     }
-    rt::R().backend().shutdown();
+    rt::runtime().backend().shutdown();
     return code;
 }

@@ -42,7 +42,7 @@ std::string message_of(Choice c) {
         case Choice::View: return "Scroll thru the available jobs";
         case Choice::Filt: return "Creates, save and/or load a subset of the jobs database";
         case Choice::Print: return "Print call-lists, labels, and database dumps";
-        case Choice::Import: return "Import the " + G().FNAME + " file into the database";
+        case Choice::Import: return "Import the " + globals().FNAME + " file into the database";
         case Choice::Modem:
             return "Download the Registry from a Bulletin Board - requires a HAYES-compatible MODEM";
         default: return "";
@@ -50,14 +50,14 @@ std::string message_of(Choice c) {
 }
 
 std::vector<Item> menu_items() {
-    if (G().M_MAXREC > 0)
+    if (globals().M_MAXREC > 0)
         return {VIEW_ITEM, FILT_ITEM, PRINT_ITEM, IMPORT_ITEM, MODEM_ITEM, MDMEDIT_ITEM, UNZIP_ITEM};
     return {IMPORT_ITEM, FILT_ITEM, MODEM_ITEM, MDMEDIT_ITEM, UNZIP_ITEM};
 }
 
 void draw_counters() {
-    const Globals& g = G();
-    rt::Screen& s = rt::R().screen;
+    const Globals& g = globals();
+    rt::Screen& s = rt::runtime().screen;
     s.say(4, 66, "Job count:");
     s.say(4, 76, rt::transform(rt::Value(g.M_MAXREC), "9999"));
     s.say(6, 64, "Marked jobs:");
@@ -71,8 +71,8 @@ void draw_counters() {
 }
 
 void draw_selection() {
-    const Globals& g = G();
-    rt::Screen& s = rt::R().screen;
+    const Globals& g = globals();
+    rt::Screen& s = rt::runtime().screen;
     s.say(18, 0, std::string(rt::COLS, '\xb0'));
     const std::string text = g.M_SENTENCE.empty()
                                  ? "No job selection criterion has been set."
@@ -93,7 +93,7 @@ void act(Choice c) {
         case Choice::Filt: FILT(); break;
         case Choice::Modem: MODEM(); break;
         case Choice::Quit:
-            rt::R().screen.show_cursor(true);
+            rt::runtime().screen.show_cursor(true);
             throw rt::ProgramEnd{0};
         default: not_yet(); break;
     }
@@ -102,8 +102,8 @@ void act(Choice c) {
 }  // namespace
 
 void MAINMENU() {
-    rt::Runtime& r = rt::R();
-    Globals& g = G();
+    rt::Runtime& r = rt::runtime();
+    Globals& g = globals();
     for (;;) {
         r.set.message_row = 16;
         r.set.message_center = true;

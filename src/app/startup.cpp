@@ -40,7 +40,7 @@ const char* const INTRO_2 =
     "PLAVIK is free software under the MIT licence.";
 
 std::string intro_text() {
-    const Globals& g = G();
+    const Globals& g = globals();
     std::string src = std::string(INTRO_1) + CR + LF + CR + LF + INTRO_2;
     std::string out;
     for (char c : src) {
@@ -84,7 +84,7 @@ const TableKind& SETTINGS_KIND = settings_kind();
 std::string open_unless_damaged(const TableKind& kind, rt::Table::Hold hold = rt::Table::Hold::Exclusive) {
     std::string damage = names_not_files({kind.file, kind.memo});
     if (!damage.empty()) return damage;
-    rt::WorkAreas& a = rt::R().areas;
+    rt::WorkAreas& a = rt::runtime().areas;
     with_retry([&] {
         try {
             a.use(kind.file, kind.alias, hold);
@@ -122,7 +122,7 @@ std::string repaired_text(const rt::TableRepairs& done) {
 // one made in its place: the program then starts as on a first run, and
 // the registry can be imported again.
 void open_jobs_at_startup() {
-    rt::Runtime& r = rt::R();
+    rt::Runtime& r = rt::runtime();
     r.areas.select(JOBS_AREA);
     if (!open_unless_damaged(JOBS_KIND).empty()) {
         std::string kept;
@@ -135,14 +135,14 @@ void open_jobs_at_startup() {
         MSG(what);
     }
     rt::Table& t = *r.areas.current();
-    if (!G().M_FILT.empty()) t.set_filter(G().M_FILT);
+    if (!globals().M_FILT.empty()) t.set_filter(globals().M_FILT);
     t.go_top();
 }
 
 // The date stamps of the two files. The jobs table has just been opened
 // and nothing written to it, so its files keep the stamps they have.
 void read_dates() {
-    Globals& g = G();
+    Globals& g = globals();
     g.M_RDATE = FDATE("plavik.dbt");
     g.M_CDATE = FDATE("plavik.dbf");
 }
@@ -191,12 +191,12 @@ const std::vector<std::string> TEMPORARIES = {
 }  // namespace
 
 void PLAVIK(const std::vector<std::string>& args) {
-    rt::Runtime& r = rt::R();
+    rt::Runtime& r = rt::runtime();
     const bool parm = !args.empty();
     const std::string fname = parm ? args[0] : "wao.txt";
 
     reset_globals();
-    Globals& g = G();
+    Globals& g = globals();
 
     rt::set_key(rt::K::F10, FF);
     rt::set_key(rt::K::F9, TESTKEY);

@@ -7,13 +7,13 @@ namespace {
 unsigned runs = 0;
 }
 
-Globals& G() {
+Globals& globals() {
     static Globals g;
     return g;
 }
 
 void reset_globals() {
-    Globals& g = G();
+    Globals& g = globals();
     g = Globals{};
     ++runs;
 }

@@ -68,17 +68,17 @@ struct Globals : Criterion {
 
     std::string FNAME = "wao.txt";
 
-    // The import and its benchmark still read this constant as G().SOFTCR.
+    // The import and its benchmark still read this constant as globals().SOFTCR.
     static constexpr const char* SOFTCR = plavik::SOFTCR;
 };
 
 // The one instance, shared by every routine.
-Globals& G();
+Globals& globals();
 // Back to the start values (a new run; tests use it between cases).
 void reset_globals();
 
 // The criterion within the global state.
-inline Criterion& criterion() { return G(); }
+inline Criterion& criterion() { return globals(); }
 
 // Counts the runs: reset_globals() starts a new one.
 unsigned run_number();

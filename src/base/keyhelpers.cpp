@@ -41,7 +41,7 @@ std::string GETDIR(const std::string& mask, const std::string& verb) {
         lines.push_back(name_column(f.name) + std::string(10, ' ') + f.date.mdy() + " " + f.time);
 
     const int visible = std::min(n, PICK_ROWS);
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     s.clear();
     s.box(1, 15, visible + 2, 65, rt::Frame::Single);
     if (n > visible) s.say(visible + 2, 60, "More\x19");
@@ -77,7 +77,7 @@ bool CURSORKEY(std::optional<bool> mode) {
 }
 
 bool ARROW(int row, int col) {
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     s.set_color(M_FLASH);
     s.say(row, col, "\xc4\xc4\x10 ");
     s.set_color(M_NORM);
@@ -105,7 +105,7 @@ std::string DEC2HEX(long n) {
 }
 
 void TESTKEY() {
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     const rt::ScreenGuard screen;
     // F9 may interrupt a screen in any colour; the tester is drawn in normal ones.
     s.set_color(M_NORM);

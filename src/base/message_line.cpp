@@ -10,13 +10,13 @@
 namespace plavik {
 
 void COPYRIGHT() {
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     s.say(0, 0, "PLAVIK  -  Job Opportunity Registry Database                  Version 0.1");
     s.say(1, 0, "Copyright (c) 2026 The PLAVIK developers.  Free software under the MIT licence.");
 }
 
 bool LINE23(const std::string& text, const std::string& color) {
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     s.set_color(color);
     s.clear_region(MSG_ROW, 0, MSG_ROW, rt::COLS - 1);
     s.say(MSG_ROW, 0, text);
@@ -29,12 +29,12 @@ void MSG(const std::string& text) {
     DUMMY();
     const std::string prompt = "Hit any key to continue...";
     LINE23(text.empty() ? prompt : text + ".  " + prompt, M_INV);
-    rt::R().screen.show_cursor(true);
+    rt::runtime().screen.show_cursor(true);
     rt::inkey_wait(0);
 }
 
 bool GETYN(const std::string& question) {
-    rt::Runtime& r = rt::R();
+    rt::Runtime& r = rt::runtime();
     rt::Screen& s = r.screen;
     bool answer = true;
     const MessageLineGuard line23;
@@ -54,7 +54,7 @@ bool GETYN(const std::string& question) {
 }
 
 int MYREAD() {
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     s.show_cursor(true);
     const int key = rt::read();
     rt::clear_gets();

@@ -19,7 +19,7 @@ const char* const NOTE[] = {"NOTE: There are too many", "lines in the REMARKS to
                             "when done reviewing REMARKS."};
 
 void remarks_window(const std::string& remarks) {
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     if (rt::mlcount(remarks, REMARKS_WIDTH) <= WINDOW_LINES) {
         rt::memoedit(remarks, WINDOW_TOP, REMARKS_COL, WINDOW_BOTTOM, WINDOW_RIGHT, rt::MemoMode::Display);
         return;
@@ -33,8 +33,8 @@ void remarks_window(const std::string& remarks) {
 }  // namespace
 
 void VIEW_ONE() {
-    rt::Screen& s = rt::R().screen;
-    const Globals& g = G();
+    rt::Screen& s = rt::runtime().screen;
+    const Globals& g = globals();
     rt::Table& jobs = jobs_table();
     const rt::Attr norm = rt::parse_colors(M_NORM).standard;
     const rt::Attr inv = rt::parse_colors(M_INV).standard;

@@ -31,7 +31,7 @@ void mark_selection(bool on) {
     }
     jobs.replace_all("MARKED", rt::Value(on));
     recount_marked(jobs);
-    restore_filter(jobs, G().M_FILT);
+    restore_filter(jobs, globals().M_FILT);
     jobs.go(here);
     jobs.sync();   // the marks on the disk before the screen says so
     show_marked(jobs);
@@ -41,7 +41,7 @@ void mark_selection(bool on) {
 }  // namespace
 
 void show_marked(rt::Table& jobs) {
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     s.say(0, 34, job_get(jobs, JobField::MARKED).logical() ? "Y" : "N", rt::parse_colors(M_INV).standard);
 }
 

@@ -39,7 +39,7 @@ private:
 };
 
 void draw_options() {
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     s.set_color(M_NORM);
     s.clear_region(11, 48, 17, 64);
     s.box(11, 48, 17, 64, rt::Frame::Double);
@@ -81,8 +81,8 @@ void find_order(rt::Table& jobs, long n) {
 // record order, and a job's number is its record number. ORDER has four
 // digits: jobs numbered past 9,999 hold 0 there and are reached by paging.
 void goto_job(rt::Table& jobs) {
-    rt::Screen& s = rt::R().screen;
-    const Globals& g = G();
+    rt::Screen& s = rt::runtime().screen;
+    const Globals& g = globals();
     const bool numbered = g.M_SELECTED.has_value();
     double number = numbered ? job_get(jobs, JobField::ORDER).number() : double(jobs.recno());
     const double highest = double(std::min(numbered ? *g.M_SELECTED : jobs.reccount(), ORDER_MAX));
@@ -100,7 +100,7 @@ void toggle_mark(rt::Table& jobs) {
     const bool on = !job_get(jobs, JobField::MARKED).logical();
     job_set(jobs, JobField::MARKED, rt::Value(on));
     jobs.flush();
-    G().M_MARKED += on ? 1 : -1;
+    globals().M_MARKED += on ? 1 : -1;
     show_marked(jobs);
 }
 

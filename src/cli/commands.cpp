@@ -20,7 +20,7 @@ void tell(const std::string& text) {
 }
 
 int run_command(const Command& c) {
-    rt::R().install(rt::make_batch_backend());
+    rt::runtime().install(rt::make_batch_backend());
     reset_globals();
     // The directory held as every run holds it, so that a start beside this
     // run takes nothing of ours for a killed run's leftovers; nothing swept.
@@ -43,7 +43,7 @@ int run_command(const Command& c) {
         code = EXIT_FAILED;
     }
     try {
-        rt::R().areas.close_all();
+        rt::runtime().areas.close_all();
     } catch (const std::exception& e) {
         tell(e.what());
         if (code == EXIT_OK) code = EXIT_FAILED;

@@ -28,7 +28,7 @@ std::string criterion_filter(const std::string& name, const rt::Table& jobs) {
     const std::optional<SubFile> f = read_subset(name, why);
     if (!f) throw CommandFailure{why};
     if (why = take_criterion(*f, jobs); !why.empty()) throw CommandFailure{name + ": " + why};
-    return G().M_FILT;
+    return globals().M_FILT;
 }
 
 std::string scope_filter(const Command& c, const rt::Table& jobs) {

@@ -97,7 +97,7 @@ int run_import(const Command& c) {
     if (!open_registry(name, false, file, header))
         throw CommandFailure{name + ": not a job registry file (bad job registry file format)"};
 
-    Globals& g = G();
+    Globals& g = globals();
     g.M_PARM = true;
     g.FNAME = name;
     open_jobs_for_import();

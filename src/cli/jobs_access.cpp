@@ -42,14 +42,14 @@ std::unique_ptr<rt::Table> open_jobs_for_reading() {
 }
 
 void open_jobs_in_area() {
-    rt::WorkAreas& a = rt::R().areas;
+    rt::WorkAreas& a = rt::runtime().areas;
     a.select(JOBS_AREA);
     need_jobs_table();
     or_fail([&] { a.use("PLAVIK.DBF", "PLAVIK"); });
 }
 
 void open_jobs_for_import() {
-    rt::WorkAreas& a = rt::R().areas;
+    rt::WorkAreas& a = rt::runtime().areas;
     a.select(JOBS_AREA);
     if (!rt::file_exists("PLAVIK.DBF")) {
         const std::string kept = or_fail([] { return create_jobs(); });

@@ -19,10 +19,10 @@ constexpr int DRAIN_POLLS = 2000;
 }  // namespace
 
 int HANGUP() {
-    const int port = M().set.PORT;
+    const int port = modem_run().set.PORT;
     LINE23("Hanging up phone...", M_INV);
     // Painted before the guard times and the waits, which take seconds.
-    if (rt::R().has_backend()) rt::refresh();
+    if (rt::runtime().has_backend()) rt::refresh();
     SMESCAPE(port);
     pause_delay();
     SMSWHOOK(port, "0");
@@ -35,7 +35,7 @@ int HANGUP() {
     RXFLUSH(port);
     CONTROLDTR(port, 1);
     CONTROLRTS(port, 1);
-    if (!set_line(M().set.BAUD)) MSG("can't set baud");
+    if (!set_line(modem_run().set.BAUD)) MSG("can't set baud");
     if (STATUSCD(port)) {
         SMESCAPE(port);
         pause_delay();
@@ -52,8 +52,8 @@ int HANGUP() {
 
 void CLOSEOUT(bool hang_up) {
     if (hang_up) HANGUP();
-    CLOSECOMM(M().set.PORT);
-    rt::R().areas.select(JOBS_AREA);
+    CLOSECOMM(modem_run().set.PORT);
+    rt::runtime().areas.select(JOBS_AREA);
 }
 
 }  // namespace plavik

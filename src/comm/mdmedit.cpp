@@ -53,7 +53,7 @@ void edit_port() {
     }
     if (n - 1 < 2) return;
     // COM3 and COM4: the address and the interrupt line, in one entry.
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     std::string baseio = rt::rtrim(setting_text("BASEIO"));
     baseio.resize(3, ' ');
     double irq = setting_number("IRQ");
@@ -138,7 +138,7 @@ void act(int option) {
 }  // namespace
 
 bool MDM_VIEW(int t) {
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     s.set_color(M_NORM);
     s.clear_region(t, VALUE_COL, t + 13, rt::COLS - 1);
     const int port = int(setting_number("PORT"));
@@ -174,7 +174,7 @@ bool MDM_VIEW(int t) {
 }
 
 void MDMEDIT() {
-    rt::Runtime& r = rt::R();
+    rt::Runtime& r = rt::runtime();
     rt::Screen& s = r.screen;
     const rt::ScreenGuard screen;
     const int area = r.areas.selected();

@@ -65,7 +65,7 @@ void message(const std::string& text) { LINE23(text, M_INV); }
 // the colours back as they were.
 void write_aside(int row, int col, const std::string& text, const std::string& color) {
     const rt::ScreenGuard cursor(rt::ScreenGuard::CursorOnly{});
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     s.show_cursor(false);
     s.set_color(color);
     s.say(row, col, text);
@@ -73,8 +73,8 @@ void write_aside(int row, int col, const std::string& text, const std::string& c
 
 // A line of the call log, newest on top.
 void log_entry(const std::string& t) {
-    rt::R().screen.scroll(LOG_TOP, LOG_LEFT, LOG_BOTTOM, rt::COLS - 1, -1);
-    std::string n = num(M().M_COUNT);
+    rt::runtime().screen.scroll(LOG_TOP, LOG_LEFT, LOG_BOTTOM, rt::COLS - 1, -1);
+    std::string n = num(modem_run().M_COUNT);
     if (n.size() < 5) n.insert(0, 5 - n.size(), ' ');
     // The log has 30 columns: a longer entry is cut at the screen's edge.
     write_aside(LOG_TOP, LOG_LEFT, n + ") " + rt::clock_time() + t, M_NORM);
@@ -100,7 +100,7 @@ void name_com_devices() {
 }
 
 bool open_port() {
-    const ModemSettings& st = M().set;
+    const ModemSettings& st = modem_run().set;
     const int port = st.PORT;
     name_com_devices();
     if ((port == 2 || port == 3) && !blank(st.BASEIO)) {
@@ -114,27 +114,27 @@ bool open_port() {
     }
     if (!DEVICEPRES(port)) {
         MSG("No COM" + num(port + 1) + " present");
-        rt::R().areas.select(JOBS_AREA);
+        rt::runtime().areas.select(JOBS_AREA);
         return false;
     }
     const int r = OPENCOMM(port, BUFFER_SIZE, BUFFER_SIZE);
     if (r != OK) {
         MSG("Error #" + num(r) + " in opening COM" + num(port + 1));
-        rt::R().areas.select(JOBS_AREA);
+        rt::runtime().areas.select(JOBS_AREA);
         return false;
     }
     if (!set_line(st.BAUD)) MSG("can't set baud");
     if (STATUSCD(port)) HANGUP();
     // A carrier that did not drop: the hang-up closed the port.
     if (!port_of(port)) {
-        rt::R().areas.select(JOBS_AREA);
+        rt::runtime().areas.select(JOBS_AREA);
         return false;
     }
     return true;
 }
 
 bool prepare_modem() {
-    const ModemSettings& st = M().set;
+    const ModemSettings& st = modem_run().set;
     const int port = st.PORT;
     if (!blank(st.MODEM_INIT)) {
         message("Initializing modem...");
@@ -160,12 +160,12 @@ bool prepare_modem() {
 }
 
 void status_screen() {
-    ModemRun& m = M();
+    ModemRun& m = modem_run();
     m.M_START = rt::clock_time().substr(0, 5);
     static const char* const LABELS[] = {"PORT", "BAUD", "PARITY", "STOP", "WORD", "DUPLEX", "ANSI",
                                          "BBS_NAME", "DIALNO", "MODEM_INIT", "DELAY", "SEC2SIT4CD",
                                          "RTS/CTS", "XON/XOFF"};
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     for (int i = 0; i < 14; ++i) s.say(3 + i, 0, LABELS[i]);
     MDM_VIEW(3);
     m.M_COUNT = 0;
@@ -173,7 +173,7 @@ void status_screen() {
 
 // A result line from the modem, upper case, and the status it was read with.
 int read_result(int carrier_check) {
-    ModemRun& m = M();
+    ModemRun& m = modem_run();
     // Read without echo: sending the modem's own words back would put them
     // in front of the modem's command reader, or the board's, once on line.
     m.M_TEMP = rt::upper(RXSTRING(m.set.PORT, LINE_LENGTH, 13, LINE_SECONDS, carrier_check, 0, 0));
@@ -191,10 +191,10 @@ bool has_connect(const std::string& line) { return line.find("CONNECT") != std::
 
 // The dial loop; false when it ended the run (Esc, a refused dial command).
 bool dial() {
-    ModemRun& m = M();
+    ModemRun& m = modem_run();
     const ModemSettings& st = m.set;
     const int port = st.PORT;
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     while (!STATUSCD(port)) {
         m.M_STATUS = DIAL_NO_RESULT;
         ++m.M_COUNT;
@@ -261,9 +261,9 @@ bool dial() {
 // The connection step: ends on a CONNECT line (switching the speed) or a
 // key; false when a refused speed switch ended the run.
 bool connection() {
-    ModemRun& m = M();
+    ModemRun& m = modem_run();
     const int port = m.set.PORT;
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     s.clear();
     message("Press ALT-X to exit, PgDn to download Registry, F1 for help");
     m.KEY = 0;
@@ -298,12 +298,12 @@ bool connection() {
 }  // namespace
 
 // A new run starts the dialler's state afresh.
-ModemRun& M() { return run_local<ModemRun>(); }
+ModemRun& modem_run() { return run_local<ModemRun>(); }
 
-void pause_delay() { SWDELAY(M().set.DELAY); }
+void pause_delay() { SWDELAY(modem_run().set.DELAY); }
 
 bool set_line(long speed) {
-    const ModemSettings& st = M().set;
+    const ModemSettings& st = modem_run().set;
     return SETBAUD(st.PORT, speed, st.PARITY, st.STOP, st.WORD) == OK;
 }
 
@@ -329,8 +329,8 @@ long connect_speed(const std::string& line) {
 }
 
 void MODEM() {
-    rt::Runtime& r = rt::R();
-    ModemRun& m = M();
+    rt::Runtime& r = rt::runtime();
+    ModemRun& m = modem_run();
     m = ModemRun{};
     r.screen.clear();
     r.areas.select(SETTINGS_AREA);

@@ -39,7 +39,7 @@ struct ModemRun {
     std::string M_DOWNLOAD; // the archive the last transfer brought, padded to 64; UNZIP reads it
 };
 
-ModemRun& M();
+ModemRun& modem_run();
 
 // A pause of DELAY ticks.
 void pause_delay();

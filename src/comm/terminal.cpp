@@ -27,7 +27,7 @@ constexpr int TYPEAHEAD = 200;
 
 
 void help_box() {
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     {
         const rt::ScreenGuard saved;
         s.set_color(M_INV);
@@ -57,7 +57,7 @@ void shell() {
 
 // One pass: what has come in, at most 150 bytes and up to a form feed.
 void receive_pass() {
-    ModemRun& m = M();
+    ModemRun& m = modem_run();
     const int port = m.set.PORT;
     m.M_TEMP = RXBUF(port, std::min(RXCOUNT(port), PASS_BYTES), FORM_FEED);
     const bool form_feed = RXSTRINGER() == RX_STOP_BYTE;
@@ -80,7 +80,7 @@ void receive_pass() {
         rt::peeked_after_work();
     }
     if (start != ZmodemStart::None) ZMODEM(start);
-    else if (form_feed) rt::R().screen.clear();
+    else if (form_feed) rt::runtime().screen.clear();
     // Nothing came: the rest before the next key poll waits on the line,
     // so that bytes arriving meanwhile are drawn at once.
     if (m.M_TEMP.empty() && RXWAIT(port, 1) > 0) rt::peeked_after_work();
@@ -89,8 +89,8 @@ void receive_pass() {
 // Acts on a key by the first row of the key table it matches; false when
 // the terminal is to end (Alt-X).
 bool act(int key, int bios) {
-    const int port = M().set.PORT;
-    rt::Screen& s = rt::R().screen;
+    const int port = modem_run().set.PORT;
+    rt::Screen& s = rt::runtime().screen;
     if (bios == rt::BIOS::PGDN) {
         DOWNLOAD();
     } else if (bios == rt::BIOS::PGUP) {
@@ -98,7 +98,7 @@ bool act(int key, int bios) {
     } else if (key == rt::K::F1) {
         help_box();
     } else if (key >= 0 && key <= 255) {
-        if (G().M_DEBUG > 0) s.say(23, 0, "   " + N2C(rt::Value(double(key))));
+        if (globals().M_DEBUG > 0) s.say(23, 0, "   " + N2C(rt::Value(double(key))));
         TXSTRING(port, std::string(1, char(key)));
     } else if (key == rt::K::ALT_F4) {
         shell();
@@ -122,9 +122,9 @@ bool act(int key, int bios) {
 }  // namespace
 
 void TERMINAL() {
-    ModemRun& m = M();
+    ModemRun& m = modem_run();
     const int port = m.set.PORT;
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     m.CONSOLE = rt::file_open("CON", rt::FO_WRITE);
     s.show_cursor(true);
     zmodem_watch().reset();

@@ -21,7 +21,7 @@ namespace serial = rt::serial;
 
 // The port the call opened, whatever the settings say now (Alt-E may have
 // changed them).
-int port() { return M().set.PORT; }
+int port() { return modem_run().set.PORT; }
 
 // The entry check of the upload name, in the expression language.
 class NameScope : public rt::ExprScope {
@@ -48,12 +48,12 @@ std::string upload_estimate(long seconds) {
 
 }  // namespace
 
-TransferScreen::TransferScreen() { rt::R().screen.clear(); }
+TransferScreen::TransferScreen() { rt::runtime().screen.clear(); }
 
 TransferScreen::~TransferScreen() { rt::set_typeahead(0); }
 
 std::string ask_upload_name() {
-    rt::R().screen.say(2, 0, "Please enter name of file to send from your system to the remote computer");
+    rt::runtime().screen.say(2, 0, "Please enter name of file to send from your system to the remote computer");
     std::string name(64, ' ');
     const NameScope scope(name);
     const std::unique_ptr<rt::Expr> check = rt::Expr::compile("empty(m_fname) .or.file(m_fname)", scope);
@@ -67,15 +67,15 @@ std::string ask_upload_name() {
 void DOWNLOAD() {
     const TransferScreen screen;
     rt::set_typeahead(64);
-    rt::R().screen.say(2, 0, "Please enter name of file to create on your system");
+    rt::runtime().screen.say(2, 0, "Please enter name of file to create on your system");
     std::string name(64, ' ');
     rt::get(3, 0, name, "@!");
     MYREAD();
     if (rt::lastkey() == rt::K::ESC) return;
     LINE23("Downloading " + rt::rtrim(name) + ".  Hit <CTL-X> to abort...", M_FLASH2);
-    rt::R().screen.show_cursor(true);
+    rt::runtime().screen.show_cursor(true);
     const int result = serial::RXXMODEM(port(), name);
-    if (result == 0 && name.find(".ZIP") != std::string::npos) M().M_DOWNLOAD = name;
+    if (result == 0 && name.find(".ZIP") != std::string::npos) modem_run().M_DOWNLOAD = name;
     XXERR(result);
 }
 
@@ -84,16 +84,16 @@ void UPLOAD() {
     const std::string name = ask_upload_name();
     if (name.empty()) return;
     // Without a speed from the CONNECT line the port's own speed is the line's.
-    const long bps = M().M_BAUD > 0 ? M().M_BAUD : M().set.BAUD;
+    const long bps = modem_run().M_BAUD > 0 ? modem_run().M_BAUD : modem_run().set.BAUD;
     const long seconds = serial::TXTIME(name, bps, 128);
-    if (seconds >= 0) rt::R().screen.say(4, 0, upload_estimate(seconds));
+    if (seconds >= 0) rt::runtime().screen.say(4, 0, upload_estimate(seconds));
     LINE23("Uploading " + rt::rtrim(name) + ".  Hit <CTL-X> to abort...", M_FLASH2);
-    rt::R().screen.show_cursor(true);
+    rt::runtime().screen.show_cursor(true);
     // A receiver started on the board before PgUp has asked for the file
     // already ("C", or NAK for checksums), and the terminal drew the request
     // as text: the upload gets it back rather than waiting for the receiver
     // to ask again, seconds later.
-    ModemRun& m = M();
+    ModemRun& m = modem_run();
     constexpr char NAK = 0x15;
     constexpr double REQUEST_SECONDS = 60;
     if ((m.last_rx == 'C' || m.last_rx == NAK) && rt::seconds() - m.last_rx_at < REQUEST_SECONDS)
@@ -114,7 +114,7 @@ bool XXERR(int result) {
         default: text = "Transmission Error"; break;
     }
     MSG(text);
-    rt::R().screen.show_cursor(true);
+    rt::runtime().screen.show_cursor(true);
     return true;
 }
 

@@ -17,11 +17,11 @@ void UNZIP() {
     // "unzip -o" + a blank + the download; an empty command gives no blank.
     // A name that starts with "-" is offered behind "./": a file name, never
     // an option, whatever the command.
-    const std::string& download = M().M_DOWNLOAD;
+    const std::string& download = modem_run().M_DOWNLOAD;
     const std::string name = download.compare(0, 1, "-") == 0 ? "./" + download : download;
     std::string command = rt::ltrim(rt::rtrim(unzip) + " ") + PADR(name, 64);
 
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     s.clear();
     s.say(4, 0, "Please enter unzip command");
     // The command keeps the case it is typed in: names and options are

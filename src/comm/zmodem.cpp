@@ -303,13 +303,13 @@ std::string count_text(size_t n, const char* what) {
 // terminal's status line would, and the terminal goes on at once: the
 // board's next lines are drawn and the user's next key is the terminal's.
 void status_line(const std::string& text) {
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     {
         const rt::ScreenGuard cursor(rt::ScreenGuard::CursorOnly{});
         LINE23(text, M_INV);
     }
     s.show_cursor(true);
-    if (rt::R().has_backend()) rt::refresh();
+    if (rt::runtime().has_backend()) rt::refresh();
 }
 
 serial::BridgeResult run(const std::vector<std::string>& argv, const std::string& dir, const char* verb, SessionEnd& end,
@@ -327,13 +327,13 @@ serial::BridgeResult run(const std::vector<std::string>& argv, const std::string
         return !end.over();
     };
     hooks.finished = [&] { return end.done(asked); };
-    return serial::bridge_child(M().set.PORT, argv, dir, hooks);
+    return serial::bridge_child(modem_run().set.PORT, argv, dir, hooks);
 }
 
 // The end of a transfer that did not run to its end; true when it was
 // that (a lost carrier breaks out to the terminal, which closes).
 bool failed(const serial::BridgeResult& r, const char* program, const char* what) {
-    const int port = M().set.PORT;
+    const int port = modem_run().set.PORT;
     switch (r.end) {
         case serial::BridgeEnd::Finished:
             return false;
@@ -355,7 +355,7 @@ bool failed(const serial::BridgeResult& r, const char* program, const char* what
             MSG(std::string("ZMODEM: ") + what + " failed");
             break;
     }
-    rt::R().screen.show_cursor(true);
+    rt::runtime().screen.show_cursor(true);
     return true;
 }
 
@@ -429,13 +429,13 @@ std::string zmodem_free_name(const std::string& dir, const std::string& name) {
 }
 
 void ZMODEM(ZmodemStart start) {
-    if (!serial::STATUSCD(M().set.PORT)) return;
+    if (!serial::STATUSCD(modem_run().set.PORT)) return;
     if (start == ZmodemStart::Receive) ZDOWNLOAD();
     else if (start == ZmodemStart::Send) ZUPLOAD(true);
 }
 
 void ZDOWNLOAD() {
-    const int port = M().set.PORT;
+    const int port = modem_run().set.PORT;
     if (!serial::program_on_path("rz")) {
         failed({serial::BridgeEnd::NotFound, -1}, "rz", "download");
         return;
@@ -446,7 +446,7 @@ void ZDOWNLOAD() {
     if (own.path().empty()) {
         cancel_board(port);
         MSG("ZMODEM: no room for the download");
-        rt::R().screen.show_cursor(true);
+        rt::runtime().screen.show_cursor(true);
         return;
     }
     const fs::path folder = own.path();
@@ -460,7 +460,7 @@ void ZDOWNLOAD() {
     if (end.over()) zmodem_watch().drop_over_and_out(end.over_and_out_missing());
     if (r.end == serial::BridgeEnd::Exited && r.status != 0 && progress.violation) {
         MSG("ZMODEM: a name from the board was refused");
-        rt::R().screen.show_cursor(true);
+        rt::runtime().screen.show_cursor(true);
         return;
     }
     if (failed(r, "rz", "download")) return;
@@ -468,14 +468,14 @@ void ZDOWNLOAD() {
     // The unzip command is offered the last archive of the batch, as after
     // an XMODEM download; a batch without one leaves the offer as it was.
     for (const std::string& name : got.names)
-        if (rt::upper(name).find(".ZIP") != std::string::npos) M().M_DOWNLOAD = PADR(command_word(name), 64);
+        if (rt::upper(name).find(".ZIP") != std::string::npos) modem_run().M_DOWNLOAD = PADR(command_word(name), 64);
     std::string text = count_text(got.names.size(), "received");
     if (got.refused > 0) text += ", " + N2C(rt::Value(double(got.refused))) + " refused";
     status_line(text);
 }
 
 void ZUPLOAD(bool board_asked) {
-    const int port = M().set.PORT;
+    const int port = modem_run().set.PORT;
     std::string name;
     {
         const TransferScreen screen;
@@ -489,7 +489,7 @@ void ZUPLOAD(bool board_asked) {
     if (!serial::program_on_path("sz")) {
         if (board_asked) cancel_board(port);
         MSG("ZMODEM: sz is not installed (lrzsz)");
-        rt::R().screen.show_cursor(true);
+        rt::runtime().screen.show_cursor(true);
         return;
     }
     Progress progress;

@@ -44,7 +44,7 @@ const Positions& positions(rt::Table& jobs) {
 rt::Table& jobs_table() { return table_in_area(JOBS_AREA, "jobs"); }
 
 rt::Table& open_jobs_table() {
-    rt::WorkAreas& a = rt::R().areas;
+    rt::WorkAreas& a = rt::runtime().areas;
     a.select(JOBS_AREA);
     if (!a.current()) {
         if (!rt::file_exists("plavik.dbf")) with_retry([] { create_jobs(); });
@@ -60,7 +60,7 @@ long count_marked(rt::Table& jobs) {
 
 void recount_marked(rt::Table& jobs) {
     jobs.set_filter("");
-    G().M_MARKED = count_marked(jobs);
+    globals().M_MARKED = count_marked(jobs);
 }
 
 void restore_filter(rt::Table& jobs, const std::string& filt) {

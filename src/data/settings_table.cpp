@@ -7,12 +7,12 @@
 
 namespace plavik {
 
-bool settings_open() { return rt::R().areas.area(SETTINGS_AREA) != nullptr; }
+bool settings_open() { return rt::runtime().areas.area(SETTINGS_AREA) != nullptr; }
 
 rt::Table& settings_table() { return table_in_area(SETTINGS_AREA, "settings"); }
 
 rt::Table& open_settings_table() {
-    rt::WorkAreas& a = rt::R().areas;
+    rt::WorkAreas& a = rt::runtime().areas;
     a.select(SETTINGS_AREA);
     if (!a.current()) {
         if (!rt::file_exists(SETTINGS_FILE)) with_retry([] { create_settings(); });
@@ -22,7 +22,7 @@ rt::Table& open_settings_table() {
 }
 
 rt::Value setting(const char* field) {
-    const rt::Table* t = rt::R().areas.area(SETTINGS_AREA);
+    const rt::Table* t = rt::runtime().areas.area(SETTINGS_AREA);
     return t ? t->get(field) : rt::Value();
 }
 

@@ -158,13 +158,13 @@ std::string create_jobs() {
 }
 
 void open_jobs() {
-    rt::WorkAreas& a = rt::R().areas;
+    rt::WorkAreas& a = rt::runtime().areas;
     a.select(JOBS_AREA);
     with_retry([&] { a.use("PLAVIK.DBF", "PLAVIK"); });
 }
 
 rt::Table& table_in_area(int area, const std::string& name) {
-    rt::Table* t = rt::R().areas.area(area);
+    rt::Table* t = rt::runtime().areas.area(area);
     if (!t) throw rt::TableError("The " + name + " table is not open");
     return *t;
 }

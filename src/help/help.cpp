@@ -28,7 +28,7 @@ const char* const HINT = "use cursor keys to scroll, hit <esc> to return, <ctl-w
 // Open the help table in its work area, creating an empty one first when
 // none is on disk; the selected area stays as it was.
 void open_help_table() {
-    rt::WorkAreas& a = rt::R().areas;
+    rt::WorkAreas& a = rt::runtime().areas;
     if (!rt::file_exists("plvhlp.dbf"))
         with_retry([] { NEW_APPEND(HELP_NAMES, HELP_TYPES, HELP_WIDTHS, "plvhlp.dbf"); });
     const int prev = a.selected();
@@ -49,7 +49,7 @@ struct Leave {
     int area;
     ~Leave() {
         help_state().M_INPOP = false;
-        rt::R().areas.select(area);
+        rt::runtime().areas.select(area);
     }
 };
 
@@ -60,11 +60,11 @@ bool help_open() { return help_state().M_INPOP; }
 std::string& help_damage() { return help_state().help_damage; }
 
 void HELP() {
-    Globals& g = G();
+    Globals& g = globals();
     if (help_state().M_INPOP) return;
     help_state().M_INPOP = true;
 
-    rt::Runtime& r = rt::R();
+    rt::Runtime& r = rt::runtime();
     rt::WorkAreas& a = r.areas;
     if (a.alias(HELP_AREA) != "PLVHLP") {
         if (!help_damage().empty()) {

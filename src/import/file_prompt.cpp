@@ -35,7 +35,7 @@ std::string list_line(const rt::DirEntry& e) {
 void show_count(size_t n) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%4zu", n);
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     s.clear_region(21, 76, 21, 79);
     s.say(21, 76, std::string(buf).substr(0, 4));
 }
@@ -43,7 +43,7 @@ void show_count(size_t n) {
 // The files matching the pattern that carry the registry header. Reports
 // and returns false when there are none.
 bool registry_candidates(const std::string& pattern, std::vector<Candidate>& out) {
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     const std::vector<rt::DirEntry> found = rt::directory(pattern);
     if (found.empty()) {
         s.clear_region(22, 0, 22, 79);
@@ -76,7 +76,7 @@ bool registry_candidates(const std::string& pattern, std::vector<Candidate>& out
 
 // The pick list of candidates; the chosen one's index, or -1 on Esc.
 int pick(const std::vector<Candidate>& list) {
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     const int m = int(list.size() < size_t(LIST_ROWS) ? list.size() : size_t(LIST_ROWS));
     s.clear();
     s.box(1, 10, m + 2, 70, rt::Frame::Single);
@@ -92,8 +92,8 @@ int pick(const std::vector<Candidate>& list) {
 }  // namespace
 
 bool DBNGET(const std::string& mask) {
-    Globals& g = G();
-    rt::Screen& s = rt::R().screen;
+    Globals& g = globals();
+    rt::Screen& s = rt::runtime().screen;
     const rt::Region saved = s.save();
     const int old_help = g.M_HELP;
     g.M_HELP = 7;

@@ -9,7 +9,7 @@
 namespace plavik {
 
 void draw_progress_box(const std::string& header) {
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     s.box(17, 0, 21, 79, rt::Frame::Single);
     s.say(19, 0, "\xc3" + std::string(78, '\xc4') + "\xb4");
     s.say(18, 1, header.size() > 1 ? header.substr(1, 78) : "");
@@ -62,12 +62,12 @@ void JobWriter::begin(const Announcement& a) {
     // shows next comes below it, as when the line is drawn.
     size_t digits = 1;
     for (long n = jobs_; n >= 10; n /= 10) ++digits;
-    rt::R().screen.set_cursor(20, 1 + int(std::min<size_t>(78, digits + 2 + title_shown_.size())));
+    rt::runtime().screen.set_cursor(20, 1 + int(std::min<size_t>(78, digits + 2 + title_shown_.size())));
 }
 
 void JobWriter::show_progress() {
     shown_ = jobs_;
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     s.clear_region(20, 1, 20, 78);
     std::string line = std::to_string(jobs_);
     line += ": ";

@@ -24,7 +24,7 @@ constexpr size_t ENDED = std::string::npos;
 void poll_keyboard() {
     const int key = rt::inkey();
     if (key > 0) {
-        rt::R().screen.show_cursor(true);
+        rt::runtime().screen.show_cursor(true);
         throw rt::ProgramEnd{0};
     }
 }

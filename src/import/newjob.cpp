@@ -32,7 +32,7 @@ constexpr const char* IMPORT_MARK = "PLAVIK.IMP";
 
 // The jobs work area is the current one whenever the import returns.
 struct BackToJobsArea {
-    ~BackToJobsArea() { rt::R().areas.select(JOBS_AREA); }
+    ~BackToJobsArea() { rt::runtime().areas.select(JOBS_AREA); }
 };
 
 // A header line that holds a LF, or that no CR ends within a block, means
@@ -44,8 +44,8 @@ bool header_line_ends(const std::string& header) {
 
 // Same registry as the one loaded: ask before replacing it.
 bool overwrite_confirmed() {
-    Globals& g = G();
-    rt::Screen& s = rt::R().screen;
+    Globals& g = globals();
+    rt::Screen& s = rt::runtime().screen;
     s.say(10, 0, "Note: The input " + g.FNAME + " file contains job announcements for " +
                      g.M_RDATE.mdy() + ".");
     s.say(11, 6, "The current database (created on " + g.M_CDATE.mdy() + ") was loaded from that job");
@@ -82,11 +82,11 @@ class ScreenImport : public ImportView {
 public:
     void reading(const std::string& header) override {
         draw_progress_box(header);
-        rt::R().screen.set_cursor(20, 0);
+        rt::runtime().screen.set_cursor(20, 0);
     }
     void stamp_failed(int code) override {
         rt::qout("File date error " + N2C(rt::Value(code)));
-        rt::qout("date =  " + G().M_RDATE.mdy());
+        rt::qout("date =  " + globals().M_RDATE.mdy());
         rt::qout("hit any key to return...");
         rt::wait_key();
     }
@@ -114,7 +114,7 @@ bool open_registry(const std::string& name, bool report, RegistryFile& file, std
 }
 
 ImportResult import_registry(RegistryFile& file, const std::string& header, const rt::Date& issue, ImportView& view) {
-    Globals& g = G();
+    Globals& g = globals();
     g.M_RDATE = issue;
     g.M_CDATE = rt::today();
 
@@ -146,8 +146,8 @@ ImportResult import_registry(RegistryFile& file, const std::string& header, cons
     g.M_MAXREC = t.reccount();
     g.M_MARKED = 0;
     file.close();
-    rt::R().areas.select(JOBS_AREA);
-    rt::R().areas.close();
+    rt::runtime().areas.select(JOBS_AREA);
+    rt::runtime().areas.close();
 
     // A failed stamp is reported before the table is opened again, so that
     // the report is seen even when the memo file has gone.
@@ -155,7 +155,7 @@ ImportResult import_registry(RegistryFile& file, const std::string& header, cons
     result.stamp_error = stamp_memo_file(g.M_RDATE);
     if (result.stamp_error != 0) view.stamp_failed(result.stamp_error);
     view.reopen();
-    rt::R().areas.current()->go_top();
+    rt::runtime().areas.current()->go_top();
     rt::file_delete(IMPORT_MARK);
     result.long_line = line_reader().long_line;
     return result;
@@ -163,13 +163,13 @@ ImportResult import_registry(RegistryFile& file, const std::string& header, cons
 
 void tell_unfinished_import() {
     if (!rt::is_regular_file(IMPORT_MARK)) return;
-    const long n = G().M_MAXREC;
+    const long n = globals().M_MAXREC;
     MSG("The last import did not finish: " + N2C(rt::Value(double(n))) + (n == 1 ? " job" : " jobs") + " loaded");
     rt::file_delete(IMPORT_MARK);   // once the user has seen it
 }
 
 void NEWJOB() {
-    Globals& g = G();
+    Globals& g = globals();
     BackToJobsArea jobs_area;
     line_reader().M_BUFSIZE = 32256;
     reset_line_reader();
@@ -181,7 +181,7 @@ void NEWJOB() {
     RegistryFile file;
     std::string header;
     if (!open_registry(g.FNAME, true, file, header)) return;
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     s.clear();
     COPYRIGHT();
     const rt::Date issue = registry_date(cols(header, 72, 79));

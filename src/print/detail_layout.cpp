@@ -57,7 +57,7 @@ private:
 };
 
 std::string order_text(const rt::Value& order) {
-    const std::optional<long>& selected = G().M_SELECTED;
+    const std::optional<long>& selected = globals().M_SELECTED;
     return whole_number(order.number()) + "/" + (selected ? whole_number(double(*selected)) : std::string());
 }
 

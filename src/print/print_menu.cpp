@@ -15,7 +15,7 @@ enum Choice { ALL = 1, MARKED, SELECTED, CURRENT, QUIT };
 constexpr int FORMAT_ROW = 20;
 
 void draw_menu() {
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     COPYRIGHT();
     s.box(6, 15, 18, 52, rt::Frame::Double);
     s.say(6, 21, "\xb9 PRINT WHICH JOBS \xcc");
@@ -28,7 +28,7 @@ void draw_menu() {
 
 // "F", "C", or a blank when the user wants neither.
 char ask_format() {
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     std::string M_ANS2 = " ";
     s.say(FORMAT_ROW, 0, "Full or Callsheet format (F/C)?");
     rt::get(FORMAT_ROW, 32, M_ANS2, "!").accepts("FC ");
@@ -50,15 +50,15 @@ class AfterRun {
 public:
     AfterRun(rt::Table& jobs, bool filter_replaced)
         : jobs_(jobs), here_(jobs.recno()), filter_replaced_(filter_replaced),
-          row23_(rt::R().screen.save(MSG_ROW, 0, MSG_ROW, rt::COLS - 1)) {}
+          row23_(rt::runtime().screen.save(MSG_ROW, 0, MSG_ROW, rt::COLS - 1)) {}
     ~AfterRun() {
         try {
-            if (filter_replaced_) restore_filter(jobs_, G().M_FILT);
+            if (filter_replaced_) restore_filter(jobs_, globals().M_FILT);
             jobs_.go(here_);
         } catch (...) {
             // Already on the way out with an error of its own.
         }
-        rt::R().screen.restore(row23_);
+        rt::runtime().screen.restore(row23_);
     }
     AfterRun(const AfterRun&) = delete;
     AfterRun& operator=(const AfterRun&) = delete;
@@ -74,7 +74,7 @@ void print_run(Choice which, char format) {
     rt::Table& jobs = jobs_table();
     {
         AfterRun after(jobs, which != SELECTED);
-        rt::R().screen.clear_region(MSG_ROW, 0, MSG_ROW, rt::COLS - 1);
+        rt::runtime().screen.clear_region(MSG_ROW, 0, MSG_ROW, rt::COLS - 1);
         if (which == ALL) jobs.set_filter("");
         if (which == MARKED) jobs.set_filter("MARKED");
         for (jobs.go_top(); !jobs.eof(); jobs.skip()) {
@@ -104,7 +104,7 @@ void print_current(char format) {
 
 void PRINT() {
     name_printer();
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     s.set_color(M_NORM);
     s.clear();
     int M_ANS = 0;

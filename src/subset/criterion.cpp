@@ -35,20 +35,20 @@ struct Rendering {
 
 Rendering word_condition(int i, const char* what, const char* noun, const char* fields) {
     const std::string w = OPTS(i, "contains", "", "does not contain", ".not.");
-    const std::string v = word_of(G().WORD3(i));
+    const std::string v = word_of(globals().WORD3(i));
     return {std::string(what) + w + " the " + noun + " \"" + v + "\"",
             subset_state().M_BOOLEAN + rt::quote_literal(v) + "$" + fields};
 }
 
 Rendering number_condition(int i, const char* what, const char* field) {
     const std::string w = OPTS(i, "greater than", ">", "less than", "<", "equal to", "=");
-    const std::string n = N2C(G().WORD3(i));
+    const std::string n = N2C(globals().WORD3(i));
     return {std::string(what) + w + " " + n, std::string(field) + subset_state().M_BOOLEAN + n};
 }
 
 Rendering date_condition(int i, const char* what, const char* field) {
     const std::string w = OPTS(i, "before", "<", "on", "=", "after", ">");
-    const rt::Date d = G().WORD3(i).date();
+    const rt::Date d = globals().WORD3(i).date();
     std::string phrase, piece;
     if (crit_date_relative(d)) {
         const int k = d.year() - RELATIVE_BASE;
@@ -71,7 +71,7 @@ Rendering date_condition(int i, const char* what, const char* field) {
 }
 
 Rendering render(int i) {
-    Globals& g = G();
+    Globals& g = globals();
     switch (g.WORD1(i)) {
         case kind::MARKED: {
             const std::string w = OPTS(i, "has", "", "has not", ".not.");
@@ -104,7 +104,7 @@ int parens_of(int k) { return k == kind::LPAREN ? 1 : k == kind::RPAREN ? -1 : 0
 
 // Item src, with where its phrase lies, copied to place dst.
 void move_item(int dst, int src) {
-    Globals& g = G();
+    Globals& g = globals();
     g.item(dst) = g.item(src);
     g.POS1[size_t(dst)] = g.POS1[size_t(src)];
     g.POS2[size_t(dst)] = g.POS2[size_t(src)];
@@ -129,12 +129,12 @@ rt::Date crit_typed_date(const std::string& text) {
     return rt::ctod(text, YEAR_PIVOT);
 }
 
-std::string display_sentence() { return "Find all the jobs where " + G().M_SENTENCE + "."; }
+std::string display_sentence() { return "Find all the jobs where " + globals().M_SENTENCE + "."; }
 
 std::string OPTS(int i, const std::string& w1, const std::string& s1, const std::string& w2,
                  const std::string& s2, const std::string& w3, const std::string& s3) {
     std::string& symbol = subset_state().M_BOOLEAN;
-    switch (G().WORD2(i)) {
+    switch (globals().WORD2(i)) {
         case 1: symbol = s1; return w1;
         case 2: symbol = s2; return w2;
         case 3: symbol = s3; return w3;
@@ -143,7 +143,7 @@ std::string OPTS(int i, const std::string& w1, const std::string& s1, const std:
 }
 
 std::string DOIT(int i) {
-    Globals& g = G();
+    Globals& g = globals();
     Rendering r = render(i);
     g.POS1[size_t(i)] = int(g.M_SENTENCE.size()) + 1;
     const int c = g.WORD4(i);
@@ -157,7 +157,7 @@ std::string DOIT(int i) {
 }
 
 void REDO() {
-    Globals& g = G();
+    Globals& g = globals();
     g.M_SENTENCE.clear();
     g.M_FILT.clear();
     g.M_PARENS = 0;
@@ -168,11 +168,11 @@ void REDO() {
 }
 
 bool crit_add(const CritItem& item) {
-    return G().M_HIGHEST == G().M_CURRENT ? crit_append(item) : crit_fill_slot(item);
+    return globals().M_HIGHEST == globals().M_CURRENT ? crit_append(item) : crit_fill_slot(item);
 }
 
 bool crit_append(const CritItem& item) {
-    Globals& g = G();
+    Globals& g = globals();
     if (g.M_HIGHEST >= M_AMAX) return false;
     g.M_HIGHEST = g.M_CURRENT = g.M_HIGHEST + 1;
     g.item(g.M_HIGHEST) = item;
@@ -182,7 +182,7 @@ bool crit_append(const CritItem& item) {
 }
 
 bool crit_fill_slot(const CritItem& item) {
-    Globals& g = G();
+    Globals& g = globals();
     if (g.M_CURRENT >= g.M_HIGHEST) return false;
     ++g.M_CURRENT;
     g.item(g.M_CURRENT) = item;
@@ -192,7 +192,7 @@ bool crit_fill_slot(const CritItem& item) {
 }
 
 bool crit_delete(int p) {
-    Globals& g = G();
+    Globals& g = globals();
     if (p < 1 || p > g.M_HIGHEST) return false;
     for (int i = p; i < g.M_HIGHEST; ++i) move_item(i, i + 1);
     --g.M_HIGHEST;
@@ -203,7 +203,7 @@ bool crit_delete(int p) {
 }
 
 bool crit_insert(int p, int k) {
-    Globals& g = G();
+    Globals& g = globals();
     if (g.M_HIGHEST >= M_AMAX || p < 1 || p > g.M_HIGHEST + 1) return false;
     for (int i = g.M_HIGHEST; i >= p; --i) move_item(i + 1, i);
     g.item(p) = CritItem{k, 0, rt::Value(0), 0};
@@ -219,14 +219,14 @@ bool crit_insert(int p, int k) {
 }
 
 void crit_set_connector(int p, int connector) {
-    Globals& g = G();
+    Globals& g = globals();
     if (p < 1 || p > g.M_HIGHEST) return;
     g.WORD4(p) = connector;
     REDO();
 }
 
 void crit_clear() {
-    Globals& g = G();
+    Globals& g = globals();
     g.M_CURRENT = g.M_HIGHEST = 0;
     g.M_FILT.clear();
     g.M_SENTENCE.clear();

@@ -22,13 +22,13 @@ bool crit_valid(const std::string& filt, const rt::ExprScope& scope) {
 }
 
 bool criterion_valid() {
-    const rt::Table* t = rt::R().areas.area(JOBS_AREA);
+    const rt::Table* t = rt::runtime().areas.area(JOBS_AREA);
     if (!t) return false;
-    return crit_valid(G().M_FILT, t->scope());
+    return crit_valid(globals().M_FILT, t->scope());
 }
 
 long apply_criterion_quiet() {
-    Globals& g = G();
+    Globals& g = globals();
     rt::Table& t = jobs_table();
     t.set_filter(g.M_FILT);
     const int order = t.field_index("ORDER");
@@ -50,7 +50,7 @@ void apply_criterion() {
 }
 
 void FILT_OUT() {
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     s.clear_region(0, 0, 3, rt::COLS - 1);
     const std::vector<std::string> lines =
         rt::wrap_text(display_sentence(), rt::COLS);

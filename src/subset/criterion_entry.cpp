@@ -97,7 +97,7 @@ struct Entry {
 // the user left with Esc.
 void sub_prompt(Entry& e, int k) {
     const Condition& c = conditions()[size_t(k - 1)];
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     ARROW(c.row, 0);
     s.say(c.row, 4, c.text);
     CURSORKEY(false);
@@ -151,7 +151,7 @@ void sub_prompt(Entry& e, int k) {
 // Adds the item being entered. False when the connector question was left
 // with Esc: the item is dropped.
 bool add_item(Entry& e, int k) {
-    Globals& g = G();
+    Globals& g = globals();
     const bool ask = g.M_CURRENT > 0 && k != kind::RPAREN && g.WORD1(g.M_CURRENT) != kind::LPAREN;
     e.M_ANS4 = 0;
     if (ask) {
@@ -164,7 +164,7 @@ bool add_item(Entry& e, int k) {
 }
 
 void draw_entry_menu() {
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     s.clear_region(5, 0, 22, rt::COLS - 1);
     s.box(5, 63, 8, 79, rt::Frame::Single);
     s.say(6, 64, "Hit F1 for Help");
@@ -179,12 +179,12 @@ void draw_entry_menu() {
 void leave_entry() {
     rt::clear_key(rt::K::F2);
     CURSORKEY();
-    rt::R().set.scoreboard = true;
+    rt::runtime().set.scoreboard = true;
 }
 
 // The display sentence in a box, wrapped at 78 columns, while the criterion is applied.
 void show_boxed_sentence() {
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     std::vector<std::string> lines =
         rt::wrap_text(display_sentence(), SENTENCE_WIDTH);
     // A sentence taller than the screen shows its last lines.
@@ -197,8 +197,8 @@ void show_boxed_sentence() {
 }  // namespace
 
 EntryEnd criterion_entry() {
-    Globals& g = G();
-    rt::Runtime& r = rt::R();
+    Globals& g = globals();
+    rt::Runtime& r = rt::runtime();
     rt::Screen& s = r.screen;
     Entry e;
     r.set.scoreboard = false;
@@ -255,7 +255,7 @@ EntryEnd criterion_entry() {
 }
 
 int OPERATOR() {
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     CURSORKEY(false);
     const rt::Region saved = s.save(10, 0, 14, rt::COLS - 1);
     DUMMY();

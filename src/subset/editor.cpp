@@ -44,7 +44,7 @@ void fill_fragments(View& v) {
 // The sentence lines in the box, from line `top`; marks on the top border
 // when lines are out of view above or below.
 void draw_lines() {
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     const View& v = view();
     const int n = v.layout.line_count();
     s.set_color(M_NORM);
@@ -57,8 +57,8 @@ void draw_lines() {
 }
 
 void draw_header() {
-    Globals& g = G();
-    rt::Screen& s = rt::R().screen;
+    Globals& g = globals();
+    rt::Screen& s = rt::runtime().screen;
     s.set_color(M_INV);
     s.clear_region(0, 0, 0, rt::COLS - 1);
     s.say(0, 0, "Job criterion editor");
@@ -69,7 +69,7 @@ void draw_header() {
 }
 
 void draw_key_help() {
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     s.set_color(M_INV);
     s.clear_region(HELP_ROW, 0, HELP_ROW + 1, rt::COLS - 1);
     s.say(HELP_ROW, 0, std::string("Move cursor with \x1b") + char(26) +
@@ -83,7 +83,7 @@ void draw_key_help() {
 // opens, and so does a pending one: opening the editor again gives up the
 // insertion, and the entry screen then adds its next item at the end.
 void drop_empty_slots() {
-    Globals& g = G();
+    Globals& g = globals();
     bool dropped = false;
     for (int i = g.M_HIGHEST; i >= 1; --i)
         if (g.WORD1(i) == kind::EMPTY) {
@@ -114,22 +114,22 @@ struct Saved {
 constexpr std::array<int, 5> KEPT_KEYS = {rt::K::UP, rt::K::DOWN, rt::K::LEFT, rt::K::RIGHT, rt::K::F2};
 
 Saved save_state() {
-    rt::Screen& s = rt::R().screen;
-    Saved sv{s.save(), s.colors(), s.row(), s.col(), s.cursor_shown(), G().M_HELP, {}};
+    rt::Screen& s = rt::runtime().screen;
+    Saved sv{s.save(), s.colors(), s.row(), s.col(), s.cursor_shown(), globals().M_HELP, {}};
     for (size_t k = 0; k < KEPT_KEYS.size(); ++k) sv.keys[k] = rt::get_key(KEPT_KEYS[k]);
     rt::clear_key(rt::K::F2);
     return sv;
 }
 
 void restore_state(const Saved& sv) {
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     s.restore(sv.screen);
     s.set_colors(sv.colors);
     FILT_OUT();
     s.set_colors(sv.colors);
     s.set_cursor(sv.row, sv.col);
     s.show_cursor(sv.cursor);
-    G().M_HELP = sv.help;
+    globals().M_HELP = sv.help;
     for (size_t k = 0; k < KEPT_KEYS.size(); ++k) {
         if (sv.keys[k]) rt::set_key(KEPT_KEYS[k], sv.keys[k]);
         else rt::clear_key(KEPT_KEYS[k]);
@@ -139,7 +139,7 @@ void restore_state(const Saved& sv) {
 }  // namespace
 
 void FORMAT() {
-    Globals& g = G();
+    Globals& g = globals();
     std::vector<int> pos1, pos2;
     for (int i = 1; i <= g.M_HIGHEST; ++i) {
         pos1.push_back(g.POS1[size_t(i)]);
@@ -150,7 +150,7 @@ void FORMAT() {
     v.top = std::clamp(v.top, 1, std::max(1, v.layout.line_count() - EDIT_LINES + 1));
     fill_fragments(v);
 
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     s.set_color(M_NORM);
     s.clear();
     draw_header();
@@ -162,7 +162,7 @@ void FORMAT() {
 }
 
 bool SEE(int p, const std::string& colour) {
-    Globals& g = G();
+    Globals& g = globals();
     View& v = view();
     if (p < 1 || p > g.M_HIGHEST || p > int(v.layout.spans.size())) return true;
     const int top = scroll_top(v.layout, p, v.top);
@@ -170,7 +170,7 @@ bool SEE(int p, const std::string& colour) {
         v.top = top;
         draw_lines();
     }
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     s.set_color(colour);
     for (const Span& sp : v.layout.spans[size_t(p) - 1]) {
         const int row = FIRST_ROW + sp.line - v.top;
@@ -183,7 +183,7 @@ bool SEE(int p, const std::string& colour) {
 }
 
 bool INSERT(int p, int k) {
-    Globals& g = G();
+    Globals& g = globals();
     if (g.M_HIGHEST >= M_AMAX) {
         MSG("Too many conditions set (" + N2C(rt::Value(M_AMAX)) + ") to add any more");
         return false;
@@ -198,8 +198,8 @@ bool INSERT(int p, int k) {
 }
 
 void EDIT() {
-    Globals& g = G();
-    rt::Screen& s = rt::R().screen;
+    Globals& g = globals();
+    rt::Screen& s = rt::runtime().screen;
     const Saved saved = save_state();
     g.M_HELP = HELP_TOPIC;
     s.show_cursor(false);

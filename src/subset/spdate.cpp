@@ -23,13 +23,13 @@ void hand_over(const rt::Date& d) {
     std::erase(digits, '/');
     rt::keyboard(digits);
     // A full field is left at once unless confirmation is asked for.
-    if (rt::R().set.confirm) rt::keyboard(rt::key_enter());
+    if (rt::runtime().set.confirm) rt::keyboard(rt::key_enter());
 }
 
 }  // namespace
 
 void SPDATE() {
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     const int crow = s.row(), ccol = s.col();
     const rt::Region saved = s.save(TOP, LEFT, BOTTOM, RIGHT);
     s.clear_region(TOP, LEFT, BOTTOM, RIGHT);

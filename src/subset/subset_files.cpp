@@ -24,7 +24,7 @@ std::vector<std::string> display_lines() {
 }
 
 SubFile current_criterion() {
-    const Globals& g = G();
+    const Globals& g = globals();
     SubFile f{g.M_FILT, {}};
     for (int i = 1; i <= g.M_HIGHEST; ++i) f.items.push_back(g.item(i));
     return f;
@@ -72,7 +72,7 @@ void put_in_force(const SubFile& f) {
 // When the criterion in force is no filter of the jobs table (valid tells),
 // the one before comes back, and the message says so.
 std::string refuse_unless(bool valid) {
-    if (G().M_FILT.empty() || valid) return "";
+    if (globals().M_FILT.empty() || valid) return "";
     crit_restore();
     return "Illegal syntax - criterion not loaded";
 }
@@ -81,11 +81,11 @@ std::string refuse_unless(bool valid) {
 
 std::string take_criterion(const SubFile& f, const rt::Table& jobs) {
     put_in_force(f);
-    return refuse_unless(G().M_FILT.empty() || crit_valid(G().M_FILT, jobs.scope()));
+    return refuse_unless(globals().M_FILT.empty() || crit_valid(globals().M_FILT, jobs.scope()));
 }
 
 bool LOADSUB(const std::string& name) {
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     std::string why;
     const std::optional<SubFile> file = read_subset(name, why);
     if (!file) {
@@ -105,7 +105,7 @@ bool LOADSUB(const std::string& name) {
     for (size_t k = 0; k < lines.size() && 15 + int(k) < 23; ++k) s.say(15 + int(k), 0, lines[k]);
     LINE23("Choosing only the selected jobs from the database...", M_FLASH2);
 
-    if (const std::string refused = refuse_unless(G().M_FILT.empty() || criterion_valid()); !refused.empty()) {
+    if (const std::string refused = refuse_unless(globals().M_FILT.empty() || criterion_valid()); !refused.empty()) {
         MSG(refused);
         return true;
     }
@@ -114,13 +114,13 @@ bool LOADSUB(const std::string& name) {
 }
 
 void subset_load_choice() {
-    rt::R().screen.clear();
+    rt::runtime().screen.clear();
     const std::string name = GETDIR("*.SUB", "load");
     if (!name.empty()) LOADSUB(name);
 }
 
 void subset_save_choice() {
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     s.set_color(M_NORM);
     s.clear();
     std::vector<std::string> lines = display_lines();

@@ -13,7 +13,7 @@ namespace plavik {
 namespace {
 
 void draw_subset_menu() {
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     s.set_color(M_NORM);
     s.clear();
     COPYRIGHT();
@@ -29,7 +29,7 @@ void draw_subset_menu() {
 }  // namespace
 
 void FILT() {
-    Globals& g = G();
+    Globals& g = globals();
     int M_ANSM = 0;
     for (;;) {
         draw_subset_menu();

@@ -36,7 +36,7 @@ protected:
         Headless::SetUp();
         rt::set_key(SNAP, [this] {
             snaps.push_back(take_snapshot());
-            snap_areas.push_back(rt::R().areas.selected());
+            snap_areas.push_back(rt::runtime().areas.selected());
         });
     }
     void snap() { keys().press("F12"); }
@@ -66,11 +66,11 @@ protected:
 
     // A fresh run time for another start in the current directory.
     void restart() {
-        rt::R().areas.close_all();
+        rt::runtime().areas.close_all();
         auto b = std::make_unique<rt::HeadlessBackend>();
         hb_ = b.get();
         hb_->set_today(rt::Date::from_ymd(2026, 12, 23));
-        rt::R().install(std::move(b));
+        rt::runtime().install(std::move(b));
         reset_globals();
     }
 

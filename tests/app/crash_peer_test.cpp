@@ -30,8 +30,8 @@ protected:
         std::filesystem::copy_file(std::string(PLAVIK_SOURCE_DIR) + "/samples/wao.txt", "wao.txt");
     }
     static void import() {
-        G().M_PARM = true;
-        G().FNAME = "wao.txt";
+        globals().M_PARM = true;
+        globals().FNAME = "wao.txt";
         NEWJOB();
     }
     // TITLE|ANNOUNCENO|REMARKS of every record, our engine's reading.
@@ -92,7 +92,7 @@ for r in dbfread.DBF('PLAVIK.DBF', encoding='cp437', char_decode_errors='strict'
         // whole but not yet counted when the import was killed).
         keys().type(" ");
         EXPECT_TRUE(until_script_ends([] { PLAVIK({}); }));
-        EXPECT_EQ(G().M_MAXREC, long(now.size()));
+        EXPECT_EQ(globals().M_MAXREC, long(now.size()));
         restart();
         write_file("PLAVIK.DBF", dbf_);
         write_file("PLAVIK.DBT", dbt_);
@@ -104,7 +104,7 @@ for r in dbfread.DBF('PLAVIK.DBF', encoding='cp437', char_decode_errors='strict'
 
 TEST_F(Crash, AnImportKilledAnywhereLosesNothingAndTheNextStartWorks) {
     make_jobs(5, 2);
-    rt::R().areas.close_all();
+    rt::runtime().areas.close_all();
     before_ = ours();
     dbf_ = read_file("PLAVIK.DBF");
     dbt_ = read_file("PLAVIK.DBT");

@@ -20,7 +20,7 @@ using StartupCounts = StartupTest;
 
 TEST_F(StartupCounts, AJobsCountBelowTheRecordsLosesNoJob) {
     make_jobs(5, 2);
-    rt::R().areas.close_all();
+    rt::runtime().areas.close_all();
     const std::string good = read_file("PLAVIK.DBF"), dbt = read_file("PLAVIK.DBT");
     for (uint32_t count : {0u, 1u, 4u}) {
         std::string bad = good;
@@ -29,10 +29,10 @@ TEST_F(StartupCounts, AJobsCountBelowTheRecordsLosesNoJob) {
         restart();
         keys().type(" ");
         EXPECT_TRUE(start()) << count;
-        EXPECT_EQ(G().M_MAXREC, 5) << count << "\n" << dump();
-        EXPECT_EQ(G().M_MARKED, 2) << count;
+        EXPECT_EQ(globals().M_MAXREC, 5) << count << "\n" << dump();
+        EXPECT_EQ(globals().M_MARKED, 2) << count;
         EXPECT_EQ(rt::rtrim(row(23)), "Hit any key to continue...") << count << "\n" << dump();
-        rt::R().areas.close_all();
+        rt::runtime().areas.close_all();
         EXPECT_EQ(read_file("PLAVIK.DBF"), bad) << count;
         EXPECT_EQ(read_file("PLAVIK.DBT"), dbt) << count;
         EXPECT_FALSE(rt::file_exists("PLAVIK01.DBF")) << count;
@@ -50,9 +50,9 @@ TEST_F(StartupCounts, ASettingsCountOfNoneKeepsTheSettings) {
     write_file("PLAVIK.INI", ini);
     keys().type("N");
     EXPECT_TRUE(start());
-    ASSERT_NE(rt::R().areas.area(3), nullptr);
-    EXPECT_EQ(rt::R().areas.area(3)->get("BAUD").number(), 9600);
-    rt::R().areas.close_all();
+    ASSERT_NE(rt::runtime().areas.area(3), nullptr);
+    EXPECT_EQ(rt::runtime().areas.area(3)->get("BAUD").number(), 9600);
+    rt::runtime().areas.close_all();
     EXPECT_FALSE(rt::file_exists("PLAVIK01.INI"));
     EXPECT_EQ(read_file("PLAVIK.INI"), ini);
 }
@@ -65,12 +65,12 @@ TEST_F(StartupCounts, AHelpCountOfNoneKeepsEveryTopic) {
     write_file("PLVHLP.DBF", dbf);
     keys().type("N");
     EXPECT_TRUE(start());
-    rt::Table* help = rt::R().areas.area(2);
+    rt::Table* help = rt::runtime().areas.area(2);
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->reccount(), 10);
     help->go(7);
     EXPECT_EQ(help->get("TEXT").text(), "Help topic 7");
-    rt::R().areas.close_all();
+    rt::runtime().areas.close_all();
     EXPECT_EQ(read_file("PLVHLP.DBF"), dbf);
     EXPECT_EQ(read_file("PLVHLP.DBT"), dbt);
 }
@@ -80,7 +80,7 @@ TEST_F(StartupCounts, AHelpCountOfNoneKeepsEveryTopic) {
 // kept aside whole, and the program starts as on a first run.
 TEST_F(StartupCounts, RecordsThatDoNotLieWhereTheHeaderSaysAreKeptAside) {
     make_jobs(5, 2);
-    rt::R().areas.close_all();
+    rt::runtime().areas.close_all();
     std::string bad = read_file("PLAVIK.DBF");
     const std::string dbt = read_file("PLAVIK.DBT");
     const unsigned len = uint8_t(bad[8]) | uint8_t(bad[9]) << 8;
@@ -90,7 +90,7 @@ TEST_F(StartupCounts, RecordsThatDoNotLieWhereTheHeaderSaysAreKeptAside) {
     EXPECT_TRUE(start());
     EXPECT_EQ(rt::rtrim(row(23)), "Jobs table damaged: kept as PLAVIK01.DBF/.DBT.  Hit any key to continue...")
         << dump();
-    rt::R().areas.close_all();
+    rt::runtime().areas.close_all();
     EXPECT_EQ(read_file("PLAVIK01.DBF"), bad);
     EXPECT_EQ(read_file("PLAVIK01.DBT"), dbt);
 }

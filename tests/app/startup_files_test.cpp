@@ -37,13 +37,13 @@ const std::string HIT = ".  Hit any key to continue...";
 class StartupFiles : public StartupTest {
 protected:
     void TearDown() override {
-        rt::R().areas.close_all();
+        rt::runtime().areas.close_all();
         if (chdir(dir_.c_str()) != 0) { /* the tree goes anyway */ }
         StartupTest::TearDown();
     }
     // A fresh data directory of its own inside the test's, made current.
     void enter(const std::string& name) {
-        rt::R().areas.close_all();
+        rt::runtime().areas.close_all();
         const std::string d = dir_ + "/" + name;
         fs::create_directories(d);
         ASSERT_EQ(chdir(d.c_str()), 0);
@@ -53,7 +53,7 @@ protected:
         create_settings();
         make_jobs(3, 1);
         make_help(3);
-        rt::R().areas.close_all();
+        rt::runtime().areas.close_all();
     }
     static std::string slurp(const std::string& path) {
         std::ifstream f(path, std::ios::binary);
@@ -137,8 +137,8 @@ TEST_F(StartupFiles, NoFileOfTheWrongKindHoldsTheStart) {
                 EXPECT_EQ(kind_of(c.file), shape.kind) << what << ": left as it is";
             }
             if (!c.f1.empty()) {
-                EXPECT_EQ(G().M_MAXREC, 3) << what;
-                EXPECT_EQ(rt::R().areas.alias(HELP_AREA), "") << what;
+                EXPECT_EQ(globals().M_MAXREC, 3) << what;
+                EXPECT_EQ(rt::runtime().areas.alias(HELP_AREA), "") << what;
                 EXPECT_THROW(HELP(), rt::ScriptExhausted) << what;
                 EXPECT_EQ(said(), c.f1) << what << "\n" << dump();
             }
@@ -158,7 +158,7 @@ TEST_F(StartupFiles, AfterAJobsTableOfTheWrongKindTheFirstRunFollows) {
     EXPECT_TRUE(start());
     alarm(0);
     EXPECT_EQ(row(23).substr(0, QUESTION.size()), QUESTION) << dump();
-    EXPECT_EQ(G().M_MAXREC, 0);
+    EXPECT_EQ(globals().M_MAXREC, 0);
 }
 
 // A table whose fields are not those of its kind cannot be mended by a
@@ -205,13 +205,13 @@ TEST_F(StartupFiles, ATableOfOtherFieldsIsKeptAsideOrLeftWithoutHelp) {
             auto t = rt::Table::open(c.file);
             for (int i = 0; i < 2; ++i) t->append_blank();
         }
-        rt::R().areas.close_all();
+        rt::runtime().areas.close_all();
         const std::string bytes = slurp(c.file);
         EXPECT_TRUE(start()) << c.name;
         EXPECT_EQ(said(), row_of(c.says)) << c.name << "\n" << dump();
         EXPECT_EQ(row(0).find("Retry"), std::string::npos) << c.name;
         if (file == "PLVHLP.DBF") {
-            EXPECT_EQ(rt::R().areas.alias(HELP_AREA), "") << c.name;
+            EXPECT_EQ(rt::runtime().areas.alias(HELP_AREA), "") << c.name;
             EXPECT_THROW(HELP(), rt::ScriptExhausted) << c.name;
             EXPECT_EQ(said(), "Sorry, no help -- PLVHLP.DBF is damaged" + HIT) << c.name;
             EXPECT_EQ(slurp(c.file), bytes) << c.name;
@@ -248,8 +248,8 @@ TEST_F(StartupFiles, TemporariesOfAKilledSaveGoAtTheNextStart) {
         make_all();
         std::ofstream("NOTES.$$$") << "the user's own";
         const std::vector<std::string> before = files_here();
-        rt::R().areas.select(JOBS_AREA);
-        rt::R().areas.use("PLAVIK.DBF", "PLAVIK");
+        rt::runtime().areas.select(JOBS_AREA);
+        rt::runtime().areas.use("PLAVIK.DBF", "PLAVIK");
         keys().press("Enter");
         keys().type(c.name);
         keys().press("Enter");
@@ -258,7 +258,7 @@ TEST_F(StartupFiles, TemporariesOfAKilledSaveGoAtTheNextStart) {
         restart();
         keys().type(" ");
         EXPECT_TRUE(start()) << c.left;
-        rt::R().areas.close_all();
+        rt::runtime().areas.close_all();
         std::vector<std::string> want = before;
         if (c.k == 2) want.push_back("FOO.SUB");   // saved before the kill
         std::sort(want.begin(), want.end());
@@ -278,7 +278,7 @@ TEST_F(StartupFiles, ASecondStartLeavesTheTemporaryOfARunningProgram) {
             restart();
             keys().type(" ");
             start();
-            rt::R().areas.close_all();
+            rt::runtime().areas.close_all();
             seen = kind_of("FOO.SUB.$$$") == 'f';
             return true;
         },
@@ -312,7 +312,7 @@ TEST_F(StartupFiles, TheHelpCopyLandsAsAPair) {
         restart();
         keys().type("N");   // no import: the short main menu
         EXPECT_TRUE(start()) << k;
-        rt::R().areas.close_all();
+        rt::runtime().areas.close_all();
         EXPECT_EQ(files_here(), (std::vector<std::string>{"PLAVIK.DBF", "PLAVIK.DBT", "PLAVIK.INI", "PLVHLP.DBF",
                                                           "PLVHLP.DBT"}))
             << k;
@@ -327,8 +327,8 @@ TEST_F(StartupFiles, AnImportCutShortIsToldOnceAtTheNextStart) {
     fs::copy_file(std::string(PLAVIK_SOURCE_DIR) + "/samples/wao.txt", "wao.txt");
     make_all();
     const auto import = [] {
-        G().M_PARM = true;
-        G().FNAME = "wao.txt";
+        globals().M_PARM = true;
+        globals().FNAME = "wao.txt";
         NEWJOB();
     };
     // Row 23 at the start's wait after `keys` keys.
@@ -336,7 +336,7 @@ TEST_F(StartupFiles, AnImportCutShortIsToldOnceAtTheNextStart) {
         restart();
         keys().type(std::string(size_t(keys_pressed), ' '));
         start();
-        rt::R().areas.close_all();
+        rt::runtime().areas.close_all();
         return said();
     };
     for (long k : {3L, 400L}) {
@@ -345,7 +345,7 @@ TEST_F(StartupFiles, AnImportCutShortIsToldOnceAtTheNextStart) {
         // The word comes at the first or (after the table's repair) the second wait.
         int at = wait_after(0).find("did not finish") == std::string::npos ? 1 : 0;
         const std::string told = wait_after(at);
-        const long jobs = G().M_MAXREC;
+        const long jobs = globals().M_MAXREC;
         EXPECT_EQ(told, "The last import did not finish: " + std::to_string(jobs) + (jobs == 1 ? " job" : " jobs") +
                             " loaded" + HIT)
             << k << "\n" << dump();
@@ -356,9 +356,9 @@ TEST_F(StartupFiles, AnImportCutShortIsToldOnceAtTheNextStart) {
         }
     }
     restart();
-    rt::R().areas.use("PLAVIK.DBF", "PLAVIK");
+    rt::runtime().areas.use("PLAVIK.DBF", "PLAVIK");
     import();
-    rt::R().areas.close_all();
+    rt::runtime().areas.close_all();
     EXPECT_EQ(kind_of("PLAVIK.IMP"), '-');
     EXPECT_EQ(wait_after(0), "Hit any key to continue...") << "a whole import: no word\n" << dump();
 }

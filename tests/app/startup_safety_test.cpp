@@ -31,10 +31,10 @@ protected:
         try {
             start(args);
         } catch (const rt::ProgramEnd&) {
-            rt::R().areas.close_all();
+            rt::runtime().areas.close_all();
             return true;
         }
-        rt::R().areas.close_all();
+        rt::runtime().areas.close_all();
         return false;
     }
     // The help table the build made in its help/, beside the test programs
@@ -80,7 +80,7 @@ TEST_F(StartupSafety, AFullDiskAtTheFirstStartLeavesNothingThatBlocksTheNext) {
         restart();
         EXPECT_TRUE(start()) << kb << " KB";
         EXPECT_EQ(row(23).substr(0, QUESTION.size()), QUESTION) << kb << " KB\n" << dump();
-        rt::R().areas.close_all();
+        rt::runtime().areas.close_all();
         ASSERT_EQ(chdir(dir_.c_str()), 0);
     }
 }
@@ -129,7 +129,7 @@ TEST_F(StartupSafety, ADamagedHelpTableLeavesTheProgramRunningWithoutHelp) {
     write_file("PLVHLP.DBF", "not a table at all, but not empty either: 0123456789");
     EXPECT_TRUE(start());
     EXPECT_EQ(row(23).substr(0, QUESTION.size()), QUESTION) << dump();
-    EXPECT_EQ(rt::R().areas.alias(2), "");
+    EXPECT_EQ(rt::runtime().areas.alias(2), "");
     EXPECT_THROW(HELP(), rt::ScriptExhausted);   // the message waits for a key
     const std::string says = "Sorry, no help -- PLVHLP.DBF is damaged.";
     EXPECT_EQ(row(23).substr(0, says.size()), says) << dump();
@@ -150,7 +150,7 @@ TEST_F(StartupSafety, ADirectoryWithoutHelpGetsACopyOfTheBuiltTableAndF1EditsOnl
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_EQ(snaps[0].rows[4].substr(4, 9), "MAIN MENU") << snaps[0].text();
     EXPECT_EQ(rt::rtrim(row(4).substr(4, 9)), "") << "the box is gone again\n" << dump();
-    rt::R().areas.close_all();
+    rt::runtime().areas.close_all();
     EXPECT_EQ(files_here(), (std::vector<std::string>{"PLAVIK.DBF", "PLAVIK.DBT", "PLAVIK.INI", "PLVHLP.DBF",
                                                       "PLVHLP.DBT"}));
     auto help = rt::Table::open("PLVHLP.DBF");
@@ -166,7 +166,7 @@ TEST_F(StartupSafety, AHelpMemoFileWithoutItsTableIsKeptAsideBeforeTheCopy) {
     EXPECT_TRUE(start());
     EXPECT_EQ(read_file("PLVHLP01.DBT"), "help texts whose table was lost");
     EXPECT_TRUE(read_file("PLVHLP.DBT") == built_help("PLVHLP.DBT"));
-    EXPECT_EQ(rt::R().areas.alias(2), "PLVHLP");
+    EXPECT_EQ(rt::runtime().areas.alias(2), "PLVHLP");
 }
 
 TEST_F(StartupSafety, ADamagedSettingsTableIsKeptAsideAndMadeAnew) {
@@ -176,7 +176,7 @@ TEST_F(StartupSafety, ADamagedSettingsTableIsKeptAsideAndMadeAnew) {
     const std::string says = "PLAVIK.INI was damaged: kept as PLAVIK01.INI, defaults set.";
     EXPECT_EQ(row(23).substr(0, says.size()), says) << dump();
     EXPECT_EQ(read_file("PLAVIK01.INI"), damaged);
-    rt::Table* settings = rt::R().areas.area(3);
+    rt::Table* settings = rt::runtime().areas.area(3);
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->get("BAUD").number(), 2400);
     restart();
@@ -211,7 +211,7 @@ protected:
             t->go(4);
             t->set("REMARKS", rt::Value("remarks of job 4"));
         }
-        rt::R().areas.close_all();
+        rt::runtime().areas.close_all();
         return {read_file("PLAVIK.DBF"), read_file("PLAVIK.DBT")};
     }
     void put(const JobFiles& f) {
@@ -263,14 +263,14 @@ TEST_F(DamagedJobs, RepairableDamageIsRepairedAndToldInOneMessage) {
         keys().type(" ");
         EXPECT_TRUE(start()) << c.name;   // then the introduction waits for a key, as with any jobs
         EXPECT_EQ(rt::rtrim(row(23)), "Hit any key to continue...") << c.name << "\n" << dump();
-        EXPECT_EQ(G().M_MAXREC, 5) << c.name;
-        EXPECT_EQ(G().M_MARKED, 2) << c.name;
-        rt::Table& jobs = *rt::R().areas.area(1);
+        EXPECT_EQ(globals().M_MAXREC, 5) << c.name;
+        EXPECT_EQ(globals().M_MARKED, 2) << c.name;
+        rt::Table& jobs = *rt::runtime().areas.area(1);
         jobs.go(2);
         EXPECT_EQ(jobs.get("REMARKS").text(), c.job2) << c.name;
         jobs.go(4);
         EXPECT_EQ(jobs.get("REMARKS").text(), c.job4) << c.name;
-        rt::R().areas.close_all();
+        rt::runtime().areas.close_all();
         EXPECT_EQ(read_file("PLAVIK.DBF"), bad.dbf) << c.name;
         EXPECT_EQ(read_file("PLAVIK.DBT"), bad.dbt) << c.name;
     }
@@ -300,8 +300,8 @@ TEST_F(DamagedJobs, UnrepairableDamageIsKeptAsideAndTheFirstRunFollows) {
         keys().type(" ");
         EXPECT_TRUE(start()) << c.name;
         EXPECT_EQ(row(23).substr(0, QUESTION.size()), QUESTION) << c.name << "\n" << dump();
-        EXPECT_EQ(G().M_MAXREC, 0) << c.name;
-        rt::R().areas.close_all();
+        EXPECT_EQ(globals().M_MAXREC, 0) << c.name;
+        rt::runtime().areas.close_all();
         EXPECT_EQ(read_file("PLAVIK01.DBF"), bad.dbf) << c.name;
         if (bad.dbt.empty()) {
             EXPECT_FALSE(rt::file_exists("PLAVIK01.DBT")) << c.name;
@@ -317,7 +317,7 @@ TEST_F(DamagedJobs, UnrepairableDamageIsKeptAsideAndTheFirstRunFollows) {
         EXPECT_TRUE(start()) << c.name;
         EXPECT_EQ(rt::rtrim(row(23)), "Jobs table damaged: " + c.says + ".  Hit any key to continue...")
             << c.name << "\n" << dump();
-        rt::R().areas.close_all();
+        rt::runtime().areas.close_all();
         std::remove((dir_ + "/PLAVIK01.DBF").c_str());
         std::remove((dir_ + "/PLAVIK01.DBT").c_str());
     }
@@ -342,9 +342,9 @@ TEST_F(DamagedJobs, AfterTheDamageTheRegistryCanBeImportedAgain) {
     restart();
     keys().type(" ");
     start({"wao.txt"});
-    EXPECT_GT(G().M_MAXREC, 5) << dump();
-    rt::R().areas.close_all();
-    EXPECT_EQ(rt::Table::open("PLAVIK.DBF")->reccount(), G().M_MAXREC);
+    EXPECT_GT(globals().M_MAXREC, 5) << dump();
+    rt::runtime().areas.close_all();
+    EXPECT_EQ(rt::Table::open("PLAVIK.DBF")->reccount(), globals().M_MAXREC);
     EXPECT_EQ(read_file("PLAVIK01.DBF"), bad.dbf);
 }
 
@@ -362,9 +362,9 @@ TEST_F(StartupSafety, ASettingsTableRepairedKeepsItsRecordOrIsMadeAnew) {
     keys().type("N");
     EXPECT_TRUE(start());
     EXPECT_EQ(row(23).substr(0, QUESTION.size()), QUESTION) << dump();
-    EXPECT_EQ(rt::R().areas.area(3)->get("BAUD").number(), 9600);
+    EXPECT_EQ(rt::runtime().areas.area(3)->get("BAUD").number(), 9600);
     EXPECT_FALSE(rt::file_exists("PLAVIK01.INI"));
-    rt::R().areas.close_all();
+    rt::runtime().areas.close_all();
 
     ini.resize(size_t(uint8_t(ini[8]) | uint8_t(ini[9]) << 8));   // the record cut away
     write_file("PLAVIK.INI", ini);
@@ -373,28 +373,28 @@ TEST_F(StartupSafety, ASettingsTableRepairedKeepsItsRecordOrIsMadeAnew) {
     const std::string says = "PLAVIK.INI was damaged: kept as PLAVIK01.INI, defaults set.";
     EXPECT_EQ(row(23).substr(0, says.size()), says) << dump();
     EXPECT_EQ(read_file("PLAVIK01.INI"), ini);
-    EXPECT_EQ(rt::R().areas.area(3)->get("BAUD").number(), 2400);
+    EXPECT_EQ(rt::runtime().areas.area(3)->get("BAUD").number(), 2400);
 }
 
 TEST_F(StartupSafety, TwoTablesDifferingOnlyInCaseGiveTheJobsAndTheDatesOfOnePair) {
     namespace fs = std::filesystem;
     make_jobs(3, 0);   // the lower-case pair: 3 jobs, stamps of 2001
-    rt::R().areas.close_all();
+    rt::runtime().areas.close_all();
     set_stamp("PLAVIK.DBT", 2001, 6, 1);
     set_stamp("PLAVIK.DBF", 2001, 6, 2);
     fs::rename("PLAVIK.DBF", "b.dbf");
     fs::rename("PLAVIK.DBT", "b.dbt");
     make_jobs(2, 0);   // the upper-case pair: 2 jobs, stamps of 1993
-    rt::R().areas.close_all();
+    rt::runtime().areas.close_all();
     set_stamp("PLAVIK.DBT", 1993, 3, 5);
     set_stamp("PLAVIK.DBF", 1993, 3, 8);
     fs::rename("b.dbf", "plavik.dbf");
     fs::rename("b.dbt", "plavik.dbt");
     restart();
     EXPECT_TRUE(start());
-    EXPECT_EQ(G().M_MAXREC, 2);
-    EXPECT_EQ(G().M_RDATE, rt::Date::from_ymd(1993, 3, 5));
-    EXPECT_EQ(G().M_CDATE, rt::Date::from_ymd(1993, 3, 8));
+    EXPECT_EQ(globals().M_MAXREC, 2);
+    EXPECT_EQ(globals().M_RDATE, rt::Date::from_ymd(1993, 3, 5));
+    EXPECT_EQ(globals().M_CDATE, rt::Date::from_ymd(1993, 3, 8));
 }
 
 }  // namespace

@@ -39,15 +39,15 @@ TEST_F(Startup, EmptyDirectoryCreatesTheTablesAndAsks) {
     EXPECT_TRUE(rt::file_exists("plavik.dbf"));
     EXPECT_TRUE(rt::file_exists("plavik.dbt"));
     EXPECT_FALSE(rt::file_exists("new_stru.dbf"));
-    EXPECT_EQ(rt::R().areas.alias(1), "PLAVIK");
-    EXPECT_EQ(rt::R().areas.alias(3), "SETTINGS");
-    EXPECT_EQ(rt::R().areas.alias(2), "PLVHLP");   // a copy of the built help table
-    EXPECT_EQ(rt::R().areas.selected(), 1);
+    EXPECT_EQ(rt::runtime().areas.alias(1), "PLAVIK");
+    EXPECT_EQ(rt::runtime().areas.alias(3), "SETTINGS");
+    EXPECT_EQ(rt::runtime().areas.alias(2), "PLVHLP");   // a copy of the built help table
+    EXPECT_EQ(rt::runtime().areas.selected(), 1);
 
     EXPECT_EQ(row(23).substr(0, QUESTION.size()), QUESTION) << dump();
     EXPECT_EQ(at(23, 51, 1), "Y");
     EXPECT_EQ(attr(23, 51), rt::parse_colors("N/W*,W*/N").enhanced);
-    EXPECT_EQ(rt::R().set.message_row, 23);
+    EXPECT_EQ(rt::runtime().set.message_row, 23);
 
     // The banner and the introduction, with the registry's name put in.
     EXPECT_NE(rt::rtrim(row(0)), "");
@@ -57,8 +57,8 @@ TEST_F(Startup, EmptyDirectoryCreatesTheTablesAndAsks) {
     EXPECT_NE(intro.find("wao.txt"), std::string::npos) << dump();
     EXPECT_EQ(intro.find('@'), std::string::npos);
     EXPECT_EQ(rt::rtrim(row(2)), "");
-    EXPECT_TRUE(rt::R().set.confirm);
-    EXPECT_TRUE(rt::R().set.wrap);
+    EXPECT_TRUE(rt::runtime().set.confirm);
+    EXPECT_TRUE(rt::runtime().set.wrap);
 }
 
 TEST_F(Startup, NoAtTheQuestionGivesTheShortMenu) {
@@ -75,20 +75,20 @@ TEST_F(Startup, NoAtTheQuestionGivesTheShortMenu) {
     EXPECT_EQ(at(6, 64, 16), "Marked jobs:   0");
     EXPECT_EQ(rt::rtrim(at(8, 51, 29)), "") << dump();
     EXPECT_EQ(rt::rtrim(at(10, 51, 29)), "");
-    EXPECT_TRUE(G().M_RDATE.blank());
+    EXPECT_TRUE(globals().M_RDATE.blank());
     EXPECT_EQ(rt::trim(row(16)), "Import the wao.txt file into the database");
     EXPECT_EQ(row(18), std::string(80, '\xb0'));
     EXPECT_EQ(rt::rtrim(row(19)), "No job selection criterion has been set.");
     // The bar stands on the first prompt.
     EXPECT_EQ(attr(5, 20), rt::parse_pair("N/W"));
     EXPECT_EQ(attr(6, 20), rt::parse_pair("W/N"));
-    EXPECT_EQ(rt::R().set.message_row, 16);
+    EXPECT_EQ(rt::runtime().set.message_row, 16);
 }
 
 TEST_F(Startup, EscAtTheQuestionAnswersYesAndStartsTheImport) {
     keys().press("Esc");
     EXPECT_TRUE(start());
-    EXPECT_EQ(G().M_HELP, 7);   // the file prompt's topic
+    EXPECT_EQ(globals().M_HELP, 7);   // the file prompt's topic
     // Without a name on the command line the import asks for the file.
     EXPECT_NE(row(21).find("Enter source filename"), std::string::npos) << dump();
     EXPECT_EQ(row(3).find("MAIN MENU"), std::string::npos) << dump();
@@ -101,11 +101,11 @@ TEST_F(Startup, WithJobsTheIntroductionWaitsForAKey) {
     std::string intro;
     for (int r = 3; r <= 19; ++r) intro += row(r);
     EXPECT_NE(intro.find("wao.txt"), std::string::npos) << dump();
-    EXPECT_EQ(G().M_MAXREC, 3);
-    EXPECT_EQ(G().M_MARKED, 2);
-    EXPECT_EQ(G().M_RDATE, rt::Date::from_ymd(1993, 3, 5));
-    EXPECT_EQ(G().M_CDATE, rt::Date::from_ymd(1993, 3, 8));
-    EXPECT_EQ(rt::R().areas.current()->recno(), 1);
+    EXPECT_EQ(globals().M_MAXREC, 3);
+    EXPECT_EQ(globals().M_MARKED, 2);
+    EXPECT_EQ(globals().M_RDATE, rt::Date::from_ymd(1993, 3, 5));
+    EXPECT_EQ(globals().M_CDATE, rt::Date::from_ymd(1993, 3, 8));
+    EXPECT_EQ(rt::runtime().areas.current()->recno(), 1);
 }
 
 TEST_F(Startup, WithJobsTheStandingCriterionIsLoaded) {
@@ -115,8 +115,8 @@ TEST_F(Startup, WithJobsTheStandingCriterionIsLoaded) {
     EXPECT_EQ(rt::rtrim(row(23)), "2 jobs match the selected criterion.  Hit any key to continue...") << dump();
     EXPECT_EQ(rt::rtrim(row(14)), "You have loaded the following selection criterion:");
     EXPECT_EQ(rt::rtrim(row(15)), "Find all the jobs where the job has been marked.");
-    EXPECT_EQ(*G().M_SELECTED, 2);
-    EXPECT_EQ(rt::R().areas.area(1)->filter(), "marked");
+    EXPECT_EQ(*globals().M_SELECTED, 2);
+    EXPECT_EQ(rt::runtime().areas.area(1)->filter(), "marked");
 }
 
 TEST_F(Startup, TheMainMenuShowsTheStandingCriterion) {
@@ -134,8 +134,8 @@ TEST_F(Startup, ADamagedStandingCriterionIsReported) {
     write_file("autoexec.sub", "\x05");
     EXPECT_TRUE(start());
     EXPECT_EQ(rt::rtrim(row(23)), "autoexec.sub damaged (ends too soon) - not loaded.  Hit any key to continue...");
-    EXPECT_EQ(G().M_SENTENCE, "");
-    EXPECT_EQ(rt::R().areas.area(1)->filter(), "");
+    EXPECT_EQ(globals().M_SENTENCE, "");
+    EXPECT_EQ(rt::runtime().areas.area(1)->filter(), "");
 }
 
 TEST_F(Startup, WithJobsTheFullMenuShowsCountsAndDates) {
@@ -196,7 +196,7 @@ TEST_F(Startup, SelectionAreaShowsAtMostFiveLines) {
         "WORD7 or the title contains WORD8 or the title contains WORD9 or the title",
         "contains WORD10 or the title contains WORD11 or the title contains WORD12 or the",
     };
-    G().M_SENTENCE = sentence;
+    globals().M_SENTENCE = sentence;
     EXPECT_TRUE(until_script_ends([] { MAINMENU(); }));
     EXPECT_EQ(row(18), std::string(80, '\xb0'));
     for (int i = 0; i < 5; ++i) EXPECT_EQ(rt::rtrim(row(19 + i)), lines[size_t(i)]) << i;
@@ -205,11 +205,11 @@ TEST_F(Startup, SelectionAreaShowsAtMostFiveLines) {
 
 // Four jobs, and the settings table open as at start-up.
 void open_settings_for_the_menu() {
-    G().M_MAXREC = 4;
+    globals().M_MAXREC = 4;
     create_settings();
-    rt::R().areas.select(SETTINGS_AREA);
-    rt::R().areas.use("PLAVIK.INI", "SETTINGS");
-    rt::R().areas.select(JOBS_AREA);
+    rt::runtime().areas.select(SETTINGS_AREA);
+    rt::runtime().areas.use("PLAVIK.INI", "SETTINGS");
+    rt::runtime().areas.select(JOBS_AREA);
 }
 
 TEST_F(Startup, DialIntoRemoteSystemRunsTheDiallerWithItsHelpTopic) {
@@ -219,7 +219,7 @@ TEST_F(Startup, DialIntoRemoteSystemRunsTheDiallerWithItsHelpTopic) {
     EXPECT_TRUE(until_script_ends([] { MAINMENU(); }));
     ::unsetenv("PLAVIK_COM1");
     EXPECT_EQ(rt::rtrim(row(23)), "No COM1 present.  Hit any key to continue...") << dump();
-    EXPECT_EQ(G().M_HELP, 8);
+    EXPECT_EQ(globals().M_HELP, 8);
 }
 
 TEST_F(Startup, ModemSetupRunsTheSettingsScreenWithItsHelpTopic) {
@@ -227,19 +227,19 @@ TEST_F(Startup, ModemSetupRunsTheSettingsScreenWithItsHelpTopic) {
     keys().type("E");
     EXPECT_TRUE(until_script_ends([] { MAINMENU(); }));
     EXPECT_EQ(rt::rtrim(row(15)), "QUIT TO MAIN MENU") << dump();
-    EXPECT_EQ(G().M_HELP, 9);
+    EXPECT_EQ(globals().M_HELP, 9);
 }
 
 TEST_F(Startup, UnzipRunsTheUnzipScreenWithItsHelpTopic) {
-    G().M_MAXREC = 4;
+    globals().M_MAXREC = 4;
     keys().type("U");
     EXPECT_TRUE(until_script_ends([] { MAINMENU(); }));
     EXPECT_EQ(rt::rtrim(row(4)), "Please enter unzip command") << dump();
-    EXPECT_EQ(G().M_HELP, 10);
+    EXPECT_EQ(globals().M_HELP, 10);
 }
 
 TEST_F(Startup, EscRedrawsTheMenuWithTheBarOnTheFirstPrompt) {
-    G().M_MAXREC = 4;
+    globals().M_MAXREC = 4;
     keys().press("F12");
     keys().press("Down");
     keys().press("Down");
@@ -248,8 +248,8 @@ TEST_F(Startup, EscRedrawsTheMenuWithTheBarOnTheFirstPrompt) {
     EXPECT_TRUE(until_script_ends([] { MAINMENU(); }));
     ASSERT_EQ(snaps.size(), 2u);
     EXPECT_EQ(snaps[0], snaps[1]) << snaps[0].text() << snaps[1].text();
-    EXPECT_EQ(G().M_HELP, 1);
-    EXPECT_EQ(G().M_MAXREC, 4);
+    EXPECT_EQ(globals().M_HELP, 1);
+    EXPECT_EQ(globals().M_MAXREC, 4);
 }
 
 TEST_F(Startup, QuitEndsTheProgramWithTheCursorShown) {
@@ -262,7 +262,7 @@ TEST_F(Startup, QuitEndsTheProgramWithTheCursorShown) {
     } catch (const rt::ProgramEnd& e) {
         EXPECT_EQ(e.code, 0);
     }
-    EXPECT_TRUE(rt::R().screen.cursor_shown());
+    EXPECT_TRUE(rt::runtime().screen.cursor_shown());
 }
 
 TEST_F(Startup, DebugTakesTheNumberOfTheEnvironmentVariable) {
@@ -276,8 +276,8 @@ TEST_F(Startup, DebugTakesTheNumberOfTheEnvironmentVariable) {
         if (c.value) setenv("DEBUG", c.value, 1);
         else unsetenv("DEBUG");
         EXPECT_TRUE(start());
-        EXPECT_EQ(G().M_DEBUG, c.want) << (c.value ? c.value : "unset");
-        rt::R().areas.close_all();
+        EXPECT_EQ(globals().M_DEBUG, c.want) << (c.value ? c.value : "unset");
+        rt::runtime().areas.close_all();
     }
     unsetenv("DEBUG");
 }
@@ -286,7 +286,7 @@ TEST_F(Startup, AnExistingJobsTableIsLeftAsItIs) {
     jobs_with_stamps(2, 0);
     EXPECT_TRUE(start());
     EXPECT_TRUE(rt::file_exists("plavik.ini"));
-    EXPECT_EQ(G().M_MAXREC, 2);
+    EXPECT_EQ(globals().M_MAXREC, 2);
 }
 
 

@@ -27,12 +27,12 @@ TEST(Globals, AScreensOwnStateLastsOneRun) {
 TEST(Globals, ANewRunStartsWithNoCriterionAndNoCopy) {
     criterion().M_HIGHEST = 3;
     criterion().WORD1(2) = 16;
-    G().M_FILT = "marked";
+    globals().M_FILT = "marked";
     subset_state().saved_criterion = criterion();
     reset_globals();
     EXPECT_TRUE(criterion() == Criterion{});
     EXPECT_TRUE(subset_state().saved_criterion == Criterion{});
-    EXPECT_EQ(G().M_FILT, "");
+    EXPECT_EQ(globals().M_FILT, "");
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ using KeyHelpers = AppTest;
 
 std::string screen_text() {
     std::string s;
-    for (int r = 0; r < rt::ROWS; ++r) s += rt::rtrim(rt::R().screen.text(r)) + "\n";
+    for (int r = 0; r < rt::ROWS; ++r) s += rt::rtrim(rt::runtime().screen.text(r)) + "\n";
     return s;
 }
 
@@ -36,13 +36,13 @@ TEST_F(KeyHelpers, KeyTesterShowsTheWordThenTheCode) {
                      "get a key?"),
               std::string::npos)
         << dump();
-    EXPECT_TRUE(rt::R().screen.cursor_shown());
-    EXPECT_EQ(rt::R().set.typeahead, 0);
+    EXPECT_TRUE(rt::runtime().screen.cursor_shown());
+    EXPECT_EQ(rt::runtime().set.typeahead, 0);
 }
 
 TEST_F(KeyHelpers, KeyTesterEndsOnEscAfterItsWordLine) {
-    rt::R().screen.say(7, 7, "keep me");
-    rt::R().screen.set_cursor(7, 14);
+    rt::runtime().screen.say(7, 7, "keep me");
+    rt::runtime().screen.set_cursor(7, 14);
     const Snapshot before = take_snapshot();
     rt::set_alternate("KEYS");
     rt::alternate_on(true);
@@ -52,10 +52,10 @@ TEST_F(KeyHelpers, KeyTesterEndsOnEscAfterItsWordLine) {
     rt::alternate_on(false);
     rt::set_alternate("");
     EXPECT_EQ(take_snapshot(), before);
-    EXPECT_EQ(rt::R().screen.row(), 7);
-    EXPECT_EQ(rt::R().screen.col(), 14);
-    EXPECT_FALSE(rt::R().screen.cursor_shown());
-    EXPECT_EQ(rt::R().set.typeahead, 200);
+    EXPECT_EQ(rt::runtime().screen.row(), 7);
+    EXPECT_EQ(rt::runtime().screen.col(), 14);
+    EXPECT_FALSE(rt::runtime().screen.cursor_shown());
+    EXPECT_EQ(rt::runtime().set.typeahead, 200);
     const std::string out = read_file("KEYS.TXT");
     EXPECT_NE(out.find("before inkey, cget()=      15104 3B00"), std::string::npos) << out;
     const size_t esc = out.find("before inkey, cget()=        283 011B");
@@ -68,18 +68,18 @@ TEST_F(KeyHelpers, KeyTesterEndsOnEscAfterItsWordLine) {
 // interrupted screen gets its own colours back.
 TEST_F(KeyHelpers, KeyTesterDrawsInNormalColoursWhateverWasSet) {
     const rt::Attr normal = rt::parse_pair("W/N");
-    rt::R().screen.set_color(M_FLASH2);
-    const rt::Colors before = rt::R().screen.colors();
+    rt::runtime().screen.set_color(M_FLASH2);
+    const rt::Colors before = rt::runtime().screen.colors();
     keys().type("a");
     EXPECT_TRUE(until_script_ends([] { TESTKEY(); }));
     EXPECT_EQ(at(1, 0, 10), "get a key?") << dump();
     for (int r : {0, 1, 2, 24}) EXPECT_EQ(attr(r, 0), normal) << r;
 
-    rt::R().screen.set_colors(before);   // the run above was cut off inside the tester
+    rt::runtime().screen.set_colors(before);   // the run above was cut off inside the tester
     keys().press("Esc");
     TESTKEY();
-    EXPECT_EQ(rt::R().screen.colors().standard, before.standard);
-    EXPECT_EQ(rt::R().screen.colors().enhanced, before.enhanced);
+    EXPECT_EQ(rt::runtime().screen.colors().standard, before.standard);
+    EXPECT_EQ(rt::runtime().screen.colors().enhanced, before.enhanced);
 }
 
 // The printer the program names: PLAVIK_PRINTER, else PLAVIK.PRN in the
@@ -100,7 +100,7 @@ TEST_F(KeyHelpers, ThePrinterIsNamedByTheEnvironmentOrPlavikPrn) {
 TEST_F(KeyHelpers, F9AndF10WorkOnTheMainMenu) {
     const std::string printer = dir() + "/printer.out";
     setenv("PLAVIK_PRINTER", printer.c_str(), 1);
-    G().M_MAXREC = 1;
+    globals().M_MAXREC = 1;
     rt::set_key(rt::K::F9, TESTKEY);
     rt::set_key(rt::K::F10, FF);
     keys().press("F12");
@@ -130,7 +130,7 @@ protected:
 };
 
 TEST_F(Picker, NoFileGivesTheMessageAndKeepsTheScreen) {
-    rt::R().screen.say(5, 0, "the subset menu");
+    rt::runtime().screen.say(5, 0, "the subset menu");
     keys().type("x");
     EXPECT_EQ(GETDIR("*.SUB", "load"), "");
     EXPECT_EQ(at(5, 0, 15), "the subset menu");
@@ -262,7 +262,7 @@ TEST_F(Arrows, PointerBlinksThenNormalAgain) {
     EXPECT_EQ(at(12, 0, 4), "\xc4\xc4\x10 ");
     EXPECT_EQ(attr(12, 0), rt::parse_pair("W/N*"));
     EXPECT_EQ(attr(12, 3), rt::parse_pair("W/N*"));
-    EXPECT_EQ(rt::R().screen.colors().standard, rt::parse_pair("W/N"));
+    EXPECT_EQ(rt::runtime().screen.colors().standard, rt::parse_pair("W/N"));
 }
 
 }  // namespace

@@ -50,16 +50,16 @@ TEST(Hex, Dec2HexGivesFourUpperCaseDigits) {
 }
 
 TEST_F(Shared, Line23WritesInTheColourAndSetsNormalAgain) {
-    rt::R().screen.say(23, 0, std::string(80, 'x'));
+    rt::runtime().screen.say(23, 0, std::string(80, 'x'));
     EXPECT_TRUE(LINE23("Saving...", M_INV));
     EXPECT_EQ(row(23), "Saving..." + std::string(71, ' '));
     EXPECT_EQ(attr(23, 0), rt::parse_pair("N/W"));
     EXPECT_EQ(attr(23, 79), rt::parse_pair("N/W"));   // the whole row blanked in the colour
-    EXPECT_EQ(rt::R().screen.colors().standard, rt::parse_pair("W/N"));
+    EXPECT_EQ(rt::runtime().screen.colors().standard, rt::parse_pair("W/N"));
 }
 
 TEST_F(Shared, MsgBeepsWaitsForAKeyAndRestoresRow23) {
-    rt::R().screen.say(23, 0, "what was there");
+    rt::runtime().screen.say(23, 0, "what was there");
     keys().type("x");
     keys().type("y");      // a second key stays unread
     MSG("Illegal selection criterion");
@@ -68,7 +68,7 @@ TEST_F(Shared, MsgBeepsWaitsForAKeyAndRestoresRow23) {
     EXPECT_EQ(keys().tones()[0].hz, 100);
     EXPECT_EQ(keys().tones()[0].ticks, 1);
     EXPECT_EQ(keys().keys_left(), 1u);
-    EXPECT_FALSE(rt::R().screen.cursor_shown());
+    EXPECT_FALSE(rt::runtime().screen.cursor_shown());
 
     MSG("Illegal selection criterion");   // takes the second key
     EXPECT_TRUE(until_script_ends([] { MSG("Illegal selection criterion"); }));
@@ -84,20 +84,20 @@ TEST_F(Shared, MsgShowsTheTextAndThePrompt) {
         EXPECT_TRUE(until_script_ends([&] { MSG(c.text); }));
         EXPECT_EQ(rt::rtrim(row(23)), c.want);
         EXPECT_EQ(attr(23, 0), rt::parse_pair("N/W"));
-        EXPECT_TRUE(rt::R().screen.cursor_shown());
+        EXPECT_TRUE(rt::runtime().screen.cursor_shown());
     }
 }
 
 TEST_F(Shared, GetynAsksWithTheFieldAfterTheQuestion) {
-    rt::R().set.confirm = true;
-    rt::R().screen.say(23, 0, "before");
+    rt::runtime().set.confirm = true;
+    rt::runtime().screen.say(23, 0, "before");
     EXPECT_TRUE(until_script_ends([] { GETYN("Would you like to create the jobs database"); }));
     EXPECT_EQ(rt::rtrim(row(23)), "Would you like to create the jobs database (Y/N)?  Y");
     EXPECT_EQ(at(23, 51, 1), "Y");
     EXPECT_EQ(attr(23, 0), rt::parse_pair("N/W"));
     EXPECT_EQ(attr(23, 51), rt::parse_colors(M_FLASH2).enhanced);
-    EXPECT_FALSE(rt::R().screen.cursor_shown());   // the cursor stays hidden at the answer
-    EXPECT_FALSE(rt::R().set.scoreboard);
+    EXPECT_FALSE(rt::runtime().screen.cursor_shown());   // the cursor stays hidden at the answer
+    EXPECT_FALSE(rt::runtime().set.scoreboard);
     EXPECT_EQ(keys().tones().size(), 1u);
 }
 
@@ -111,16 +111,16 @@ TEST_F(Shared, GetynAnswers) {
         {"N then Esc drops the edit", {"N", "Esc"}, true},
         {"Y then Enter", {"Y", "Enter"}, true},
     };
-    rt::R().set.confirm = true;   // as the program runs: a full field waits for Enter
+    rt::runtime().set.confirm = true;   // as the program runs: a full field waits for Enter
     for (const Case& c : cases) {
-        rt::R().screen.say(23, 0, "kept line");
+        rt::runtime().screen.say(23, 0, "kept line");
         for (const std::string& k : c.keys) {
             if (k.size() == 1) keys().type(k);
             else keys().press(k);
         }
         EXPECT_EQ(GETYN("Abort"), c.want) << c.name;
         EXPECT_EQ(row(23).substr(0, 9), "kept line") << c.name;
-        EXPECT_TRUE(rt::R().set.scoreboard) << c.name;
+        EXPECT_TRUE(rt::runtime().set.scoreboard) << c.name;
         EXPECT_EQ(keys().keys_left(), 0u) << c.name;
     }
 }
@@ -129,13 +129,13 @@ TEST_F(Shared, MyreadShowsTheCursorOnlyWhileReading) {
     std::string name = "AB  ";
     rt::get(5, 0, name);
     bool shown_inside = false;
-    rt::set_key(rt::K::F11, [&] { shown_inside = rt::R().screen.cursor_shown(); });
+    rt::set_key(rt::K::F11, [&] { shown_inside = rt::runtime().screen.cursor_shown(); });
     keys().press("F11");
     keys().type("XY");
     keys().press("Enter");
     EXPECT_EQ(MYREAD(), rt::K::ENTER);
     EXPECT_TRUE(shown_inside);
-    EXPECT_FALSE(rt::R().screen.cursor_shown());
+    EXPECT_FALSE(rt::runtime().screen.cursor_shown());
     EXPECT_EQ(name.substr(0, 2), "XY");
     // The fields were cleared: a second read has nothing to edit and asks for no key.
     EXPECT_NO_THROW(MYREAD());

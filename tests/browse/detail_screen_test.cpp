@@ -42,7 +42,7 @@ const std::string HLINE(78, '\xc4');
 TEST_F(DetailScreen, EveryItemAtItsPlaceInItsColour) {
     make_table({Job{}, full_job()});
     select("GRADE1 > 0");
-    G().M_SELECTED = 10;   // as if more jobs had matched
+    globals().M_SELECTED = 10;   // as if more jobs had matched
     VIEW_ONE();
     expect_items({
         {0, 0, "MGMT:", false},      {0, 5, "Y", true},
@@ -116,7 +116,7 @@ TEST_F(DetailScreen, NumberOfJobsAndOrderForms) {
     }
     make_table(jobs);
     for (const Case& c : cases) {
-        G().M_SELECTED = c.selected;
+        globals().M_SELECTED = c.selected;
         VIEW_ONE();
         EXPECT_EQ(at(7, 54, 2), c.jobs_shown);
         EXPECT_EQ(rt::rtrim(at(0, 51, 15)), c.order_shown);
@@ -129,7 +129,7 @@ TEST_F(DetailScreen, FilterLineShowsTheFirst73Characters) {
     make_table({Job{}});
     std::string filt;
     while (filt.size() < 100) filt += "GRADE1>" + std::to_string(filt.size()) + ".AND.";
-    G().M_FILT = filt;
+    globals().M_FILT = filt;
     VIEW_ONE();
     EXPECT_EQ(row(23), "FILTER:" + filt.substr(0, 73));
 }

@@ -102,11 +102,11 @@ protected:
         recorder_ = b.get();
         hb_ = b.get();
         hb_->set_today(rt::Date::from_ymd(2026, 12, 23));
-        rt::R().install(std::move(b));
+        rt::runtime().install(std::move(b));
         rt::set_key(SNAP, [this] { snaps.push_back(take_snapshot()); });   // the new run time has no keys
         // The entry and menu behaviour the program sets at start-up.
-        rt::R().set.confirm = true;
-        rt::R().set.wrap = true;
+        rt::runtime().set.confirm = true;
+        rt::runtime().set.wrap = true;
         rt::printer_close();
         setenv("PLAVIK_PRINTER", (dir() + "/printer.out").c_str(), 1);
     }
@@ -120,12 +120,12 @@ protected:
     // on its first record, with M_MAXREC and M_MARKED counted.
     void make_table(const std::vector<Job>& jobs) {
         write_jobs_table("PLAVIK.DBF", jobs);
-        rt::R().areas.select(1);
-        rt::R().areas.use("PLAVIK.DBF", "PLAVIK");
-        G().M_MAXREC = jobs.size();
+        rt::runtime().areas.select(1);
+        rt::runtime().areas.use("PLAVIK.DBF", "PLAVIK");
+        globals().M_MAXREC = jobs.size();
         long marked = 0;
         for (const Job& j : jobs) marked += j.marked;
-        G().M_MARKED = marked;
+        globals().M_MARKED = marked;
         jobs_table().go_top();
     }
 
@@ -141,16 +141,16 @@ protected:
     // numbered 1.. in ORDER, M_SELECTED, the first of them current.
     void select(const std::string& filter) {
         rt::Table& t = jobs_table();
-        G().M_FILT = filter;
+        globals().M_FILT = filter;
         t.set_filter(filter);
         long n = 0;
         for (t.go_top(); !t.eof(); t.skip()) t.set("ORDER", rt::Value(++n));
-        G().M_SELECTED = n;
+        globals().M_SELECTED = n;
         t.go_top();
         t.flush();
     }
 
-    static rt::Table& jobs_table() { return *rt::R().areas.area(1); }
+    static rt::Table& jobs_table() { return *rt::runtime().areas.area(1); }
 
     std::string printed() {
         rt::printer_close();

@@ -14,7 +14,7 @@ TEST_F(View, MarkUnmarkInvertsTheJobAndIsOnDiskAtOnce) {
     std::vector<long> counted;
     rt::set_key(rt::K::F11, [&] {
         disk.push_back(marks_on_disk());
-        counted.push_back(G().M_MARKED);
+        counted.push_back(globals().M_MARKED);
     });
     keys().type("N");
     keys().type("M");
@@ -39,13 +39,13 @@ TEST_F(View, MarkAllAndUnmarkAllWorkOnTheSelectionOnly) {
     // 10 of 15 jobs selected, 3 of them marked, 2 marked jobs outside.
     make_graded(15, {1, 2, 3, 4, 5, 6, 8, 10, 11, 13}, {2, 5, 8, 12, 14});
     select("GRADE1 = 1");
-    ASSERT_EQ(G().M_SELECTED, 10);
-    ASSERT_EQ(G().M_MARKED, 5);
+    ASSERT_EQ(globals().M_SELECTED, 10);
+    ASSERT_EQ(globals().M_MARKED, 5);
     std::vector<std::string> disk;
     std::vector<long> counted;
     rt::set_key(rt::K::F11, [&] {
         disk.push_back(marks_on_disk());
-        counted.push_back(G().M_MARKED);
+        counted.push_back(globals().M_MARKED);
     });
     keys().type("NNN");   // job 4, not marked
     keys().press("F3");
@@ -82,7 +82,7 @@ TEST_F(View, MarkAllWithoutCriterionMarksEveryJobAndLeavesNoFilter) {
     keys().press("F3");
     keys().type("Q");
     EXPECT_FALSE(view());
-    EXPECT_EQ(G().M_MARKED, 4);
+    EXPECT_EQ(globals().M_MARKED, 4);
     EXPECT_EQ(marks_on_disk(), "YYYY");
     EXPECT_EQ(jobs_table().filter(), "");
     EXPECT_EQ(jobs_table().recno(), 2);
@@ -98,7 +98,7 @@ TEST_F(View, AnEmptySelectionShowsTheEmptyRecordAndMarksNothing) {
     keys().type("Q");
     EXPECT_FALSE(view());
     EXPECT_EQ(recno_shown(snaps[0]), 4);
-    EXPECT_EQ(G().M_MARKED, 1);
+    EXPECT_EQ(globals().M_MARKED, 1);
     EXPECT_EQ(marks_on_disk(), "YNN");
 }
 

@@ -119,7 +119,7 @@ TEST_F(View, HotKeysWorkInsideGotoAndInsideTheRemarksViewer) {
     EXPECT_EQ(recno_shown(snaps[1]), 2);
     EXPECT_EQ(snaps[1].row(11).substr(50, 24), "NOTE: There are too many") << snaps[1].text();
     EXPECT_EQ(snaps[1].row(0).substr(34, 1), "N");
-    EXPECT_EQ(G().M_MARKED, 0);
+    EXPECT_EQ(globals().M_MARKED, 0);
     EXPECT_EQ(jobs_table().recno(), 2);
 }
 
@@ -189,7 +189,7 @@ TEST_F(View, GotoPastTheFourDigitsIsRefused) {
     // Jobs numbered past 9,999 hold 0 in ORDER: the field goes up to 9999.
     make_plain(3);
     select("");
-    G().M_SELECTED = 12000;
+    globals().M_SELECTED = 12000;
     keys().script("G0{Enter}");
     snap();
     keys().script("{Esc}Q");
@@ -213,7 +213,7 @@ TEST_F(View, PrintKeyPrintsTheCurrentJobAndPutsRowTwentyThreeBack) {
 TEST_F(View, MainMenuRunsTheBrowserAndShowsTheNewMarkedCount) {
     make_plain(3);
     std::vector<int> help;
-    rt::set_key(rt::K::F11, [&] { help.push_back(G().M_HELP); });
+    rt::set_key(rt::K::F11, [&] { help.push_back(globals().M_HELP); });
     keys().script("V{F11}MQ");
     snap();
     EXPECT_TRUE(until_script_ends([] { MAINMENU(); }));
@@ -221,7 +221,7 @@ TEST_F(View, MainMenuRunsTheBrowserAndShowsTheNewMarkedCount) {
     EXPECT_EQ(help[0], 2);
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_EQ(snaps[0].row(6).substr(64, 16), "Marked jobs:   1") << snaps[0].text();
-    EXPECT_EQ(G().M_HELP, 1);
+    EXPECT_EQ(globals().M_HELP, 1);
 }
 
 }  // namespace

@@ -59,15 +59,15 @@ protected:
         auto b = std::make_unique<WaitsOnly>();
         b->set_today(rt::Date::from_ymd(2026, 12, 23));
         for (int i = 0; i < 4; ++i) b->press("Enter");   // the messages' keys
-        rt::R().install(std::move(b));
+        rt::runtime().install(std::move(b));
         reset_globals();
         create_jobs();
-        rt::R().areas.select(JOBS_AREA);
-        rt::R().areas.use("PLAVIK.DBF", "PLAVIK");
-        G().M_PARM = true;
-        G().FNAME = registry;
+        rt::runtime().areas.select(JOBS_AREA);
+        rt::runtime().areas.use("PLAVIK.DBF", "PLAVIK");
+        globals().M_PARM = true;
+        globals().FNAME = registry;
         NEWJOB();
-        rt::R().areas.close_all();
+        rt::runtime().areas.close_all();
         ASSERT_EQ(chdir(".."), 0);
     }
 };

@@ -105,8 +105,8 @@ TEST_F(DialWaitTest, TheWaitForTheCarrierRestsTheProcessor) {
     dial_for(2.0);
     ASSERT_GE(elapsed_, 2.0) << dump();
     EXPECT_LT(cpu_, 0.2 * elapsed_) << "processor time " << cpu_ << " s in " << elapsed_ << " s of waiting";
-    EXPECT_EQ(M().M_COUNT, 1) << "the first attempt was still waiting";
-    EXPECT_EQ(rt::R().areas.selected(), JOBS_AREA);
+    EXPECT_EQ(modem_run().M_COUNT, 1) << "the first attempt was still waiting";
+    EXPECT_EQ(rt::runtime().areas.selected(), JOBS_AREA);
 }
 
 TEST_F(DialWaitTest, QuickRedialsWaitAsAModemWouldAndLeaveNothingBehind) {
@@ -116,8 +116,8 @@ TEST_F(DialWaitTest, QuickRedialsWaitAsAModemWouldAndLeaveNothingBehind) {
     int threads_most = 0;
     dial_for(3.0, [&] { threads_most = std::max(threads_most, thread_count()); });
     ASSERT_GE(elapsed_, 3.0) << dump();
-    EXPECT_GE(M().M_COUNT, 2) << "it redials";
-    EXPECT_LE(M().M_COUNT, 4) << "at most one attempt a second";
+    EXPECT_GE(modem_run().M_COUNT, 2) << "it redials";
+    EXPECT_LE(modem_run().M_COUNT, 4) << "at most one attempt a second";
     EXPECT_LE(threads_most, threads_before) << "no attempt leaves a thread behind";
     EXPECT_LT(cpu_, 0.2 * elapsed_) << "processor time " << cpu_ << " s in " << elapsed_ << " s";
     EXPECT_EQ(rt::rtrim(at(1, 50, 30)).substr(5), ") 12:00:00-NO CONNECT");

@@ -50,7 +50,7 @@ TEST_F(Hangup, ACarrierThatNeverDropsClosesThePortAndSaysSo) {
     EXPECT_GT(looks_, 10) << "the keyboard is looked at while the hang-up waits";
     EXPECT_FALSE(said("Carrier Dropped"));
     EXPECT_EQ(port_of(0), nullptr) << "the port is closed";
-    EXPECT_EQ(rt::R().areas.selected(), JOBS_AREA);
+    EXPECT_EQ(rt::runtime().areas.selected(), JOBS_AREA);
 }
 
 }  // namespace

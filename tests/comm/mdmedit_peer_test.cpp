@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         create_settings();
-        rt::Runtime& r = rt::R();
+        rt::Runtime& r = rt::runtime();
         r.areas.select(SETTINGS_AREA);
         r.areas.use("PLAVIK.INI", "SETTINGS");
         r.areas.select(JOBS_AREA);
@@ -27,7 +27,7 @@ protected:
         r.set.message_row = 16;
     }
     static rt::Attr inv() { return rt::parse_colors(M_INV).standard; }
-    static rt::Table& ini() { return *rt::R().areas.area(SETTINGS_AREA); }
+    static rt::Table& ini() { return *rt::runtime().areas.area(SETTINGS_AREA); }
     static void set(const char* field, const rt::Value& v) {
         ini().set(field, v);
         ini().flush();
@@ -53,7 +53,7 @@ protected:
 };
 
 TEST_F(ModemSetup, ScreenShowsPromptsValuesAndTheMessageLine) {
-    rt::R().screen.say(5, 5, "underneath");
+    rt::runtime().screen.say(5, 5, "underneath");
     run({"F12", "Esc"});
     ASSERT_EQ(snaps.size(), 1u);
     const Snapshot& s = snaps[0];
@@ -73,8 +73,8 @@ TEST_F(ModemSetup, ScreenShowsPromptsValuesAndTheMessageLine) {
     EXPECT_EQ(s.attrs[1][0], inv());       // the bar on the first option
     // Afterwards the screen and the work area are back.
     EXPECT_EQ(at(5, 5, 10), "underneath");
-    EXPECT_EQ(rt::R().areas.selected(), JOBS_AREA);
-    EXPECT_TRUE(rt::R().set.insert);
+    EXPECT_EQ(rt::runtime().areas.selected(), JOBS_AREA);
+    EXPECT_TRUE(rt::runtime().set.insert);
 }
 
 TEST_F(ModemSetup, Com3OpensAddressFieldsAndKeepsWhatWasEntered) {
@@ -162,9 +162,9 @@ TEST_F(ModemSetup, EntryFieldsAndQuitByLetter) {
 }
 
 TEST_F(ModemSetup, HelpKeyFindsTheCallersTopic) {
-    G().M_HELP = 8;
+    globals().M_HELP = 8;
     int seen = 0;
-    rt::set_key(rt::K::F1, [&seen] { seen = G().M_HELP; });
+    rt::set_key(rt::K::F1, [&seen] { seen = globals().M_HELP; });
     run({"F1", "Esc"});
     EXPECT_EQ(seen, 8);
 }

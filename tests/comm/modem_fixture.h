@@ -26,7 +26,7 @@ protected:
         Headless::SetUp();
         create_settings();
         create_jobs();
-        rt::WorkAreas& a = rt::R().areas;
+        rt::WorkAreas& a = rt::runtime().areas;
         a.select(SETTINGS_AREA);
         a.use("PLAVIK.INI", "SETTINGS");
         open_jobs();
@@ -57,7 +57,7 @@ protected:
 
     template <class V>
     void set(const char* field, const V& v) {
-        rt::R().areas.area(SETTINGS_AREA)->set(field, rt::Value(v));
+        rt::runtime().areas.area(SETTINGS_AREA)->set(field, rt::Value(v));
     }
 
     // When the screen shows `text` at (row, col) (col -1: anywhere in the

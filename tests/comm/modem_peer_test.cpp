@@ -45,13 +45,13 @@ TEST_F(ModemTest, DialsUntilTheCarrierComesWithTheLogOfEveryAttempt) {
     const std::string log3 = "    3) 12:00:00-NO CONNECT";
     const std::string log4 = "    4) 12:00:00-USER REDIAL";
     std::string status_line, log_seen;
-    when(1, 50, log1, [&] { M().set.DIALNO = "TCP:127.0.0.1:1"; });
-    when(1, 50, log2, [&] { M().set.DIALNO = "SILENT"; });
+    when(1, 50, log1, [&] { modem_run().set.DIALNO = "TCP:127.0.0.1:1"; });
+    when(1, 50, log2, [&] { modem_run().set.DIALNO = "SILENT"; });
     when(1, 50, log3, [] {});
     when(0, 0, "Call #4", [&] { status_line = rt::rtrim(row(0)); });
     press_when(23, 78, " 1", chr(' '));
     when(1, 50, log4, [&] {
-        M().set.DIALNO = "5551234";
+        modem_run().set.DIALNO = "5551234";
         for (int r = 1; r <= 4; ++r) log_seen += rt::rtrim(at(r, 50, 30)) + "|";
     });
     press_when(0, -1, "CONNECT", key("Alt-X"));
@@ -61,11 +61,11 @@ TEST_F(ModemTest, DialsUntilTheCarrierComesWithTheLogOfEveryAttempt) {
     EXPECT_EQ(log_seen, log4 + "|" + log3 + "|" + log2 + "|" + log1 + "|");
     EXPECT_TRUE(said("Hit <spacebar> to redial, <ESC> to abort..."));
     EXPECT_TRUE(said("Redialing..."));
-    EXPECT_EQ(M().M_BAUD, 1200);
+    EXPECT_EQ(modem_run().M_BAUD, 1200);
     EXPECT_FALSE(said("Hanging up phone...")) << "Alt-X leaves without the hang-up";
     EXPECT_EQ(rt::rtrim(row(2)), "exit to DOS");
     EXPECT_EQ(port_of(0), nullptr) << "the port is closed";
-    EXPECT_EQ(rt::R().areas.selected(), JOBS_AREA);
+    EXPECT_EQ(rt::runtime().areas.selected(), JOBS_AREA);
 }
 
 // The internet modem dialling a port nobody listens on: its BUSY comes
@@ -99,15 +99,15 @@ TEST_F(ModemTest, TheStatusScreenAndEscWhileDialling) {
                  rt::rtrim(row(16)).rfind("XON/XOFF", 0) == 0 && rt::rtrim(row(0)).find("Dialing SILENT") != std::string::npos;
     });
     press_when(23, 78, " 4", key("Esc"));
-    M().M_DOWNLOAD = "OLD.ZIP";
+    modem_run().M_DOWNLOAD = "OLD.ZIP";
     run_modem();
     EXPECT_TRUE(steps_done()) << dump();
     EXPECT_TRUE(labels) << dump();
     EXPECT_TRUE(said("Initializing modem..."));
     EXPECT_EQ(rt::rtrim(row(23)), "Hanging up phone...") << "Esc hangs up";
-    EXPECT_EQ(M().M_DOWNLOAD, "");
+    EXPECT_EQ(modem_run().M_DOWNLOAD, "");
     EXPECT_EQ(port_of(0), nullptr);
-    EXPECT_EQ(rt::R().areas.selected(), JOBS_AREA);
+    EXPECT_EQ(rt::runtime().areas.selected(), JOBS_AREA);
 }
 
 TEST_F(ModemTest, NoTimeToWaitLogsEveryAttemptAtOnce) {
@@ -126,7 +126,7 @@ TEST_F(ModemTest, ConnectWithoutASpeedAndAFasterOneSwitchNothing) {
         press_when(0, -1, "CONNECT", key("Alt-X"));
         run_modem();
         EXPECT_TRUE(steps_done()) << speed << dump();
-        EXPECT_EQ(M().M_BAUD, speed);
+        EXPECT_EQ(modem_run().M_BAUD, speed);
         EXPECT_EQ(rt::rtrim(row(0)), "") << "the terminal's screen was cleared by Alt-X";
     }
 }
@@ -173,7 +173,7 @@ TEST_F(ModemTest, OpeningFailures) {
         press_when(23, 0, c.message + ".  Hit any key to continue...", chr(' '));
         run_modem();
         EXPECT_TRUE(steps_done()) << c.name << dump();
-        EXPECT_EQ(rt::R().areas.selected(), JOBS_AREA) << c.name;
+        EXPECT_EQ(rt::runtime().areas.selected(), JOBS_AREA) << c.name;
         for (int p = 0; p < 4; ++p) CLOSECOMM(p);
         modem_.reset();
     }

@@ -65,11 +65,11 @@ TEST_F(TerminalTest, TheKeyTable) {
     EXPECT_EQ(box, want);
     EXPECT_EQ(attr(2, 0), 0x07) << "the box is gone and the screen as it was";
     EXPECT_EQ(port_of(0), nullptr);
-    EXPECT_EQ(rt::R().areas.selected(), JOBS_AREA);
+    EXPECT_EQ(rt::runtime().areas.selected(), JOBS_AREA);
 }
 
 TEST_F(TerminalTest, DiagnosticModeShowsEachCodeSent) {
-    G().M_DEBUG = 1;
+    globals().M_DEBUG = 1;
     type_when_connected("a");
     press_when(23, 0, "   97", key("Alt-X"));
     run_modem();

@@ -34,16 +34,16 @@ protected:
         auto b = std::make_unique<Recording>();
         b->on_present = [this](const rt::Screen& sc) { seen(sc); };
         hb_ = b.get();
-        rt::R().install(std::move(b));
+        rt::runtime().install(std::move(b));
         rt::set_key(SNAP, [this] { snaps.push_back(take_snapshot()); });
         create_settings();
-        rt::WorkAreas& a = rt::R().areas;
+        rt::WorkAreas& a = rt::runtime().areas;
         a.select(SETTINGS_AREA);
         a.use("PLAVIK.INI", "SETTINGS");
         a.current()->set("PORT", rt::Value(COM3));
         a.current()->flush();
         // The call's port, as the dialler opened it.
-        M().set.PORT = COM3;
+        modem_run().set.PORT = COM3;
         // The dialler names the device from the environment; the tests that
         // open the port themselves name it to the kit.
         ::setenv("PLAVIK_COM3", "modem:internet", 1);
@@ -105,24 +105,24 @@ TEST_F(Transfer, DownloadsWaoZipTypedInLowerCaseOverTelnetAndRaw) {
         SCOPED_TRACE(raw ? "raw" : "telnet");
         call(raw);
         TXSTRING(COM3, "D");
-        rt::R().screen.say(10, 5, "the terminal's screen");
-        rt::R().screen.set_cursor(10, 26);
+        rt::runtime().screen.say(10, 5, "the terminal's screen");
+        rt::runtime().screen.set_cursor(10, 26);
         const std::string before = dump();
-        M().M_DOWNLOAD = "";
+        modem_run().M_DOWNLOAD = "";
         messages.clear();
         flashing.clear();
         keys().type("wao.zip");
         keys().press("Enter");
         keys().press("Enter");   // the message
         DOWNLOAD();
-        EXPECT_EQ(M().M_DOWNLOAD, PADR("WAO.ZIP", 64));
+        EXPECT_EQ(modem_run().M_DOWNLOAD, PADR("WAO.ZIP", 64));
         EXPECT_EQ(messages, std::vector<std::string>{"File sent ok.  Hit any key to continue..."});
         EXPECT_EQ(flashing, "Downloading WAO.ZIP.  Hit <CTL-X> to abort...");
         EXPECT_EQ(flash_attr, rt::parse_colors(M_FLASH2).standard);
         EXPECT_EQ(dump(), before);
-        EXPECT_EQ(rt::R().screen.row(), 10);
-        EXPECT_EQ(rt::R().screen.col(), 26);
-        EXPECT_EQ(rt::R().set.typeahead, 0);
+        EXPECT_EQ(rt::runtime().screen.row(), 10);
+        EXPECT_EQ(rt::runtime().screen.col(), 26);
+        EXPECT_EQ(rt::runtime().set.typeahead, 0);
         const std::string sample = std::string(PLAVIK_SOURCE_DIR) + "/samples/wao.txt";
         EXPECT_EQ(std::system(("unzip -p WAO.ZIP wao.txt | cmp -s - " + sample).c_str()), 0);
         CLOSECOMM(COM3);
@@ -138,7 +138,7 @@ TEST_F(Transfer, UploadsAnExistingFileWithItsEstimate) {
     ASSERT_TRUE(await_text("file on the board: "));
     TXSTRING(COM3, "SENT.TXT\r");
     write_file("mine.txt", std::string(13440, 'm'));   // 105 blocks: 59 s at 2400 bit/s
-    M().M_BAUD = 2400;
+    modem_run().M_BAUD = 2400;
     keys().type("mine.txt");
     keys().press("Enter");
     keys().press("Enter");
@@ -163,7 +163,7 @@ TEST_F(Transfer, EstimateFormats) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         write_file("f.bin", std::string(c.bytes, 'x'));
-        M().M_BAUD = c.baud;
+        modem_run().M_BAUD = c.baud;
         messages.clear();
         row4.clear();
         keys().type("f.bin");
@@ -178,7 +178,7 @@ TEST_F(Transfer, EstimateFormats) {
 
 TEST_F(Transfer, EscAtEitherPromptAndABlankUploadNameDoNothing) {
     const std::string before = dump();
-    M().M_DOWNLOAD = PADR("OLD.ZIP", 64);
+    modem_run().M_DOWNLOAD = PADR("OLD.ZIP", 64);
     keys().type("x.zip");
     keys().press("Esc");
     DOWNLOAD();
@@ -188,7 +188,7 @@ TEST_F(Transfer, EscAtEitherPromptAndABlankUploadNameDoNothing) {
     UPLOAD();
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(dump(), before);
-    EXPECT_EQ(M().M_DOWNLOAD, PADR("OLD.ZIP", 64));
+    EXPECT_EQ(modem_run().M_DOWNLOAD, PADR("OLD.ZIP", 64));
     EXPECT_FALSE(rt::file_exists("X.ZIP"));
 }
 
@@ -208,7 +208,7 @@ TEST_F(Transfer, UploadRefusesAMissingFileUntilMended) {
 TEST_F(Transfer, ABlankDownloadNameIsADiskErrorAndCtrlXAUserAbort) {
     call(false);
     TXSTRING(COM3, "D");
-    M().M_DOWNLOAD = PADR("OLD.ZIP", 64);
+    modem_run().M_DOWNLOAD = PADR("OLD.ZIP", 64);
     keys().press("Enter");   // blank name
     keys().press("Enter");
     DOWNLOAD();
@@ -219,7 +219,7 @@ TEST_F(Transfer, ABlankDownloadNameIsADiskErrorAndCtrlXAUserAbort) {
     DOWNLOAD();
     EXPECT_EQ(messages, (std::vector<std::string>{"DOS Disk error.  Hit any key to continue...",
                                                   "User Abort.  Hit any key to continue..."}));
-    EXPECT_EQ(M().M_DOWNLOAD, PADR("OLD.ZIP", 64));
+    EXPECT_EQ(modem_run().M_DOWNLOAD, PADR("OLD.ZIP", 64));
     EXPECT_FALSE(rt::file_exists("NEW.ZIP"));
 }
 
@@ -236,7 +236,7 @@ TEST_F(Transfer, XxerrMessagesAndTheCarrierBreak) {
         EXPECT_TRUE(XXERR(c.result));
         ASSERT_EQ(messages.size(), 1u) << c.text;
         EXPECT_EQ(messages[0], std::string(c.text) + ".  Hit any key to continue...");
-        EXPECT_TRUE(rt::R().screen.cursor_shown());
+        EXPECT_TRUE(rt::runtime().screen.cursor_shown());
     }
     messages.clear();
     EXPECT_FALSE(rt::protected_block([] { XXERR(-85); }));

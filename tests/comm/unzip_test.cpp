@@ -19,13 +19,13 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         create_settings();
-        rt::WorkAreas& a = rt::R().areas;
+        rt::WorkAreas& a = rt::runtime().areas;
         a.select(SETTINGS_AREA);
         a.use("PLAVIK.INI", "SETTINGS");
         a.select(JOBS_AREA);
     }
     void set_unzip(const std::string& cmd) {
-        rt::Table* t = rt::R().areas.area(SETTINGS_AREA);
+        rt::Table* t = rt::runtime().areas.area(SETTINGS_AREA);
         t->set("UNZIP", rt::Value(cmd));
         t->flush();
     }
@@ -40,7 +40,7 @@ protected:
 
 TEST_F(Unzip, NewSettingsUnpackTheDownloadedArchive) {
     ASSERT_EQ(std::system("printf 'REGISTRY\\n' > wao.txt && zip -q WAO.ZIP wao.txt && rm wao.txt"), 0);
-    M().M_DOWNLOAD = PADR("WAO.ZIP", 64);
+    modem_run().M_DOWNLOAD = PADR("WAO.ZIP", 64);
     keys().press("Enter");
     run();
     EXPECT_EQ(row(4).substr(0, 26), "Please enter unzip command");
@@ -54,7 +54,7 @@ TEST_F(Unzip, NewSettingsUnpackTheDownloadedArchive) {
 
 TEST_F(Unzip, ADownloadWhoseNameStartsWithADashIsOfferedAsAFileName) {
     ASSERT_EQ(std::system("printf 'DASHED\\n' > wao.txt && zip -q ./-L.ZIP wao.txt && rm wao.txt"), 0);
-    M().M_DOWNLOAD = PADR("-L.ZIP", 64);
+    modem_run().M_DOWNLOAD = PADR("-L.ZIP", 64);
     keys().press("Enter");
     run();
     EXPECT_EQ(at(5, 0, 18), "unzip -o ./-L.ZIP ");
@@ -73,7 +73,7 @@ TEST_F(Unzip, AnEmptyCommandAndNoDownloadOfferABlankFieldThatKeepsTheTypedCase) 
 TEST_F(Unzip, TheBlankFieldIs64Columns) {
     set_unzip("");
     EXPECT_TRUE(until_script_ends([] { UNZIP(); }));   // waits in the field
-    const rt::Attr field = rt::R().screen.colors().enhanced;
+    const rt::Attr field = rt::runtime().screen.colors().enhanced;
     EXPECT_EQ(at(5, 0, 64), std::string(64, ' '));
     EXPECT_EQ(attr(5, 0), field);
     EXPECT_EQ(attr(5, 63), field);
@@ -89,7 +89,7 @@ TEST_F(Unzip, EscRunsNothing) {
 
 TEST_F(Unzip, ACommandThatCannotRunShowsTheProcessorsMessage) {
     set_unzip("no-such-unzipper -o");
-    M().M_DOWNLOAD = PADR("WAO.ZIP", 64);
+    modem_run().M_DOWNLOAD = PADR("WAO.ZIP", 64);
     keys().press("Enter");
     run();
     EXPECT_TRUE(output_shows("not found")) << dump();
@@ -98,7 +98,7 @@ TEST_F(Unzip, ACommandThatCannotRunShowsTheProcessorsMessage) {
 
 TEST_F(Unzip, AnExistingSettingsTableKeepsItsCommand) {
     set_unzip("pkunzip");
-    M().M_DOWNLOAD = PADR("WAO.ZIP", 64);
+    modem_run().M_DOWNLOAD = PADR("WAO.ZIP", 64);
     EXPECT_TRUE(until_script_ends([] { UNZIP(); }));
     EXPECT_EQ(at(5, 0, 16), "pkunzip WAO.ZIP ");
 }

@@ -103,7 +103,7 @@ TEST_F(Zmodem, ABatchOfThreeLandsWithNoKeyPressedOnEveryRoad) {
         const auto known = before();
         call(road, "sz -q -b E0 B1 M1");
         leave_after_status("ZMODEM: 3 file(s) received");
-        M().M_DOWNLOAD = "";
+        modem_run().M_DOWNLOAD = "";
         run_modem();
         EXPECT_TRUE(steps_done()) << dump();
         EXPECT_EQ(new_files(known), (std::vector<std::string>{"B1", "E0.1", "M1"}));
@@ -111,7 +111,7 @@ TEST_F(Zmodem, ABatchOfThreeLandsWithNoKeyPressedOnEveryRoad) {
         EXPECT_EQ(read_file("E0.1"), "");
         EXPECT_EQ(read_file("B1"), "x");
         EXPECT_TRUE(read_file("M1") == big) << "the megabyte came whole";
-        EXPECT_EQ(M().M_DOWNLOAD, "") << "no archive in the batch";
+        EXPECT_EQ(modem_run().M_DOWNLOAD, "") << "no archive in the batch";
         modem_.reset();
     }
 }
@@ -210,7 +210,7 @@ TEST_F(Zmodem, HostileNamesNeverEscapeNorOverwrite) {
         EXPECT_TRUE(steps_done()) << dump();
         EXPECT_EQ(new_files(known), (std::vector<std::string>{"DUP.TXT.1", "OK.TXT", "it's here.zip"}));
         // The unzip command line gets the name as one word.
-        EXPECT_EQ(M().M_DOWNLOAD, PADR("'it'\\''s here.zip'", 64));
+        EXPECT_EQ(modem_run().M_DOWNLOAD, PADR("'it'\\''s here.zip'", 64));
         EXPECT_EQ(read_file("DUP.TXT"), "old");
         EXPECT_EQ(read_file("DUP.TXT.1"), "new");
     }

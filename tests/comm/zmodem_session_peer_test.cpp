@@ -58,7 +58,7 @@ TEST_F(ZmodemSession, ANameThatStartsWithADashIsOfferedAsAFileName) {
     leave_after_status("ZMODEM: 1 file(s) received");
     run_modem();
     EXPECT_TRUE(steps_done()) << dump();
-    EXPECT_EQ(M().M_DOWNLOAD, PADR("./-l.zip", 64));
+    EXPECT_EQ(modem_run().M_DOWNLOAD, PADR("./-l.zip", 64));
     keys().press(key("Enter"));
     keys().press(chr(' '));
     UNZIP();

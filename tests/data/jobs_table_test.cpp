@@ -15,17 +15,17 @@ using JobsTable = AppTest;
 
 TEST_F(JobsTable, OpeningCreatesAMissingTableAndFindsAnOpenOne) {
     EXPECT_THROW(jobs_table(), rt::TableError);
-    rt::R().areas.select(SETTINGS_AREA);
+    rt::runtime().areas.select(SETTINGS_AREA);
     rt::Table& t = open_jobs_table();
     EXPECT_TRUE(rt::file_exists("plavik.dbf"));
     EXPECT_TRUE(rt::file_exists("plavik.dbt"));
-    EXPECT_EQ(rt::R().areas.selected(), JOBS_AREA);
+    EXPECT_EQ(rt::runtime().areas.selected(), JOBS_AREA);
     EXPECT_EQ(t.reccount(), 0);
     EXPECT_EQ(&jobs_table(), &t);
 
     t.append_blank();
     t.flush();
-    rt::R().areas.select(SETTINGS_AREA);
+    rt::runtime().areas.select(SETTINGS_AREA);
     EXPECT_EQ(&open_jobs_table(), &t) << "an open table is not opened again";
     EXPECT_EQ(t.reccount(), 1);
 }
@@ -55,7 +55,7 @@ TEST_F(JobsTable, MarkedJobsAreCountedWhateverTheFilterAndTheFilterComesBack) {
     EXPECT_EQ(t.filter(), "TITLE = 'JOB NUMBER 5'") << "counting leaves the filter be";
 
     recount_marked(t);
-    EXPECT_EQ(G().M_MARKED, 3);
+    EXPECT_EQ(globals().M_MARKED, 3);
     EXPECT_EQ(t.filter(), "");
 
     restore_filter(t, "");

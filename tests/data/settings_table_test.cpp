@@ -26,11 +26,11 @@ TEST_F(SettingsTable, NotOpenReadsBlankAndRefusesAWrite) {
 }
 
 TEST_F(SettingsTable, OpeningCreatesTheDefaultsAndReadsThemTyped) {
-    rt::R().areas.select(JOBS_AREA);
+    rt::runtime().areas.select(JOBS_AREA);
     rt::Table& t = open_settings_table();
     EXPECT_TRUE(rt::file_exists("PLAVIK.INI"));
-    EXPECT_EQ(rt::R().areas.selected(), SETTINGS_AREA);
-    EXPECT_EQ(rt::R().areas.alias(SETTINGS_AREA), "SETTINGS");
+    EXPECT_EQ(rt::runtime().areas.selected(), SETTINGS_AREA);
+    EXPECT_EQ(rt::runtime().areas.alias(SETTINGS_AREA), "SETTINGS");
     EXPECT_EQ(&settings_table(), &t);
     EXPECT_EQ(t.reccount(), 1);
     EXPECT_EQ(setting_number("BAUD"), 2400);
@@ -38,7 +38,7 @@ TEST_F(SettingsTable, OpeningCreatesTheDefaultsAndReadsThemTyped) {
     EXPECT_EQ(rt::rtrim(setting_text("UNZIP")), "unzip -o");
     EXPECT_EQ(rt::rtrim(setting_text("BASEIO")), "3F8");
     EXPECT_FALSE(setting_logical("RTS_CTS"));
-    rt::R().areas.select(JOBS_AREA);
+    rt::runtime().areas.select(JOBS_AREA);
     EXPECT_EQ(&open_settings_table(), &t) << "an open table is not opened again";
 }
 

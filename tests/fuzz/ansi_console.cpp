@@ -13,14 +13,14 @@
 
 int fuzz_one(const uint8_t* data, size_t size) {
     plavik::fuzz::fresh_runtime();
-    auto* backend = dynamic_cast<rt::HeadlessBackend*>(&rt::R().backend());
+    auto* backend = dynamic_cast<rt::HeadlessBackend*>(&rt::runtime().backend());
     if (!backend) std::abort();
     rt::ansi_console_open();
     const size_t piece = size == 0 ? 1 : 1 + data[0] % 151;
     for (size_t at = 0; at < size; at += piece) {
         const size_t n = std::min(piece, size - at);
         rt::ansi_console_write(reinterpret_cast<const char*>(data + at), long(n));
-        const rt::Screen& s = rt::R().screen;
+        const rt::Screen& s = rt::runtime().screen;
         if (s.row() < 0 || s.row() >= rt::ROWS || s.col() < 0 || s.col() > rt::COLS) std::abort();
         if (backend->tones().size() > at / piece + 1) std::abort();   // at most one bell a write
     }
@@ -28,6 +28,6 @@ int fuzz_one(const uint8_t* data, size_t size) {
     rt::ansi_console_open();
     const char probe[] = "\x1b[1;1HZ";
     rt::ansi_console_write(probe, sizeof probe - 1);
-    if (rt::R().screen.at(0, 0).ch != 'Z') std::abort();
+    if (rt::runtime().screen.at(0, 0).ch != 'Z') std::abort();
     return 0;
 }

@@ -31,7 +31,7 @@ int fuzz_one(const uint8_t* data, size_t size) {
     fuzz::put("reg.txt", std::string(reinterpret_cast<const char*>(data), size));
     create_jobs();
     open_jobs();
-    rt::Table& t = *rt::R().areas.current();
+    rt::Table& t = *rt::runtime().areas.current();
     const int h = rt::file_open("reg.txt");
     if (h < 0) std::abort();
     reset_line_reader();
@@ -40,7 +40,7 @@ int fuzz_one(const uint8_t* data, size_t size) {
         JobWriter writer(t);
         for (int i = 0; i < 3; ++i) FREADCR(h);
         Lines lines(h);
-        parse_announcements(lines, writer, G().SOFTCR);
+        parse_announcements(lines, writer, globals().SOFTCR);
         begun = writer.jobs();
     } catch (const rt::TableError& e) {
         if (std::string(e.what()).empty()) std::abort();
@@ -49,7 +49,7 @@ int fuzz_one(const uint8_t* data, size_t size) {
         std::abort();   // no key was pressed
     }
     rt::file_close(h);
-    rt::R().areas.close_all();
+    rt::runtime().areas.close_all();
 
     // The table as the next start sees it.
     try {

@@ -21,7 +21,7 @@ int fuzz_one(const uint8_t* data, size_t size) {
     const plavik::SubRead again = plavik::decode_subfile(plavik::encode_subfile(*r.file));
     if (!again.file || !(*again.file == *r.file)) std::abort();
     // Built into the criterion as a load builds it, it renders as a rebuild does.
-    plavik::Globals& g = plavik::G();
+    plavik::Globals& g = plavik::globals();
     plavik::crit_clear();
     for (const plavik::CritItem& it : r.file->items)
         if (!plavik::crit_append(it)) std::abort();

@@ -33,7 +33,7 @@ protected:
     void open_tables(bool with_help) {
         create_settings();
         make_jobs(2, 0);
-        rt::WorkAreas& a = rt::R().areas;
+        rt::WorkAreas& a = rt::runtime().areas;
         a.select(3);
         a.use("PLAVIK.INI", "SETTINGS");
         if (with_help) {
@@ -46,7 +46,7 @@ protected:
     // A topic's text as the file holds it: through the help area while it
     // holds the table (no second open may take a table being written).
     std::string help_text(long rec) {
-        if (rt::Table* held = rt::R().areas.area(2)) {
+        if (rt::Table* held = rt::runtime().areas.area(2)) {
             const long at = held->recno();
             held->go(rec);
             std::string text = held->get("TEXT").text();
@@ -79,24 +79,24 @@ TEST_F(Help, F1OnTheMainMenuShowsTopicOneAndRestores) {
     EXPECT_EQ(snaps[2], snaps[1]) << snaps[2].text();
     EXPECT_EQ(snaps[3], snaps[0]) << snaps[3].text();
     EXPECT_FALSE(help_open());
-    EXPECT_EQ(G().M_HELP, 1);
+    EXPECT_EQ(globals().M_HELP, 1);
 }
 
 TEST_F(Help, TheWorkAreaAndTheRegionComeBack) {
     make_help(3);
     open_tables(true);
-    rt::R().areas.select(3);
-    rt::R().screen.say(3, 3, "abc");
-    rt::R().screen.say(17, 60, "under the box");
+    rt::runtime().areas.select(3);
+    rt::runtime().screen.say(3, 3, "abc");
+    rt::runtime().screen.say(17, 60, "under the box");
     const Snapshot before = take_snapshot();
-    G().M_HELP = 3;
+    globals().M_HELP = 3;
     keys().script("{F12}{Esc}");
     HELP();
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_EQ(snap_areas[0], 2);   // the help table is current while it is shown
     EXPECT_EQ(snaps[0].rows[4].substr(4, 12), "Help topic 3") << snaps[0].text();
     EXPECT_EQ(take_snapshot(), before);
-    EXPECT_EQ(rt::R().areas.selected(), 3);
+    EXPECT_EQ(rt::runtime().areas.selected(), 3);
     EXPECT_FALSE(help_open());
 }
 
@@ -105,7 +105,7 @@ TEST_F(Help, WithoutTheHelpTableOnlyAMessage) {
     keys().script("x");
     HELP();
     EXPECT_FALSE(rt::file_exists("plvhlp.dbf"));
-    EXPECT_EQ(rt::R().areas.alias(2), "");
+    EXPECT_EQ(rt::runtime().areas.alias(2), "");
     EXPECT_FALSE(help_open());
 
     EXPECT_TRUE(until_script_ends([] { HELP(); }));
@@ -115,15 +115,15 @@ TEST_F(Help, WithoutTheHelpTableOnlyAMessage) {
 
 TEST_F(Help, DiagnosticModeCreatesAnEmptyHelpTable) {
     open_tables(false);
-    rt::R().areas.select(3);
-    G().M_DEBUG = 1;
-    G().M_HELP = 4;
+    rt::runtime().areas.select(3);
+    globals().M_DEBUG = 1;
+    globals().M_HELP = 4;
     keys().script("First words{Ctrl-W}");
     HELP();
     EXPECT_TRUE(rt::file_exists("plvhlp.dbf"));
     EXPECT_TRUE(rt::file_exists("plvhlp.dbt"));
     EXPECT_FALSE(rt::file_exists("new_stru.dbf"));
-    rt::WorkAreas& a = rt::R().areas;
+    rt::WorkAreas& a = rt::runtime().areas;
     EXPECT_EQ(a.alias(2), "PLVHLP");
     EXPECT_EQ(a.alias(1), "PLAVIK");
     EXPECT_EQ(a.alias(3), "SETTINGS");
@@ -137,10 +137,10 @@ TEST_F(Help, DiagnosticModeCreatesAnEmptyHelpTable) {
 TEST_F(Help, DiagnosticModeKeepsAHelpFileThatIsOnDisk) {
     open_tables(false);
     make_help(2);   // appears after start-up, not open
-    G().M_DEBUG = 1;
+    globals().M_DEBUG = 1;
     keys().script("{Esc}");
     HELP();
-    rt::R().areas.close_all();
+    rt::runtime().areas.close_all();
     EXPECT_EQ(help_text(2), "Help topic 2");
 }
 
@@ -150,10 +150,10 @@ TEST_F(Help, CtrlWStoresEscDoesNot) {
     const std::vector<Case> cases = {{"Esc", false}, {"Ctrl-W", true}};
     for (const Case& c : cases) {
         open_tables(true);
-        G().M_HELP = 2;
+        globals().M_HELP = 2;
         keys().script("New {" + std::string(c.end) + "}");
         HELP();
-        rt::R().areas.close_all();
+        rt::runtime().areas.close_all();
         const std::string text = help_text(2);
         if (c.stored) EXPECT_EQ(text.substr(0, 4), "New ") << text;
         else EXPECT_EQ(text, "Help topic 2");
@@ -175,7 +175,7 @@ TEST_F(Help, ASaveTheDiskCannotTakeStaysInTheEditorWithItsText) {
         while (filler.write(block.data(), std::streamsize(block.size())) && filler.flush()) {
         }
     }
-    G().M_HELP = 2;
+    globals().M_HELP = 2;
     // More than the memo file's last page can take without a new one.
     std::string words = "Kept words ";
     while (words.size() < 9000) words += "and more words ";
@@ -187,7 +187,7 @@ TEST_F(Help, ASaveTheDiskCannotTakeStaysInTheEditorWithItsText) {
     EXPECT_EQ(rt::rtrim(row(0)), "") << "no error line";
     EXPECT_EQ(help_text(2), "Help topic 2") << "the old text stays";
 
-    rt::R().screen.clear();
+    rt::runtime().screen.clear();
     rt::set_key(rt::K::F11, [] { std::remove("FILLER"); });
     keys().type(words);
     keys().press("Ctrl-W");   // fails: the disk is still full
@@ -200,7 +200,7 @@ TEST_F(Help, ASaveTheDiskCannotTakeStaysInTheEditorWithItsText) {
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_NE(snaps[0].text().find("and more words"), std::string::npos) << snaps[0].text();
     EXPECT_EQ(rt::rtrim(snaps[0].rows[23]), "") << snaps[0].text();
-    rt::R().areas.close_all();
+    rt::runtime().areas.close_all();
     EXPECT_EQ(help_text(2), words) << "typed over the old text once, before the failed save";
     ASSERT_EQ(chdir(dir_.c_str()), 0);
 }
@@ -208,13 +208,13 @@ TEST_F(Help, ASaveTheDiskCannotTakeStaysInTheEditorWithItsText) {
 TEST_F(Help, ATopicPastTheEndGrowsTheTable) {
     make_help(5);
     open_tables(true);
-    G().M_HELP = 9;
+    globals().M_HELP = 9;
     keys().script("{F12}{Esc}");
     HELP();
-    EXPECT_EQ(rt::R().areas.area(2)->reccount(), 9);
+    EXPECT_EQ(rt::runtime().areas.area(2)->reccount(), 9);
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_EQ(rt::rtrim(snaps[0].rows[4].substr(4, 63)), "") << snaps[0].text();
-    rt::R().areas.close_all();
+    rt::runtime().areas.close_all();
     EXPECT_EQ(help_text(9), "");
     EXPECT_EQ(help_text(5), "Help topic 5");
 }

@@ -26,7 +26,7 @@ class FilePrompt : public Headless {
 protected:
     void SetUp() override {
         Headless::SetUp();
-        rt::R().set.confirm = true;
+        rt::runtime().set.confirm = true;
     }
     void registries(int n, const std::string& prefix = "reg") {
         for (int i = 1; i <= n; ++i) write_file(prefix + std::to_string(i) + ".txt", small_registry(1));
@@ -36,28 +36,28 @@ protected:
 };
 
 TEST_F(FilePrompt, PromptRowsAndEscape) {
-    rt::R().screen.say(5, 0, "WHAT WAS THERE");
-    G().M_HELP = 5;
+    rt::runtime().screen.say(5, 0, "WHAT WAS THERE");
+    globals().M_HELP = 5;
     run_out("*.txt");
     EXPECT_EQ(at(21, 0, int(PROMPT.size())), PROMPT) << dump();
     EXPECT_EQ(at(22, 0, 5), "*.TXT") << dump();
-    EXPECT_EQ(G().M_HELP, 7);
+    EXPECT_EQ(globals().M_HELP, 7);
 
-    rt::R().screen.clear();
-    rt::R().screen.say(5, 0, "WHAT WAS THERE");
+    rt::runtime().screen.clear();
+    rt::runtime().screen.say(5, 0, "WHAT WAS THERE");
     keys().script("{Esc}");
-    G().M_HELP = 5;
+    globals().M_HELP = 5;
     EXPECT_FALSE(DBNGET("*.txt"));
     EXPECT_EQ(at(5, 0, 14), "WHAT WAS THERE") << "screen restored";
     EXPECT_EQ(row(21), std::string(80, ' '));
-    EXPECT_EQ(G().M_HELP, 5);
+    EXPECT_EQ(globals().M_HELP, 5);
 }
 
 TEST_F(FilePrompt, NameWithoutWildcards) {
     write_file("wao.txt", small_registry(2));
     keys().script("{Enter}");
     EXPECT_TRUE(DBNGET("wao.txt"));
-    EXPECT_TRUE(same_name(G().FNAME, "wao.txt")) << G().FNAME;
+    EXPECT_TRUE(same_name(globals().FNAME, "wao.txt")) << globals().FNAME;
     EXPECT_EQ(line_reader().M_TEMPDAT, "01/09/26");
 }
 
@@ -162,7 +162,7 @@ TEST_F(FilePrompt, ChosenFileIsTheRealOneByPosition) {
     EXPECT_EQ(at(2, 12, 13), "registry_of_ ") << "cut to 12 columns\n" << dump();
     keys().script("{Enter*2}");
     EXPECT_TRUE(DBNGET("*.txt"));
-    EXPECT_EQ(G().FNAME, "registry_of_this_week.txt");
+    EXPECT_EQ(globals().FNAME, "registry_of_this_week.txt");
 }
 
 TEST_F(FilePrompt, PatternWithADirectory) {
@@ -171,9 +171,9 @@ TEST_F(FilePrompt, PatternWithADirectory) {
     write_file("wao.txt", small_registry(1));
     keys().script("{Enter*2}");
     EXPECT_TRUE(DBNGET("incoming/*.txt"));
-    EXPECT_TRUE(same_name(G().FNAME, "incoming/wao.txt")) << G().FNAME;
-    EXPECT_EQ(G().FNAME.substr(9), "wao.txt") << "the name as it is on disk";
-    EXPECT_TRUE(REGISTRY(G().FNAME, false));
+    EXPECT_TRUE(same_name(globals().FNAME, "incoming/wao.txt")) << globals().FNAME;
+    EXPECT_EQ(globals().FNAME.substr(9), "wao.txt") << "the name as it is on disk";
+    EXPECT_TRUE(REGISTRY(globals().FNAME, false));
     EXPECT_EQ(line_reader().M_TEMPDAT, "02/13/26");
 }
 

@@ -143,8 +143,8 @@ TEST_F(LineReader, FunctionKeysAreSwallowedOtherKeysEndTheProgram) {
     for (const char* key : {"F1", "Esc", "a", "Enter", "Up"}) {
         if (key[1] == 0) keys().type(key); else keys().press(key);
         EXPECT_THROW(FREADCR(h), rt::ProgramEnd) << key;
-        EXPECT_TRUE(rt::R().screen.cursor_shown()) << key;
-        rt::R().screen.show_cursor(false);
+        EXPECT_TRUE(rt::runtime().screen.cursor_shown()) << key;
+        rt::runtime().screen.show_cursor(false);
     }
     rt::file_close(h);
 }

@@ -51,18 +51,18 @@ protected:
         b->set_today(rt::Date::from_ymd(2026, 12, 23));
         waits_ = b.get();
         hb_ = b.get();
-        rt::R().install(std::move(b));
-        rt::R().set.confirm = true;
+        rt::runtime().install(std::move(b));
+        rt::runtime().set.confirm = true;
         create_jobs();
         open_jobs();
-        G().M_PARM = true;
-        G().FNAME = "wao.txt";
+        globals().M_PARM = true;
+        globals().FNAME = "wao.txt";
     }
     static void open_jobs() {
-        rt::R().areas.select(1);
-        rt::R().areas.use("PLAVIK.DBF", "PLAVIK");
+        rt::runtime().areas.select(1);
+        rt::runtime().areas.use("PLAVIK.DBF", "PLAVIK");
     }
-    static rt::Table& jobs() { return *rt::R().areas.area(1); }
+    static rt::Table& jobs() { return *rt::runtime().areas.area(1); }
     static std::string text(long rec, const char* field) {
         jobs().go(rec);
         return jobs().get(field).text();
@@ -96,10 +96,10 @@ using rt::rtrim;
 TEST_F(Import, SampleRegistry) {
     fs::copy_file(sample_registry_path(), fs::path(dir()) / "wao.txt");
     NEWJOB();
-    Globals& g = G();
+    Globals& g = globals();
     EXPECT_EQ(g.M_MAXREC, 300);
     EXPECT_EQ(g.M_MARKED, 0);
-    EXPECT_EQ(rt::R().areas.selected(), 1);
+    EXPECT_EQ(rt::runtime().areas.selected(), 1);
     ASSERT_EQ(jobs().reccount(), 300);
     EXPECT_EQ(jobs().filter(), "");
     EXPECT_EQ(g.M_RDATE, rt::Date::from_ymd(2026, 1, 9));
@@ -138,7 +138,7 @@ TEST_F(Import, TheStandingCriterionIsAppliedToTheNewJobs) {
     keys().type("x");   // the count message
     keys().clear_tones();
     NEWJOB();
-    EXPECT_EQ(G().M_SENTENCE, "the lowest grade is greater than 9");
+    EXPECT_EQ(globals().M_SENTENCE, "the lowest grade is greater than 9");
     EXPECT_EQ(jobs().filter(), "grade1>9");
     long matching = 0, numbered = 0;
     const int order = jobs().field_index("ORDER");
@@ -150,8 +150,8 @@ TEST_F(Import, TheStandingCriterionIsAppliedToTheNewJobs) {
     EXPECT_GT(matching, 0);
     EXPECT_LT(matching, 300);
     EXPECT_EQ(numbered, matching);
-    EXPECT_EQ(*G().M_SELECTED, matching);
-    EXPECT_EQ(rt::R().areas.selected(), 1);
+    EXPECT_EQ(*globals().M_SELECTED, matching);
+    EXPECT_EQ(rt::runtime().areas.selected(), 1);
 }
 
 TEST_F(Import, SampleRegistryReadByDbfread) {
@@ -160,7 +160,7 @@ TEST_F(Import, SampleRegistryReadByDbfread) {
     const std::string gen = "/usr/bin/python3 " + src + "/samples/make_registry.py 300 wao.txt --csv expect.csv";
     ASSERT_EQ(system(gen.c_str()), 0);
     NEWJOB();
-    rt::R().areas.close_all();
+    rt::runtime().areas.close_all();
     const std::string check = "/usr/bin/python3 " + src + "/tests/import/compare_sample.py PLAVIK.DBF expect.csv";
     EXPECT_EQ(system(check.c_str()), 0);
 }
@@ -251,7 +251,7 @@ TEST_F(Import, OverwriteQuestion) {
     jobs().go(1);
     jobs().set("MARKED", rt::Value(true));
     jobs().flush();
-    Globals& g = G();
+    Globals& g = globals();
     g.M_MARKED = 1;
     g.M_CDATE = rt::Date::from_ymd(2026, 12, 1);
     write_file("wao.txt", small_registry(5));
@@ -294,8 +294,8 @@ TEST_F(Import, OverwriteQuestion) {
 TEST_F(Import, AnotherIssueDateAsksNothing) {
     import_ok(small_registry(2));
     import_ok(small_registry(4, "01/16/26"));
-    EXPECT_EQ(G().M_MAXREC, 4);
-    EXPECT_EQ(G().M_RDATE, rt::Date::from_ymd(2026, 1, 16));
+    EXPECT_EQ(globals().M_MAXREC, 4);
+    EXPECT_EQ(globals().M_RDATE, rt::Date::from_ymd(2026, 1, 16));
 }
 
 TEST_F(Import, AKeyEndsTheProgramWithTheRecordsSoFar) {
@@ -309,9 +309,9 @@ TEST_F(Import, AKeyEndsTheProgramWithTheRecordsSoFar) {
     for (int i = 0; i < 3 + 2; ++i) keys().press("F2");
     keys().type("q");
     EXPECT_THROW(NEWJOB(), rt::ProgramEnd);
-    EXPECT_TRUE(rt::R().screen.cursor_shown());
+    EXPECT_TRUE(rt::runtime().screen.cursor_shown());
     EXPECT_EQ(line_reader().M_LINE, 67);
-    rt::R().areas.close_all();
+    rt::runtime().areas.close_all();
 
     auto t = rt::Table::open("PLAVIK.DBF");
     ASSERT_EQ(t->reccount(), 8);
@@ -340,10 +340,10 @@ TEST_F(Import, BadRegistriesChangeNothing) {
         keys().press("Enter");
         NEWJOB();
         EXPECT_EQ(keys().keys_left(), 0u) << c.what;
-        EXPECT_EQ(G().M_MAXREC, 2) << c.what;
+        EXPECT_EQ(globals().M_MAXREC, 2) << c.what;
         EXPECT_EQ(jobs().reccount(), 2) << c.what;
-        EXPECT_EQ(G().M_RDATE, rt::Date::from_ymd(2026, 1, 9)) << c.what;
-        EXPECT_EQ(rt::R().areas.selected(), 1);
+        EXPECT_EQ(globals().M_RDATE, rt::Date::from_ymd(2026, 1, 9)) << c.what;
+        EXPECT_EQ(rt::runtime().areas.selected(), 1);
     }
     write_file("wao.txt", "JUST TEXT\r\n");
     EXPECT_THROW(NEWJOB(), rt::ScriptExhausted);
@@ -361,21 +361,21 @@ TEST_F(Import, RegistryCutOffInALineKeepsWhatWasRead) {
 
 TEST_F(Import, RegistryWithoutAnnouncements) {
     import_ok(small_registry(0));
-    EXPECT_EQ(G().M_MAXREC, 0);
+    EXPECT_EQ(globals().M_MAXREC, 0);
     EXPECT_EQ(jobs().reccount(), 0);
 }
 
 TEST_F(Import, WithoutACommandLineNameThePromptOpens) {
-    G().M_PARM = false;
+    globals().M_PARM = false;
     write_file("wao.txt", small_registry(2));
     EXPECT_THROW(NEWJOB(), rt::ScriptExhausted);
     EXPECT_EQ(at(22, 0, 6), "*.TXT ") << dump();
     // Esc at the prompt: nothing happens.
     keys().press("Esc");
-    rt::R().areas.select(3);
+    rt::runtime().areas.select(3);
     NEWJOB();
     EXPECT_EQ(jobs().reccount(), 0);
-    EXPECT_EQ(rt::R().areas.selected(), 1);
+    EXPECT_EQ(rt::runtime().areas.selected(), 1);
 }
 
 TEST_F(Import, UndatedRegistryReportsTheFileDateError) {
@@ -401,7 +401,7 @@ TEST_F(Import, MissingMemoFileAtTheStamp) {
     EXPECT_TRUE(shows_code(screen, "File date error 2")) << screen;
     EXPECT_NE(screen.find("|date =  01/09/26 "), std::string::npos) << screen;
     EXPECT_FALSE(rt::file_exists("PLAVIK.DBT")) << "the memo file is not created";
-    EXPECT_EQ(G().M_RDATE, rt::Date::from_ymd(2026, 1, 9));
+    EXPECT_EQ(globals().M_RDATE, rt::Date::from_ymd(2026, 1, 9));
 }
 
 }  // namespace
@@ -416,7 +416,7 @@ TEST_F(Import, AnEndOfMemoByteInARemarkIsKeptAsASpace) {
     import_ok(reg);
     EXPECT_EQ(text(1, "REMARKS"), "A B TEXT 1");
     EXPECT_EQ(text(2, "REMARKS"), "TEXT 2");
-    rt::R().areas.close_all();
+    rt::runtime().areas.close_all();
     write_file("read.py", "import dbfread\nfor r in dbfread.DBF('PLAVIK.DBF'):\n    print(r['REMARKS'])\n");
     EXPECT_EQ(command_output("/usr/bin/python3 read.py"), "A B TEXT 1\nTEXT 2\n");
 }

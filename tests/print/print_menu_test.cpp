@@ -88,7 +88,7 @@ TEST_F(PrintMenu, RunsPrintTheirJobsAndPutTheSelectionBack) {
     };
     for (const Case& c : cases) {
         const std::string what = c.key + (c.criterion ? " with a criterion" : " without one");
-        rt::R().areas.close_all();
+        rt::runtime().areas.close_all();
         reset_globals();
         recorder_->painted23.clear();
         hb_->clear_tones();
@@ -108,7 +108,7 @@ TEST_F(PrintMenu, RunsPrintTheirJobsAndPutTheSelectionBack) {
         EXPECT_EQ(rt::rtrim(row(23)), "") << "row 23 put back: " << what;
         EXPECT_EQ(rt::rtrim(row(20)), "") << what;
         EXPECT_EQ(hb_->tones().size(), 1u) << what;
-        EXPECT_EQ(G().M_MARKED, 2) << what;
+        EXPECT_EQ(globals().M_MARKED, 2) << what;
     }
 }
 
@@ -148,7 +148,7 @@ TEST_F(PrintMenu, PrinterThatFailsOnceIsRetriedWithTheWholeRun) {
 TEST_F(PrintMenu, MainMenuRunsThePrintMenu) {
     make_six();
     std::vector<int> help;
-    rt::set_key(rt::K::F11, [&] { help.push_back(G().M_HELP); });
+    rt::set_key(rt::K::F11, [&] { help.push_back(globals().M_HELP); });
     keys().script("P{F11}Q");
     snap();
     EXPECT_TRUE(until_script_ends([] { MAINMENU(); }));

@@ -23,7 +23,7 @@ Date rel(int n) { return crit_relative_date(n); }
 
 // What a rebuild gives must be what the operations left.
 void expect_rebuilt() {
-    Globals& g = G();
+    Globals& g = globals();
     const std::string s = g.M_SENTENCE, f = g.M_FILT;
     const int parens = g.M_PARENS;
     const auto p1 = g.POS1, p2 = g.POS2;
@@ -41,19 +41,19 @@ TEST(Criterion, TheWorkedExample) {
     reset_globals();
     build({cond(kind::GRADE1, 1, Value(9)), paren(kind::LPAREN, 1), cond(kind::MARKED, 2, Value("")),
            cond(kind::DATE1, 3, Value(rel(-5)), 2), paren(kind::RPAREN)});
-    EXPECT_EQ(G().M_SENTENCE,
+    EXPECT_EQ(globals().M_SENTENCE,
               "the lowest grade is greater than 9 AND (the job has not been marked OR the job opening is "
               "after 5 days before today)");
-    EXPECT_EQ(G().M_FILT, "grade1>9.AND.(.not.marked.OR.date1>date()-5)");
-    EXPECT_EQ(G().M_PARENS, 0);
-    EXPECT_EQ(G().M_HIGHEST, 5);
-    EXPECT_EQ(G().M_CURRENT, 5);
+    EXPECT_EQ(globals().M_FILT, "grade1>9.AND.(.not.marked.OR.date1>date()-5)");
+    EXPECT_EQ(globals().M_PARENS, 0);
+    EXPECT_EQ(globals().M_HIGHEST, 5);
+    EXPECT_EQ(globals().M_CURRENT, 5);
     // Each item's phrase sits where POS1 and POS2 say.
     const std::vector<std::string> phrases = {"the lowest grade is greater than 9", " AND (",
                                               "the job has not been marked",
                                               " OR the job opening is after 5 days before today", ")"};
     for (int i = 1; i <= 5; ++i)
-        EXPECT_EQ(G().M_SENTENCE.substr(size_t(G().POS1[size_t(i)] - 1), size_t(G().POS2[size_t(i)])),
+        EXPECT_EQ(globals().M_SENTENCE.substr(size_t(globals().POS1[size_t(i)] - 1), size_t(globals().POS2[size_t(i)])),
                   phrases[size_t(i - 1)])
             << i;
     expect_rebuilt();
@@ -134,10 +134,10 @@ TEST(Criterion, PhraseAndPieceOfEveryKindAndOperator) {
     for (const Case& c : cases) {
         reset_globals();
         build({c.it});
-        EXPECT_EQ(G().M_SENTENCE, c.phrase);
-        EXPECT_EQ(G().M_FILT, c.piece);
-        EXPECT_EQ(G().POS1[1], 1);
-        EXPECT_EQ(G().POS2[1], int(c.phrase.size()));
+        EXPECT_EQ(globals().M_SENTENCE, c.phrase);
+        EXPECT_EQ(globals().M_FILT, c.piece);
+        EXPECT_EQ(globals().POS1[1], 1);
+        EXPECT_EQ(globals().POS2[1], int(c.phrase.size()));
     }
     // The connectors, on a condition and on a parenthesis.
     struct Conn { CritItem it; std::string sentence, filt; };
@@ -156,29 +156,29 @@ TEST(Criterion, PhraseAndPieceOfEveryKindAndOperator) {
     for (const Conn& c : conns) {
         reset_globals();
         build({first, c.it});
-        EXPECT_EQ(G().M_SENTENCE, c.sentence);
-        EXPECT_EQ(G().M_FILT, c.filt);
-        EXPECT_EQ(G().POS1[2], 24);
-        EXPECT_EQ(G().POS2[2], int(c.sentence.size()) - 23);
+        EXPECT_EQ(globals().M_SENTENCE, c.sentence);
+        EXPECT_EQ(globals().M_FILT, c.filt);
+        EXPECT_EQ(globals().POS1[2], 24);
+        EXPECT_EQ(globals().POS2[2], int(c.sentence.size()) - 23);
     }
 }
 
 TEST(Criterion, ANumberThatIsNoNumberLeavesThePieceWithoutIt) {
     reset_globals();
     build({cond(kind::GRADE1, 1, Value("x"))});
-    EXPECT_EQ(G().M_SENTENCE, "the lowest grade is greater than ");
-    EXPECT_EQ(G().M_FILT, "grade1>");
+    EXPECT_EQ(globals().M_SENTENCE, "the lowest grade is greater than ");
+    EXPECT_EQ(globals().M_FILT, "grade1>");
 }
 
 TEST(Criterion, OptsReturnsTheWordAndSetsTheSymbol) {
     reset_globals();
-    G().WORD2(3) = 3;
+    globals().WORD2(3) = 3;
     EXPECT_EQ(OPTS(3, "a", "1", "b", "2", "c", "3"), "c");
     EXPECT_EQ(subset_state().M_BOOLEAN, "3");
-    G().WORD2(3) = 2;
+    globals().WORD2(3) = 2;
     EXPECT_EQ(OPTS(3, "has", "", "has not", ".not."), "has not");
     EXPECT_EQ(subset_state().M_BOOLEAN, ".not.");
-    G().WORD2(3) = 1;
+    globals().WORD2(3) = 1;
     EXPECT_EQ(OPTS(3, "has", "", "has not", ".not."), "has");
     EXPECT_EQ(subset_state().M_BOOLEAN, "");
 }
@@ -186,23 +186,23 @@ TEST(Criterion, OptsReturnsTheWordAndSetsTheSymbol) {
 TEST(Criterion, AppendingKeepsTheParenthesisBalance) {
     reset_globals();
     ASSERT_TRUE(crit_append(paren(kind::LPAREN)));
-    EXPECT_EQ(G().M_PARENS, 1);
+    EXPECT_EQ(globals().M_PARENS, 1);
     ASSERT_TRUE(crit_append(paren(kind::LPAREN)));
     ASSERT_TRUE(crit_append(cond(kind::MARKED, 1, Value(""))));
     ASSERT_TRUE(crit_append(paren(kind::RPAREN)));
-    EXPECT_EQ(G().M_PARENS, 1);
+    EXPECT_EQ(globals().M_PARENS, 1);
     expect_rebuilt();
 }
 
 TEST(Criterion, TheListHoldsFiftyItems) {
     reset_globals();
     for (int i = 1; i <= 50; ++i) ASSERT_TRUE(crit_append(cond(kind::MARKED, 1, Value(""), i > 1 ? 2 : 0)));
-    const std::string filt = G().M_FILT;
+    const std::string filt = globals().M_FILT;
     EXPECT_FALSE(crit_append(cond(kind::MGMT, 1, Value(""), 1)));
     EXPECT_FALSE(crit_add(cond(kind::MGMT, 1, Value(""), 1)));
     EXPECT_FALSE(crit_insert(3, kind::LPAREN));
-    EXPECT_EQ(G().M_HIGHEST, 50);
-    EXPECT_EQ(G().M_FILT, filt);
+    EXPECT_EQ(globals().M_HIGHEST, 50);
+    EXPECT_EQ(globals().M_FILT, filt);
 }
 
 TEST(Criterion, DeleteInsertFillAndConnectors) {
@@ -212,37 +212,37 @@ TEST(Criterion, DeleteInsertFillAndConnectors) {
     build({a, b, c});
     // A "(" before B takes B's AND.
     ASSERT_TRUE(crit_insert(2, kind::LPAREN));
-    EXPECT_EQ(G().M_FILT, "marked.AND.(mgmt.OR.grade1>5");
-    EXPECT_EQ(G().M_PARENS, 1);
-    EXPECT_EQ(G().M_CURRENT, 4);
+    EXPECT_EQ(globals().M_FILT, "marked.AND.(mgmt.OR.grade1>5");
+    EXPECT_EQ(globals().M_PARENS, 1);
+    EXPECT_EQ(globals().M_CURRENT, 4);
     expect_rebuilt();
     ASSERT_TRUE(crit_insert(5, kind::RPAREN));
-    EXPECT_EQ(G().M_FILT, "marked.AND.(mgmt.OR.grade1>5)");
-    EXPECT_EQ(G().M_PARENS, 0);
+    EXPECT_EQ(globals().M_FILT, "marked.AND.(mgmt.OR.grade1>5)");
+    EXPECT_EQ(globals().M_PARENS, 0);
     // Deleting the first item drops the connector the new first one has.
     build({a, b, c});
     ASSERT_TRUE(crit_delete(1));
-    EXPECT_EQ(G().M_FILT, "mgmt.OR.grade1>5");
-    EXPECT_EQ(G().M_SENTENCE, "the job is a management position OR the lowest grade is greater than 5");
-    EXPECT_EQ(G().M_HIGHEST, 2);
-    EXPECT_EQ(G().M_CURRENT, 2);
+    EXPECT_EQ(globals().M_FILT, "mgmt.OR.grade1>5");
+    EXPECT_EQ(globals().M_SENTENCE, "the job is a management position OR the lowest grade is greater than 5");
+    EXPECT_EQ(globals().M_HIGHEST, 2);
+    EXPECT_EQ(globals().M_CURRENT, 2);
     EXPECT_FALSE(crit_delete(3));
     EXPECT_FALSE(crit_delete(0));
     expect_rebuilt();
     // An empty slot before B renders as nothing and is filled by the next item.
     build({a, b});
     ASSERT_TRUE(crit_insert(2, kind::EMPTY));
-    G().M_CURRENT = 1;   // as the editor leaves it for a pending insertion
-    EXPECT_EQ(G().M_FILT, "marked.AND.mgmt");
+    globals().M_CURRENT = 1;   // as the editor leaves it for a pending insertion
+    EXPECT_EQ(globals().M_FILT, "marked.AND.mgmt");
     ASSERT_TRUE(crit_add(cond(kind::GRADE2, 2, Value(11), 2)));
-    EXPECT_EQ(G().M_FILT, "marked.OR.grade2<11.AND.mgmt");
-    EXPECT_EQ(G().M_CURRENT, 3);
-    EXPECT_EQ(G().M_HIGHEST, 3);
+    EXPECT_EQ(globals().M_FILT, "marked.OR.grade2<11.AND.mgmt");
+    EXPECT_EQ(globals().M_CURRENT, 3);
+    EXPECT_EQ(globals().M_HIGHEST, 3);
     expect_rebuilt();
     crit_set_connector(1, 4);
-    EXPECT_EQ(G().M_FILT, ".OR..NOT.marked.OR.grade2<11.AND.mgmt");
+    EXPECT_EQ(globals().M_FILT, ".OR..NOT.marked.OR.grade2<11.AND.mgmt");
     crit_set_connector(1, 0);
-    EXPECT_EQ(G().M_FILT, "marked.OR.grade2<11.AND.mgmt");
+    EXPECT_EQ(globals().M_FILT, "marked.OR.grade2<11.AND.mgmt");
 }
 
 TEST(Criterion, RestoreBringsBackExactlyWhatWasSaved) {
@@ -255,8 +255,8 @@ TEST(Criterion, RestoreBringsBackExactlyWhatWasSaved) {
     crit_delete(1);
     crit_restore();
     expect_same_list(before);
-    EXPECT_EQ(G().M_PARENS, 1);
-    EXPECT_EQ(G().M_HIGHEST, 3);
+    EXPECT_EQ(globals().M_PARENS, 1);
+    EXPECT_EQ(globals().M_HIGHEST, 3);
 }
 
 // --- against a jobs table ---------------------------------------------------
@@ -276,9 +276,9 @@ class CriterionTable : public AppTest {
 protected:
     void make(const std::vector<Job>& jobs) {
         create_jobs();
-        rt::R().areas.select(1);
-        rt::R().areas.use("PLAVIK.DBF");
-        rt::Table* t = rt::R().areas.current();
+        rt::runtime().areas.select(1);
+        rt::runtime().areas.use("PLAVIK.DBF");
+        rt::Table* t = rt::runtime().areas.current();
         for (const Job& j : jobs) {
             t->append_blank();
             t->set("TITLE", Value(j.title));
@@ -292,7 +292,7 @@ protected:
         }
         t->go_top();
     }
-    rt::Table& jobs() { return *rt::R().areas.area(1); }
+    rt::Table& jobs() { return *rt::runtime().areas.area(1); }
     // ORDER of every job, all jobs seen.
     std::vector<int> orders() {
         rt::Table& t = jobs();
@@ -306,7 +306,7 @@ protected:
     // Applies the current list quietly and gives the numbers of the jobs
     // that matched (1-based record numbers).
     std::vector<long> matches() {
-        EXPECT_TRUE(criterion_valid()) << G().M_FILT;
+        EXPECT_TRUE(criterion_valid()) << globals().M_FILT;
         apply_criterion_quiet();
         std::vector<long> out;
         rt::Table& t = jobs();
@@ -339,7 +339,7 @@ TEST_F(CriterionTable, ValidityFailsForEveryBrokenShape) {
     for (size_t i = 0; i < cases.size(); ++i) {
         reset_globals();
         build(cases[i].items);
-        EXPECT_EQ(criterion_valid(), cases[i].valid) << i << ": " << G().M_FILT;
+        EXPECT_EQ(criterion_valid(), cases[i].valid) << i << ": " << globals().M_FILT;
     }
 }
 
@@ -352,7 +352,7 @@ TEST_F(CriterionTable, OrBindsLooserThanAnd) {
           {"CLERK", true, 9}});    // A and B
     build({cond(kind::MARKED, 1, Value("")), cond(kind::GRADE1, 1, Value(5), 2),
            cond(kind::TITLE, 1, Value(word17("PILOT")), 1)});
-    EXPECT_EQ(G().M_SENTENCE,
+    EXPECT_EQ(globals().M_SENTENCE,
               "the job has been marked OR the lowest grade is greater than 5 AND the Job title contains the word "
               "\"PILOT\"");
     // A or (B and C): jobs 1, 3, 5; (A or B) and C would give 1 and 3.
@@ -369,7 +369,7 @@ TEST_F(CriterionTable, ApplyNumbersTheMatchesAndReportsTheCount) {
     // The message waits for a key: the script ends there.
     EXPECT_TRUE(until_script_ends([] { apply_criterion(); }));
     EXPECT_EQ(rt::rtrim(row(23)), "3 jobs match the selected criterion.  Hit any key to continue...");
-    EXPECT_EQ(G().M_SELECTED.value_or(-1), 3);
+    EXPECT_EQ(globals().M_SELECTED.value_or(-1), 3);
     EXPECT_EQ(jobs().filter(), "marked");
     EXPECT_EQ(jobs().recno(), 1);
     // Jobs that did not match keep their number.
@@ -383,7 +383,7 @@ TEST_F(CriterionTable, ApplyNumbersTheMatchesAndReportsTheCount) {
     build({cond(kind::TITLE, 1, Value(word17("ASTRONAUT")))});
     keys().script("x");
     apply_criterion();
-    EXPECT_EQ(G().M_SELECTED.value_or(-1), 0);
+    EXPECT_EQ(globals().M_SELECTED.value_or(-1), 0);
     EXPECT_TRUE(jobs().eof());
     EXPECT_EQ(orders(), (std::vector<int>{1, 2, 3, 4, 5}));
 }
@@ -423,14 +423,14 @@ TEST_F(CriterionTable, AnyValueIsOneLiteral) {
         for (int op : {1, 2}) {
             reset_globals();
             build({cond(kind::TITLE, op, Value(word17(words[i])))});
-            EXPECT_EQ(G().M_SENTENCE.find("\"" + words[i] + "\""), G().M_SENTENCE.size() - words[i].size() - 2);
+            EXPECT_EQ(globals().M_SENTENCE.find("\"" + words[i] + "\""), globals().M_SENTENCE.size() - words[i].size() - 2);
             const std::vector<long> got = matches();
             std::vector<long> want;
             for (long r = 1; r <= long(jobs_.size()); ++r) {
                 const bool has = jobs_[size_t(r - 1)].title.find(words[i]) != std::string::npos;
                 if (has == (op == 1)) want.push_back(r);
             }
-            EXPECT_EQ(got, want) << words[i] << " op " << op << ": " << G().M_FILT;
+            EXPECT_EQ(got, want) << words[i] << " op " << op << ": " << globals().M_FILT;
         }
     }
 }
@@ -487,7 +487,7 @@ TEST_F(CriterionTable, AJobWithoutItsDateMatchesNoDateCondition) {
     };
     for (const Case& c : cases) {
         build(c.items);
-        EXPECT_EQ(matches(), c.match) << G().M_FILT;
+        EXPECT_EQ(matches(), c.match) << globals().M_FILT;
     }
 }
 
@@ -502,7 +502,7 @@ TEST_F(CriterionTable, RelativeAndAbsoluteDates) {
     };
     for (const Case& c : cases) {
         build({cond(kind::DATE1, c.op, Value(c.d))});
-        EXPECT_EQ(matches().size(), c.match ? 1u : 0u) << G().M_FILT;
+        EXPECT_EQ(matches().size(), c.match ? 1u : 0u) << globals().M_FILT;
     }
 }
 

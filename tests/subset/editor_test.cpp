@@ -36,7 +36,7 @@ TEST_F(EditorTest, OpeningShowsHeaderBoxKeyHelpAndTheFirstItemLit) {
     EXPECT_EQ(cells(22, INV), std::string(80, '#'));
     EXPECT_EQ(cells(23, INV), std::string(80, '#'));
     EXPECT_EQ(cells(2, FLASH2), marks(1, 35));
-    EXPECT_EQ(G().M_HELP, 6);
+    EXPECT_EQ(globals().M_HELP, 6);
 }
 
 TEST_F(EditorTest, ArrowsHomeEndMoveTheHighlightAndBeepAtTheEnds) {
@@ -61,39 +61,39 @@ TEST_F(EditorTest, ArrowsHomeEndMoveTheHighlightAndBeepAtTheEnds) {
 TEST_F(EditorTest, DeletingItemOneLeavesTheNextWithoutConnector) {
     build({title("A"), title("B", 1)});
     ASSERT_TRUE(edit("{Del}"));
-    EXPECT_EQ(G().M_HIGHEST, 1);
-    EXPECT_EQ(G().M_CURRENT, 1);
-    EXPECT_EQ(G().WORD4(1), 0);
-    EXPECT_EQ(G().M_SENTENCE, "the Job title contains the word \"B\"");
+    EXPECT_EQ(globals().M_HIGHEST, 1);
+    EXPECT_EQ(globals().M_CURRENT, 1);
+    EXPECT_EQ(globals().WORD4(1), 0);
+    EXPECT_EQ(globals().M_SENTENCE, "the Job title contains the word \"B\"");
     EXPECT_EQ(row(0), PADR("Job criterion editor", 78) + "1 ");
     EXPECT_EQ(cells(2, FLASH2), marks(1, 35));
     // The only item left is not deleted: a beep, nothing changes.
     const size_t before = tones();
     ASSERT_TRUE(edit("{Del}"));
     EXPECT_EQ(tones(), before + 1);
-    EXPECT_EQ(G().M_HIGHEST, 1);
+    EXPECT_EQ(globals().M_HIGHEST, 1);
 }
 
 TEST_F(EditorTest, DeletingAfterALeftParenKeepsTheConnectorUntilMinus) {
     build({title("A"), paren(kind::LPAREN, 1), title("B"), title("C", 2), paren(kind::RPAREN)});
     ASSERT_TRUE(edit("{Right*2}{Del}"));
-    EXPECT_EQ(G().M_SENTENCE, A + " AND ( OR the Job title contains the word \"C\")");
+    EXPECT_EQ(globals().M_SENTENCE, A + " AND ( OR the Job title contains the word \"C\")");
     EXPECT_EQ(at(0, 26, 16), "Incomplete logic") << dump();
     EXPECT_EQ(at(0, 78, 2), "4 ");
     // The highlight is on the item that moved up: " OR ..." after the "(".
     EXPECT_EQ(cells(2, FLASH2), marks(43, 79 - 1));
     ASSERT_TRUE(edit("{Right*2}-"));
-    EXPECT_EQ(G().M_SENTENCE, A + " AND (the Job title contains the word \"C\")");
+    EXPECT_EQ(globals().M_SENTENCE, A + " AND (the Job title contains the word \"C\")");
     EXPECT_EQ(at(0, 26, 16), std::string(16, ' '));
 }
 
 TEST_F(EditorTest, LeftParenBeforeBTakesTheAnd) {
     build({title("A"), title("B", 1)});
     ASSERT_TRUE(edit("{Right}("));
-    EXPECT_EQ(G().M_SENTENCE, A + " AND (the Job title contains the word \"B\"");
-    EXPECT_EQ(G().WORD4(2), 1);
-    EXPECT_EQ(G().WORD4(3), 0);
-    EXPECT_EQ(G().M_PARENS, 1);
+    EXPECT_EQ(globals().M_SENTENCE, A + " AND (the Job title contains the word \"B\"");
+    EXPECT_EQ(globals().WORD4(2), 1);
+    EXPECT_EQ(globals().WORD4(3), 0);
+    EXPECT_EQ(globals().M_PARENS, 1);
     EXPECT_EQ(at(0, 50, 14), "1 too many ('s");
     EXPECT_EQ(at(0, 26, 16), "Incomplete logic");
     EXPECT_EQ(at(0, 78, 2), "3 ");
@@ -109,30 +109,30 @@ TEST_F(EditorTest, RightParenBeforeAnUnjoinedLeftParenAsksForAConnector) {
     build({paren(kind::LPAREN), title("A"), paren(kind::RPAREN)});
     // The question is the entry screen's operator menu: Right, Enter picks OR.
     ASSERT_TRUE(edit("){Right}{Enter}"));
-    EXPECT_EQ(G().M_SENTENCE, ") OR (" + A + ")");
-    EXPECT_EQ(G().M_HIGHEST, 4);
+    EXPECT_EQ(globals().M_SENTENCE, ") OR (" + A + ")");
+    EXPECT_EQ(globals().M_HIGHEST, 4);
     // The highlight stayed on the "(": now item 2.
     EXPECT_EQ(cells(2, FLASH2), marks(3, 6));
     // Before any other item nothing is asked: the next key is the editor's.
     build({title("A"), title("B", 1)});
     EXPECT_FALSE(edit("{Right}){Esc}"));
-    EXPECT_EQ(G().M_SENTENCE, A + ")" + AND_B);
+    EXPECT_EQ(globals().M_SENTENCE, A + ")" + AND_B);
 }
 
 TEST_F(EditorTest, PlusAsksTheConnectorAndEscChangesNothing) {
     build({title("A"), title("B", 1)});
     ASSERT_TRUE(edit("{Right}+{Right*2}{Enter}"));
-    EXPECT_EQ(G().WORD4(2), 3);
-    EXPECT_EQ(G().M_SENTENCE, A + " AND NOT the Job title contains the word \"B\"");
+    EXPECT_EQ(globals().WORD4(2), 3);
+    EXPECT_EQ(globals().M_SENTENCE, A + " AND NOT the Job title contains the word \"B\"");
     EXPECT_EQ(row(23).substr(0, 12), "'(' for left");   // the key help is back after the question
     ASSERT_TRUE(edit("{Right}+{Esc}"));
-    EXPECT_EQ(G().WORD4(2), 3);
+    EXPECT_EQ(globals().WORD4(2), 3);
     // On the first item: allowed, and the header says what it does.
     ASSERT_TRUE(edit("+{Enter}"));
-    EXPECT_EQ(G().WORD4(1), 1);
+    EXPECT_EQ(globals().WORD4(1), 1);
     EXPECT_EQ(at(0, 26, 16), "Incomplete logic");
     ASSERT_TRUE(edit("-"));
-    EXPECT_EQ(G().WORD4(1), 0);
+    EXPECT_EQ(globals().WORD4(1), 0);
     EXPECT_EQ(at(0, 26, 16), std::string(16, ' '));
 }
 
@@ -143,7 +143,7 @@ TEST_F(EditorTest, KeyBindingsInsideAndAfter) {
     rt::set_key(rt::K::F2, [] { EDIT(); });
     rt::set_key(rt::K::LEFT, DUMMY);
     EXPECT_FALSE(edit("{Right}+{F2}{Enter}{Esc}"));
-    EXPECT_EQ(G().WORD4(2), 1);
+    EXPECT_EQ(globals().WORD4(2), 1);
     EXPECT_TRUE(rt::get_key(rt::K::F2));
     EXPECT_TRUE(rt::get_key(rt::K::LEFT));
     EXPECT_FALSE(rt::get_key(rt::K::RIGHT));
@@ -199,23 +199,23 @@ TEST_F(EditorTest, EmptyList) {
     // Ins opens the slot at 1 and hands it to the entry screen.
     EXPECT_FALSE(edit("{Ins}"));
     EXPECT_TRUE(subset_state().M_INS);
-    EXPECT_EQ(G().M_HIGHEST, 1);
-    EXPECT_EQ(G().M_CURRENT, 0);
-    EXPECT_EQ(G().WORD1(1), kind::EMPTY);
+    EXPECT_EQ(globals().M_HIGHEST, 1);
+    EXPECT_EQ(globals().M_CURRENT, 0);
+    EXPECT_EQ(globals().WORD1(1), kind::EMPTY);
 }
 
 TEST_F(EditorTest, InsertOpensASlotBeforeTheHighlightedItem) {
     build({title("A"), title("B", 1), title("C", 1)});
     EXPECT_FALSE(edit("{Right}{Ins}"));
     EXPECT_TRUE(subset_state().M_INS);
-    EXPECT_EQ(G().M_HIGHEST, 4);
-    EXPECT_EQ(G().M_CURRENT, 1);
-    EXPECT_EQ(G().WORD1(2), kind::EMPTY);
+    EXPECT_EQ(globals().M_HIGHEST, 4);
+    EXPECT_EQ(globals().M_CURRENT, 1);
+    EXPECT_EQ(globals().WORD1(2), kind::EMPTY);
     // The entry screen fills the slot with the next item.
     ASSERT_TRUE(crit_add(title("Z", 2)));
-    EXPECT_EQ(G().M_SENTENCE, A + " OR the Job title contains the word \"Z\"" + AND_B +
+    EXPECT_EQ(globals().M_SENTENCE, A + " OR the Job title contains the word \"Z\"" + AND_B +
                                   " AND the Job title contains the word \"C\"");
-    EXPECT_EQ(G().M_CURRENT, 4);
+    EXPECT_EQ(globals().M_CURRENT, 4);
 }
 
 TEST_F(EditorTest, AnEmptySlotLeftBehindGoesWhenTheEditorOpens) {
@@ -224,16 +224,16 @@ TEST_F(EditorTest, AnEmptySlotLeftBehindGoesWhenTheEditorOpens) {
     // The insertion was given up on the entry screen; the editor opens again.
     subset_state().M_INS = false;
     ASSERT_TRUE(edit("{End}"));
-    EXPECT_EQ(G().M_HIGHEST, 2);
-    EXPECT_EQ(G().M_CURRENT, 2);
-    EXPECT_EQ(G().M_SENTENCE, A + AND_B);
+    EXPECT_EQ(globals().M_HIGHEST, 2);
+    EXPECT_EQ(globals().M_CURRENT, 2);
+    EXPECT_EQ(globals().M_SENTENCE, A + AND_B);
     EXPECT_EQ(at(0, 78, 2), "2 ");
     EXPECT_EQ(cells(2, FLASH2), marks(37, 75));
     // A slot at the front goes too, and the item after it keeps its connector.
     build({title("A"), title("B", 1)});
     EXPECT_FALSE(edit("{Ins}"));
     ASSERT_TRUE(edit(""));
-    EXPECT_EQ(G().M_SENTENCE, A + AND_B);
+    EXPECT_EQ(globals().M_SENTENCE, A + AND_B);
     EXPECT_FALSE(subset_state().M_INS);
 }
 
@@ -244,7 +244,7 @@ TEST_F(EditorTest, FullListRefusesInsertions) {
     for (const char* k : {"{Ins}", "(", ")"}) {
         ASSERT_TRUE(edit(k)) << k;
         EXPECT_EQ(row(23), PADR("Too many conditions set (50) to add any more.  Hit any key to continue...", 80)) << k;
-        EXPECT_EQ(G().M_HIGHEST, 50);
+        EXPECT_EQ(globals().M_HIGHEST, 50);
         EXPECT_FALSE(subset_state().M_INS);
     }
 }
@@ -275,7 +275,7 @@ TEST_F(EditorTest, LongSentenceScrollsAndKeepsTheKeyHelp) {
 
 TEST_F(EditorTest, EscGivesBackTheScreenWithTheSentenceDisplay) {
     build({title("A"), title("B", 1)});
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     s.clear();
     s.say(10, 5, "ENTRY SCREEN");
     s.set_color("W+/N");
@@ -285,7 +285,7 @@ TEST_F(EditorTest, EscGivesBackTheScreenWithTheSentenceDisplay) {
     EXPECT_EQ(at(10, 5, 12), "ENTRY SCREEN");
     EXPECT_EQ(row(0), PADR("Find all the jobs where the Job title contains the word \"B\".", 80));
     EXPECT_EQ(s.colors().standard, c.standard);
-    EXPECT_EQ(G().M_HELP, 1);
+    EXPECT_EQ(globals().M_HELP, 1);
 }
 
 }  // namespace

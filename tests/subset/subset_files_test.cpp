@@ -28,7 +28,7 @@ class SubsetFiles : public SubsetTest {
 protected:
     void SetUp() override {
         SubsetTest::SetUp();
-        rt::R().set.confirm = true;   // as the program runs
+        rt::runtime().set.confirm = true;   // as the program runs
         rt::Table& t = jobs();
         for (long r = 1; r <= t.reccount(); ++r) {
             t.go(r);
@@ -36,7 +36,7 @@ protected:
         }
         t.go_top();
     }
-    static rt::Table& jobs() { return *rt::R().areas.area(1); }
+    static rt::Table& jobs() { return *rt::runtime().areas.area(1); }
     void run(const std::string& typed) { keys().script(typed); }
     bool save() { return until_script_ends([] { subset_save_choice(); }); }
     bool load(const std::string& name) { return until_script_ends([&] { LOADSUB(name); }); }
@@ -67,7 +67,7 @@ TEST_F(SubsetFiles, SaveWritesTheFileAndItsTextDump) {
     EXPECT_EQ(read_file("PLAVIK.TXT"),
               "\r\nm_filt=grade1>9\r\nm_highest=          1\r\nm_type= N\r\nword1[1]=          3"
               "\r\nword2[1]=          1\r\nword3[1]=          9\r\nword4[1]=          0");
-    EXPECT_TRUE(rt::R().set.console);
+    EXPECT_TRUE(rt::runtime().set.console);
     EXPECT_EQ(dump().find("m_filt"), std::string::npos) << "the dump stays off the screen";
 }
 
@@ -201,9 +201,9 @@ TEST_F(SubsetFiles, EmptyListIsFourBytesAndLoadsAsNoFilter) {
     run("x");
     EXPECT_FALSE(load("EMPTY.SUB"));
     EXPECT_EQ(jobs().filter(), "");
-    EXPECT_EQ(G().M_SENTENCE, "");
-    EXPECT_EQ(G().M_HIGHEST, 0);
-    EXPECT_EQ(*G().M_SELECTED, 3);
+    EXPECT_EQ(globals().M_SENTENCE, "");
+    EXPECT_EQ(globals().M_HIGHEST, 0);
+    EXPECT_EQ(*globals().M_SELECTED, 3);
     EXPECT_EQ(order(), (std::vector<long>{1, 2, 3}));
 }
 
@@ -230,8 +230,8 @@ TEST_F(SubsetFiles, EveryKindSurvivesSaveAndLoad) {
         cond(kind::REMARKS, 1, Value(word17("TRAVEL")), 2),
     };
     build(items);
-    ASSERT_TRUE(criterion_valid()) << G().M_FILT;
-    const std::string sentence = G().M_SENTENCE, filt = G().M_FILT;
+    ASSERT_TRUE(criterion_valid()) << globals().M_FILT;
+    const std::string sentence = globals().M_SENTENCE, filt = globals().M_FILT;
     run("{Enter}ALL{Enter}");
     EXPECT_FALSE(save());
     const SubRead stored = decode_subfile(read_file("ALL.SUB"));
@@ -242,13 +242,13 @@ TEST_F(SubsetFiles, EveryKindSurvivesSaveAndLoad) {
     in_force({cond(kind::MARKED, 1, Value(""))});
     run("x");
     EXPECT_FALSE(load("ALL.SUB"));
-    EXPECT_EQ(G().M_SENTENCE, sentence);
-    EXPECT_EQ(G().M_FILT, filt);
+    EXPECT_EQ(globals().M_SENTENCE, sentence);
+    EXPECT_EQ(globals().M_FILT, filt);
     EXPECT_EQ(jobs().filter(), filt);
-    EXPECT_EQ(G().M_HIGHEST, int(items.size()));
-    EXPECT_EQ(G().M_CURRENT, int(items.size()));
-    EXPECT_EQ(G().M_PARENS, 0);
-    for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(G().WORD3(i + 1), items[i].value) << i;
+    EXPECT_EQ(globals().M_HIGHEST, int(items.size()));
+    EXPECT_EQ(globals().M_CURRENT, int(items.size()));
+    EXPECT_EQ(globals().M_PARENS, 0);
+    for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(globals().WORD3(i + 1), items[i].value) << i;
 }
 
 TEST_F(SubsetFiles, LoadingShowsTheSentenceAndNumbersFromTheFirstMatch) {
@@ -268,8 +268,8 @@ TEST_F(SubsetFiles, TheStoredExpressionIsIgnored) {
     write_file("ODD.SUB", encode_subfile(SubFile{"garbage((", {cond(kind::MARKED, 1, Value(""))}}));
     run("x");
     EXPECT_FALSE(load("ODD.SUB"));
-    EXPECT_EQ(G().M_FILT, "marked");
-    EXPECT_EQ(*G().M_SELECTED, 1);
+    EXPECT_EQ(globals().M_FILT, "marked");
+    EXPECT_EQ(*globals().M_SELECTED, 1);
 }
 
 TEST_F(SubsetFiles, IllegalSyntaxKeepsTheCriterionInForce) {
@@ -281,7 +281,7 @@ TEST_F(SubsetFiles, IllegalSyntaxKeepsTheCriterionInForce) {
     EXPECT_EQ(rt::rtrim(row(23)), "Illegal syntax - criterion not loaded.  Hit any key to continue...");
     expect_same_list(before);
     EXPECT_EQ(jobs().filter(), filter);
-    EXPECT_EQ(*G().M_SELECTED, 1);
+    EXPECT_EQ(*globals().M_SELECTED, 1);
 }
 
 TEST_F(SubsetFiles, DamagedFilesKeepTheCriterionInForce) {
@@ -371,13 +371,13 @@ TEST_F(SubsetFiles, LoadPicksFromTheList) {
     write_file("GRADE.SUB", GRADE_FILE);
     run("{Enter}");
     EXPECT_TRUE(until_script_ends([] { subset_load_choice(); }));
-    EXPECT_EQ(G().M_FILT, "grade1>9");
+    EXPECT_EQ(globals().M_FILT, "grade1>9");
     EXPECT_EQ(rt::rtrim(row(23)), "2 jobs match the selected criterion.  Hit any key to continue...");
     // Esc in the list loads nothing.
     crit_clear();
     run("{Esc}");
     EXPECT_FALSE(until_script_ends([] { subset_load_choice(); }));
-    EXPECT_EQ(G().M_FILT, "");
+    EXPECT_EQ(globals().M_FILT, "");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         make_jobs(jobs_in_table, 1);
-        rt::WorkAreas& a = rt::R().areas;
+        rt::WorkAreas& a = rt::runtime().areas;
         a.select(1);
         a.use("PLAVIK.DBF", "PLAVIK");
     }

@@ -25,11 +25,11 @@ class Filt : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        rt::R().set.confirm = true;   // as the program runs
+        rt::runtime().set.confirm = true;   // as the program runs
         create_jobs();
-        rt::R().areas.select(1);
-        rt::R().areas.use("PLAVIK.DBF");
-        rt::Table* t = rt::R().areas.current();
+        rt::runtime().areas.select(1);
+        rt::runtime().areas.use("PLAVIK.DBF");
+        rt::Table* t = rt::runtime().areas.current();
         for (int i = 1; i <= 6; ++i) {
             t->append_blank();
             t->set("GRADE1", Value(i * 2));        // 2 4 6 8 10 12
@@ -113,7 +113,7 @@ TEST_F(Filt, TheEntryScreen) {
     EXPECT_EQ(rt::rtrim(s.row(23)),
               "Type A--N or move cursor with \x18\x19 and select with \x11\xc4\xd9, <ESC> aborts, Q when done");
     EXPECT_TRUE(lit(s, 5, 0));
-    EXPECT_FALSE(rt::R().set.scoreboard);
+    EXPECT_FALSE(rt::runtime().set.scoreboard);
 }
 
 // The worked example typed in, quit, applied.
@@ -128,8 +128,8 @@ TEST_F(Filt, TheExampleBuiltOnTheEntryScreen) {
         ")"                       // no connector
         "{F12}Q");
     EXPECT_TRUE(filt());
-    EXPECT_EQ(G().M_SENTENCE, EXAMPLE);
-    EXPECT_EQ(G().M_FILT, "grade1>9.AND.(.not.marked.OR.date1>date()-5)");
+    EXPECT_EQ(globals().M_SENTENCE, EXAMPLE);
+    EXPECT_EQ(globals().M_FILT, "grade1>9.AND.(.not.marked.OR.date1>date()-5)");
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_EQ(rt::rtrim(snaps[0].row(0)), "Find all the jobs where the lowest grade is greater than 9 AND (the job has not");
     // The box with the sentence, the flashing line under the count message.
@@ -139,13 +139,13 @@ TEST_F(Filt, TheExampleBuiltOnTheEntryScreen) {
     EXPECT_EQ(row(2)[79], '\xb3');
     EXPECT_EQ(row(4)[0], '\xc0');
     // Jobs 5 and 6 have grades 10 and 12; job 6 is marked and opened 6 days ago.
-    EXPECT_EQ(G().M_SELECTED.value_or(-1), 1);
-    EXPECT_EQ(rt::R().areas.area(1)->filter(), G().M_FILT);
+    EXPECT_EQ(globals().M_SELECTED.value_or(-1), 1);
+    EXPECT_EQ(rt::runtime().areas.area(1)->filter(), globals().M_FILT);
     // The key ends the message; the menu comes back with the bar on Save.
     run("x");
     snaps.clear();
     EXPECT_TRUE(filt());
-    EXPECT_TRUE(rt::R().set.scoreboard);
+    EXPECT_TRUE(rt::runtime().set.scoreboard);
 }
 
 TEST_F(Filt, AfterQuitTheBarStandsOnSave) {
@@ -154,8 +154,8 @@ TEST_F(Filt, AfterQuitTheBarStandsOnSave) {
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_TRUE(lit(snaps[0], 12, 20)) << snaps[0].text();
     EXPECT_FALSE(lit(snaps[0], 10, 20));
-    EXPECT_EQ(G().M_FILT, "marked");
-    EXPECT_EQ(G().M_SELECTED.value_or(-1), 3);
+    EXPECT_EQ(globals().M_FILT, "marked");
+    EXPECT_EQ(globals().M_SELECTED.value_or(-1), 3);
     EXPECT_FALSE(rt::get_key(rt::K::F2));
 }
 
@@ -174,7 +174,7 @@ TEST_F(Filt, ConnectorsAskedOnlyWhereTheyJoin) {
         run("C");
         run(c.keys);
         EXPECT_TRUE(filt());
-        EXPECT_EQ(G().M_FILT, c.filt);
+        EXPECT_EQ(globals().M_FILT, c.filt);
         // The connector question beeps once when it opens.
         EXPECT_EQ(int(keys().tones().size()), c.questions) << c.filt;
     }
@@ -213,8 +213,8 @@ TEST_F(Filt, EscInEachQuestionDropsTheItem) {
         run("{F12}");
         snaps.clear();
         EXPECT_TRUE(filt()) << keys_[0];
-        EXPECT_EQ(G().M_HIGHEST, 1) << keys_[0];
-        EXPECT_EQ(G().M_FILT, "marked") << keys_[0];
+        EXPECT_EQ(globals().M_HIGHEST, 1) << keys_[0];
+        EXPECT_EQ(globals().M_FILT, "marked") << keys_[0];
         // Back on the entry menu, the row of the sub-prompt drawn again.
         ASSERT_EQ(snaps.size(), 1u);
         EXPECT_EQ(snaps[0].row(8).substr(0, 4), "L.  ");
@@ -227,20 +227,20 @@ TEST_F(Filt, ClearingOrKeepingTheCurrentSelection) {
     run("C");
     EXPECT_TRUE(filt());
     EXPECT_EQ(rt::rtrim(row(23)), "Clear out current selection (Y/N)?  Y");
-    EXPECT_FALSE(rt::R().screen.cursor_shown());
+    EXPECT_FALSE(rt::runtime().screen.cursor_shown());
     // No: the first new item is asked for its connector.
     reset_globals();
     preset({MARKED});
     run("CN{Enter}S{Enter}{Right}{Enter}");
     EXPECT_TRUE(filt());
-    EXPECT_EQ(G().M_FILT, "marked.OR.mgmt");
+    EXPECT_EQ(globals().M_FILT, "marked.OR.mgmt");
     // Yes: the list starts empty.
     reset_globals();
     preset({MARKED});
     run("C{Enter}S{Enter}");
     EXPECT_TRUE(filt());
-    EXPECT_EQ(G().M_FILT, "mgmt");
-    EXPECT_EQ(G().M_HIGHEST, 1);
+    EXPECT_EQ(globals().M_FILT, "mgmt");
+    EXPECT_EQ(globals().M_HIGHEST, 1);
 }
 
 TEST_F(Filt, QuitOnAnInvalidListIsRefused) {
@@ -251,8 +251,8 @@ TEST_F(Filt, QuitOnAnInvalidListIsRefused) {
         run(c.keys);
         EXPECT_TRUE(filt());
         EXPECT_EQ(rt::rtrim(row(23)), "Illegal selection criterion.  Hit any key to continue...");
-        EXPECT_EQ(rt::R().areas.area(1)->filter(), "");
-        EXPECT_FALSE(G().M_SELECTED.has_value());
+        EXPECT_EQ(rt::runtime().areas.area(1)->filter(), "");
+        EXPECT_FALSE(globals().M_SELECTED.has_value());
     }
 }
 
@@ -266,16 +266,16 @@ TEST_F(Filt, AbortRestoresTheListExactly) {
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_EQ(rt::rtrim(snaps[0].row(23)), "Abort (Y/N)?  Y");
     expect_same_list(before);
-    EXPECT_EQ(G().M_PARENS, 1);
+    EXPECT_EQ(globals().M_PARENS, 1);
     EXPECT_FALSE(rt::get_key(rt::K::F2));
     EXPECT_FALSE(rt::get_key(rt::K::UP));
-    EXPECT_TRUE(rt::R().set.scoreboard);
+    EXPECT_TRUE(rt::runtime().set.scoreboard);
     // No at the question keeps the edit going.
     reset_globals();
     run("CM{Enter}{Esc}N{Enter}{F12}");
     snaps.clear();
     EXPECT_TRUE(filt());
-    EXPECT_EQ(G().M_FILT, "marked");
+    EXPECT_EQ(globals().M_FILT, "marked");
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_EQ(snaps[0].row(5).substr(0, 2), "M.");
 }
@@ -288,13 +288,13 @@ TEST_F(Filt, TheFullList) {
         run(std::string("CN{Enter}") + k);
         EXPECT_TRUE(filt()) << k;
         EXPECT_EQ(rt::rtrim(row(23)), full) << k;
-        EXPECT_EQ(G().M_HIGHEST, 50);
+        EXPECT_EQ(globals().M_HIGHEST, 50);
     }
     // Quit still works.
     run("CN{Enter}Qx{F12}");
     snaps.clear();
     EXPECT_TRUE(filt());
-    EXPECT_EQ(G().M_SELECTED.value_or(-1), 3);
+    EXPECT_EQ(globals().M_SELECTED.value_or(-1), 3);
 }
 
 TEST_F(Filt, ValueFieldsAndWhatTheyStore) {
@@ -327,10 +327,10 @@ TEST_F(Filt, ValueFieldsAndWhatTheyStore) {
         run("C");
         run(c.keys);
         EXPECT_TRUE(filt()) << c.sentence;
-        EXPECT_EQ(G().M_HIGHEST, 1) << c.sentence;
-        EXPECT_EQ(G().WORD1(1), c.kind);
-        EXPECT_EQ(G().WORD3(1), c.value) << c.sentence;
-        EXPECT_EQ(G().M_SENTENCE, c.sentence);
+        EXPECT_EQ(globals().M_HIGHEST, 1) << c.sentence;
+        EXPECT_EQ(globals().WORD1(1), c.kind);
+        EXPECT_EQ(globals().WORD3(1), c.value) << c.sentence;
+        EXPECT_EQ(globals().M_SENTENCE, c.sentence);
     }
 }
 
@@ -346,9 +346,9 @@ TEST_F(Filt, DatesTypedWithTwoOrFourDigitYears) {
     EXPECT_TRUE(lit(snaps[0], 12, 48)) << "the blanked year digits are still the field's";
     EXPECT_EQ(snaps[0].crow, 12);
     EXPECT_EQ(snaps[0].ccol, 48);
-    EXPECT_EQ(G().WORD3(1).date(), Date::from_ymd(1989, 12, 31));
+    EXPECT_EQ(globals().WORD3(1).date(), Date::from_ymd(1989, 12, 31));
     EXPECT_EQ(rt::rtrim(snaps[1].row(0)), "Find all the jobs where the job opening is before 49 days from today.");
-    EXPECT_EQ(G().M_FILT, "date1<date()+49");
+    EXPECT_EQ(globals().M_FILT, "date1<date()+49");
 
     struct Case { std::string keys; Date date; std::string sentence, filter; };
     const std::vector<Case> cases = {
@@ -377,10 +377,10 @@ TEST_F(Filt, DatesTypedWithTwoOrFourDigitYears) {
         run(c.keys);
         if (!c.keys.ends_with("{Enter}")) run("{Enter}");
         EXPECT_TRUE(filt()) << c.sentence;
-        EXPECT_EQ(G().M_HIGHEST, 1) << c.sentence;
-        EXPECT_EQ(G().WORD3(1).date(), c.date) << c.sentence;
-        EXPECT_EQ(G().M_SENTENCE, c.sentence);
-        EXPECT_EQ(G().M_FILT, c.filter);
+        EXPECT_EQ(globals().M_HIGHEST, 1) << c.sentence;
+        EXPECT_EQ(globals().WORD3(1).date(), c.date) << c.sentence;
+        EXPECT_EQ(globals().M_SENTENCE, c.sentence);
+        EXPECT_EQ(globals().M_FILT, c.filter);
     }
 }
 
@@ -400,7 +400,7 @@ TEST_F(Filt, ImpossibleDatesStayInTheField) {
         EXPECT_EQ(snaps[0].crow, 12) << typed;
         EXPECT_EQ(snaps[0].ccol, 40 + int(std::string(typed).size())) << typed;
         EXPECT_EQ(keys().tones().size(), 1u) << typed;
-        EXPECT_EQ(G().M_HIGHEST, 0) << typed;
+        EXPECT_EQ(globals().M_HIGHEST, 0) << typed;
     }
 }
 
@@ -409,7 +409,7 @@ TEST_F(Filt, SlashesInTheDateFieldAreQuiet) {
     keys().clear_tones();
     EXPECT_TRUE(filt());
     EXPECT_EQ(keys().tones().size(), 0u);
-    EXPECT_EQ(G().WORD3(1).date(), Date::from_ymd(2027, 12, 31));
+    EXPECT_EQ(globals().WORD3(1).date(), Date::from_ymd(2027, 12, 31));
     EXPECT_FALSE(rt::get_key('/'));
 }
 
@@ -458,8 +458,8 @@ TEST_F(Filt, TheRelativeDateWindow) {
         keys().clear_tones();
         EXPECT_TRUE(filt());
         EXPECT_EQ(int(keys().tones().size()), c.beeps) << c.year;
-        EXPECT_EQ(G().M_HIGHEST, 1) << c.year;
-        EXPECT_EQ(G().WORD3(1).date(), Date::from_ymd(c.year, 1, 1)) << c.year;
+        EXPECT_EQ(globals().M_HIGHEST, 1) << c.year;
+        EXPECT_EQ(globals().WORD3(1).date(), Date::from_ymd(c.year, 1, 1)) << c.year;
     }
 }
 
@@ -477,8 +477,8 @@ TEST_F(Filt, TheRelativeDateWindowScreenAndEsc) {
     EXPECT_EQ(row(19).substr(19, 45), "Please enter -39 to 39 or <ESC> to abort? -2 ");
     EXPECT_EQ(attr(19, 61), rt::parse_pair("N/W"));
     EXPECT_EQ(attr(19, 63), rt::parse_pair("N/W"));
-    EXPECT_EQ(rt::R().screen.row(), 19);
-    EXPECT_EQ(rt::R().screen.col(), 63);
+    EXPECT_EQ(rt::runtime().screen.row(), 19);
+    EXPECT_EQ(rt::runtime().screen.col(), 63);
     // Esc closes it: the field keeps today and stays open.
     reset_globals();
     run("CC{Enter}{F3}-2{Esc}{F12}{Enter}");
@@ -487,7 +487,7 @@ TEST_F(Filt, TheRelativeDateWindowScreenAndEsc) {
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_EQ(snaps[0].row(13).substr(0, 50), "    job closing is <before, on, after>  12/23/2026");
     EXPECT_EQ(snaps[0].row(10).substr(0, 10), "J.  Job co");
-    EXPECT_EQ(G().WORD3(1).date(), Date::from_ymd(2026, 12, 23));
+    EXPECT_EQ(globals().WORD3(1).date(), Date::from_ymd(2026, 12, 23));
     EXPECT_FALSE(rt::get_key(rt::K::F3));
 }
 
@@ -500,13 +500,13 @@ TEST_F(Filt, F2OpensTheEditorAndTheWaitGoesOn) {
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_EQ(rt::rtrim(snaps[0].row(0)), "Find all the jobs where the job is a management position.");
     EXPECT_EQ(snaps[0].row(5).substr(0, 4), "M.  ");
-    EXPECT_EQ(G().M_SENTENCE, "the job is a management position AND the job has been marked");
+    EXPECT_EQ(globals().M_SENTENCE, "the job is a management position AND the job has been marked");
 
     crit_clear();
     snaps.clear();
     run("CT{Enter}EN{F2}{Esc}G{Enter}{F12}");
     EXPECT_TRUE(filt());
-    EXPECT_EQ(G().M_SENTENCE, "the Job title contains the word \"ENG\"");
+    EXPECT_EQ(globals().M_SENTENCE, "the Job title contains the word \"ENG\"");
 }
 
 // Ins in the editor hands the slot to the entry screen; the item chosen
@@ -515,9 +515,9 @@ TEST_F(Filt, AnInsertionGoesToTheEntryScreenAndBack) {
     preset({MARKED});
     run("CN{Enter}{F2}{Ins}S{Enter}");
     EXPECT_TRUE(filt());
-    EXPECT_EQ(G().M_SENTENCE, "the job is a management positionthe job has been marked");
+    EXPECT_EQ(globals().M_SENTENCE, "the job is a management positionthe job has been marked");
     EXPECT_FALSE(subset_state().M_INS);
-    EXPECT_EQ(G().M_CURRENT, G().M_HIGHEST);
+    EXPECT_EQ(globals().M_CURRENT, globals().M_HIGHEST);
     // The editor is open again, and says the two items need a connector.
     EXPECT_EQ(rt::rtrim(row(0)), "Job criterion editor      Incomplete logic                                    2");
     // Mended there with +, and back on the entry menu.
@@ -525,14 +525,14 @@ TEST_F(Filt, AnInsertionGoesToTheEntryScreenAndBack) {
     preset({MARKED});
     run("CN{Enter}{F2}{Ins}S{Enter}{Right}+{Enter}{Esc}{F12}");
     EXPECT_TRUE(filt());
-    EXPECT_EQ(G().M_SENTENCE, "the job is a management position AND the job has been marked");
+    EXPECT_EQ(globals().M_SENTENCE, "the job is a management position AND the job has been marked");
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_EQ(snaps[0].row(5).substr(0, 4), "M.  ");
 }
 
 TEST_F(Filt, TheSentenceDisplayShowsItsLastFourLines) {
     for (int i = 1; i <= 12; ++i) crit_append(CritItem{kind::TITLE, 1, Value("ENGINEERING"), i > 1 ? 2 : 0});
-    rt::R().screen.say(4, 0, "row four stays");
+    rt::runtime().screen.say(4, 0, "row four stays");
     FILT_OUT();
     // The sentence takes eight lines of 80 columns wrapped at the words: the
     // last four show.
@@ -548,9 +548,9 @@ TEST_F(Filt, TheSentenceDisplayShowsItsLastFourLines) {
 }
 
 TEST_F(Filt, SelectSpecificJobsRunsItAndTheMainMenuShowsTheSentence) {
-    G().M_MAXREC = 6;
+    globals().M_MAXREC = 6;
     int help = 0;
-    rt::set_key(rt::K::F11, [&help] { help = G().M_HELP; });
+    rt::set_key(rt::K::F11, [&help] { help = globals().M_HELP; });
     run("S{F12}{F11}CM{Enter}QxQ{F12}");
     EXPECT_TRUE(until_script_ends([] { MAINMENU(); }));
     ASSERT_EQ(snaps.size(), 2u);
@@ -558,7 +558,7 @@ TEST_F(Filt, SelectSpecificJobsRunsItAndTheMainMenuShowsTheSentence) {
     EXPECT_EQ(help, 3);
     EXPECT_EQ(snaps[1].row(3).substr(27, 13), "\xb9 MAIN MENU \xcc");
     EXPECT_EQ(rt::rtrim(snaps[1].row(19)), "Find all the jobs where the job has been marked.");
-    EXPECT_EQ(G().M_HELP, 1);
+    EXPECT_EQ(globals().M_HELP, 1);
 }
 
 }  // namespace

@@ -32,19 +32,19 @@ void Headless::SetUp() {
     auto b = std::make_unique<rt::HeadlessBackend>();
     hb_ = b.get();
     hb_->set_today(rt::Date::from_ymd(2026, 12, 23));
-    rt::R().install(std::move(b));
+    rt::runtime().install(std::move(b));
     reset_globals();
 }
 
 void Headless::TearDown() {
-    rt::R().areas.close_all();
+    rt::runtime().areas.close_all();
     if (chdir(old_cwd_.c_str()) != 0) { /* nothing more to do */ }
     remove_tree(dir_);
 }
 
-std::string Headless::row(int r) const { return rt::R().screen.text(r); }
-std::string Headless::at(int r, int c, int len) const { return rt::R().screen.text(r, c, len); }
-rt::Attr Headless::attr(int r, int c) const { return rt::R().screen.at(r, c).attr; }
+std::string Headless::row(int r) const { return rt::runtime().screen.text(r); }
+std::string Headless::at(int r, int c, int len) const { return rt::runtime().screen.text(r, c, len); }
+rt::Attr Headless::attr(int r, int c) const { return rt::runtime().screen.at(r, c).attr; }
 
 std::string Headless::dump() const {
     std::ostringstream o;

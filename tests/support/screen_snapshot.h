@@ -25,7 +25,7 @@ struct ScreenSnapshot {
 };
 
 inline ScreenSnapshot take_snapshot() {
-    const rt::Screen& screen = rt::R().screen;
+    const rt::Screen& screen = rt::runtime().screen;
     ScreenSnapshot s;
     for (int r = 0; r < rt::ROWS; ++r) {
         s.rows.push_back(screen.text(r));

@@ -12,7 +12,7 @@ namespace {
 
 // Row 0 with the message in the standard colour.
 void show_on_row0(const std::string& text) {
-    Screen& s = R().screen;
+    Screen& s = runtime().screen;
     s.clear_region(0, 0, 0, COLS - 1);
     s.say(0, 0, text);
 }
@@ -51,7 +51,7 @@ std::string retry_row(const std::string& message) {
 }
 
 bool error_retry(const std::string& message) {
-    Screen& s = R().screen;
+    Screen& s = runtime().screen;
     const Region row0 = s.save(0, 0, 0, COLS - 1);
     const int crow = s.row(), ccol = s.col();
     show_on_row0(retry_row(message));

@@ -34,7 +34,7 @@ void Runtime::install(std::unique_ptr<Backend> b) {
     tone_end = -1;
 }
 
-void refresh() { R().backend().present(R().screen); }
+void refresh() { runtime().backend().present(runtime().screen); }
 
 namespace {
 
@@ -43,10 +43,10 @@ constexpr int IDLE_SLICE_MS = 10;
 void run_idle_hooks() {
     // A hook may remove itself: run over a copy of the ids.
     std::vector<int> ids;
-    for (const auto& [id, hook] : R().idle_hooks) ids.push_back(id);
+    for (const auto& [id, hook] : runtime().idle_hooks) ids.push_back(id);
     for (int id : ids) {
-        auto it = R().idle_hooks.find(id);
-        if (it != R().idle_hooks.end()) {
+        auto it = runtime().idle_hooks.find(id);
+        if (it != runtime().idle_hooks.end()) {
             auto hook = it->second;
             hook();
         }
@@ -56,7 +56,7 @@ void run_idle_hooks() {
 // The next key: keys queued by keyboard() first, then the keyboard buffer,
 // then the backend. timeout_ms < 0 waits for ever, 0 polls.
 bool next_event(KeyEvent& k, int timeout_ms) {
-    Runtime& r = R();
+    Runtime& r = runtime();
     if (!r.stuffed.empty()) {
         k = r.stuffed.front();
         r.stuffed.pop_front();
@@ -89,14 +89,14 @@ bool next_event(KeyEvent& k, int timeout_ms) {
 // at most every 20 ms of the backend's clock (its cheap reading: a loop
 // polls on every step).
 bool due(double now) {
-    const double last = R().last_paint;
+    const double last = runtime().last_paint;
     return !(last >= 0 && now >= last && now - last < 0.02);
 }
 
 void refresh_if_due() {
-    const double now = R().backend().coarse_seconds();
+    const double now = runtime().backend().coarse_seconds();
     if (!due(now)) return;
-    R().last_paint = now;
+    runtime().last_paint = now;
     refresh();
 }
 
@@ -104,13 +104,13 @@ int to_ms(double secs) { return static_cast<int>(std::clamp(secs * 1000.0, 1.0, 
 
 }  // namespace
 
-bool paint_due() { return due(R().backend().coarse_seconds()); }
+bool paint_due() { return due(runtime().backend().coarse_seconds()); }
 
 int inkey() {
     refresh_if_due();
     KeyEvent k;
     if (!next_event(k, 0)) return 0;
-    R().last = k;
+    runtime().last = k;
     return k.code;
 }
 
@@ -118,15 +118,15 @@ int inkey_wait(double secs) {
     refresh();
     KeyEvent k;
     if (!next_event(k, secs > 0 ? to_ms(secs) : -1)) return 0;
-    R().last = k;
+    runtime().last = k;
     return k.code;
 }
 
-int lastkey() { return R().last.code; }
-KeyEvent last_event() { return R().last; }
+int lastkey() { return runtime().last.code; }
+KeyEvent last_event() { return runtime().last; }
 
 void set_typeahead(int n) {
-    Runtime& r = R();
+    Runtime& r = runtime();
     r.set.typeahead = std::max(n, 0);
     if (r.set.typeahead == 0) {
         r.stuffed.clear();
@@ -135,13 +135,13 @@ void set_typeahead(int n) {
 }
 
 void keyboard(const std::string& text) {
-    for (unsigned char c : text) R().stuffed.push_back(key_char(c));
+    for (unsigned char c : text) runtime().stuffed.push_back(key_char(c));
 }
 
-void keyboard(const KeyEvent& k) { R().stuffed.push_back(k); }
+void keyboard(const KeyEvent& k) { runtime().stuffed.push_back(k); }
 
 int cget() {
-    Runtime& r = R();
+    Runtime& r = runtime();
     refresh_if_due();
     run_idle_hooks();   // a key peek is a key poll: background work goes on
     if (r.queue.empty()) {
@@ -160,10 +160,10 @@ int cget() {
 
 // A loop that peeks between steps of work (the terminal drawing what came
 // in) is not waiting for a key: its next peeks do not rest.
-void peeked_after_work() { R().empty_peeks = 0; }
+void peeked_after_work() { runtime().empty_peeks = 0; }
 
 int cget_wait() {
-    Runtime& r = R();
+    Runtime& r = runtime();
     if (r.queue.empty()) {
         refresh();
         KeyEvent k;
@@ -175,23 +175,23 @@ int cget_wait() {
 }
 
 int add_idle_hook(std::function<void()> hook) {
-    const int id = R().next_idle_hook++;
-    R().idle_hooks[id] = std::move(hook);
+    const int id = runtime().next_idle_hook++;
+    runtime().idle_hooks[id] = std::move(hook);
     return id;
 }
 
-void remove_idle_hook(int id) { R().idle_hooks.erase(id); }
+void remove_idle_hook(int id) { runtime().idle_hooks.erase(id); }
 
 void set_key(int code, HotKey proc) {
-    if (proc) R().hot_keys[code] = std::move(proc);
-    else R().hot_keys.erase(code);
+    if (proc) runtime().hot_keys[code] = std::move(proc);
+    else runtime().hot_keys.erase(code);
 }
 
-void clear_key(int code) { R().hot_keys.erase(code); }
+void clear_key(int code) { runtime().hot_keys.erase(code); }
 
 HotKey get_key(int code) {
-    auto it = R().hot_keys.find(code);
-    return it == R().hot_keys.end() ? HotKey() : it->second;
+    auto it = runtime().hot_keys.find(code);
+    return it == runtime().hot_keys.end() ? HotKey() : it->second;
 }
 
 int wait_key(double timeout_seconds) {
@@ -209,8 +209,8 @@ int wait_key(double timeout_seconds) {
             if (timeout_seconds > 0) return 0;
             continue;
         }
-        R().last = k;
-        auto& running = R().running_hot_keys;
+        runtime().last = k;
+        auto& running = runtime().running_hot_keys;
         HotKey proc = running.count(k.code) ? HotKey() : get_key(k.code);
         if (!proc) return k.code;
         running.insert(k.code);
@@ -228,20 +228,20 @@ int wait_key(double timeout_seconds) {
 // back what the user is to see.
 void tone(double hz, double ticks) {
     refresh();
-    R().backend().tone(hz, ticks);
-    R().tone_end = seconds() + ticks / 18.2;
+    runtime().backend().tone(hz, ticks);
+    runtime().tone_end = seconds() + ticks / 18.2;
 }
 
-bool tone_sounding() { return seconds() < R().tone_end; }
+bool tone_sounding() { return seconds() < runtime().tone_end; }
 
 void delay_ticks(double ticks) {
     if (ticks <= 0) return;
     refresh();
-    R().backend().sleep_ms(static_cast<int>(ticks * 1000.0 / 18.2 + 0.5));
+    runtime().backend().sleep_ms(static_cast<int>(ticks * 1000.0 / 18.2 + 0.5));
 }
 
-double seconds() { return R().backend().seconds(); }
-Date today() { return R().backend().today(); }
-std::string clock_time() { return R().backend().clock_time(); }
+double seconds() { return runtime().backend().seconds(); }
+Date today() { return runtime().backend().today(); }
+std::string clock_time() { return runtime().backend().clock_time(); }
 
 }  // namespace rt

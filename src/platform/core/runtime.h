@@ -96,7 +96,7 @@ private:
     std::unique_ptr<Backend> backend_;
 };
 
-inline Runtime& R() {
+inline Runtime& runtime() {
     static Runtime r;
     return r;
 }

@@ -41,7 +41,7 @@ const char* type_name(char t) {
 bool name_is(std::string_view w, const char* lit) { return iequals(w, lit); }
 
 // The tests the program defined, by their names in capitals.
-std::map<std::string, std::function<bool(const std::string&)>>& defined_tests() { return R().defined_tests; }
+std::map<std::string, std::function<bool(const std::string&)>>& defined_tests() { return runtime().defined_tests; }
 
 class Parser {
 public:

@@ -60,11 +60,11 @@ int run_command(const std::string& line) {
             if (len > k) cut = pending.size() - k;
             break;
         }
-        console_write(for_screen(pending.substr(0, cut)), R().screen.colors().standard);
+        console_write(for_screen(pending.substr(0, cut)), runtime().screen.colors().standard);
         pending.erase(0, cut);
         refresh();
     }
-    if (!pending.empty()) console_write(for_screen(pending), R().screen.colors().standard);
+    if (!pending.empty()) console_write(for_screen(pending), runtime().screen.colors().standard);
     output.reset();
     const int st = posix::wait_child(pid);
     refresh();

@@ -46,8 +46,8 @@ namespace {
 namespace fs = std::filesystem;
 using Handle = FileHandle;
 
-std::map<int, Handle>& handles() { return R().files.get().handles; }
-int& last_error() { return R().files.get().error; }
+std::map<int, Handle>& handles() { return runtime().files.get().handles; }
+int& last_error() { return runtime().files.get().error; }
 
 Handle* find_handle(int h) {
     auto it = handles().find(h);

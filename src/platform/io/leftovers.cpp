@@ -53,7 +53,7 @@ void hold_shared(int fd) {
 }  // namespace
 
 std::vector<std::string> sweep_leftovers(const std::vector<std::string>& patterns) {
-    DirectoryHold& hold = R().directory_hold.get();
+    DirectoryHold& hold = runtime().directory_hold.get();
     std::vector<std::string> gone;
     // A hold on a directory that is no longer the current one goes.
     struct stat here, held;

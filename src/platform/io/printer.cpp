@@ -45,7 +45,7 @@ constexpr size_t COMMAND_JOB = 8 * 1024 * 1024;  // a command's job ends at this
 
 using Printer = PrinterStream;
 
-Printer& P() { return R().printer.get(); }
+Printer& P() { return runtime().printer.get(); }
 
 std::string& device() {
     static std::string name;

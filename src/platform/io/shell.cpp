@@ -16,7 +16,7 @@ namespace rt {
 int run_shell() {
     const char* env = std::getenv("SHELL");
     const std::string shell = env && *env ? env : "/bin/sh";
-    Runtime& r = R();
+    Runtime& r = runtime();
     r.backend().suspend();
     // Ctrl-C and Ctrl-\ typed at the shell go to the whole foreground group:
     // the program ignores them until the shell is back, as system() does.

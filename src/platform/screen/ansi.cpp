@@ -60,13 +60,13 @@ namespace {
 
 using Driver = AnsiDriver;
 
-Driver& D() { return R().ansi.get(); }
+Driver& ansi_driver() { return runtime().ansi.get(); }
 
 // Writes characters and carries out the control bytes and sequences on the
 // screen, keeping the cursor in local variables while a write lasts.
 class Painter {
 public:
-    Painter(Driver& d) : d_(d), s_(R().screen), row_(std::clamp(s_.row(), 0, ROWS - 1)), col_(std::clamp(s_.col(), 0, COLS)) {}
+    Painter(Driver& d) : d_(d), s_(runtime().screen), row_(std::clamp(s_.row(), 0, ROWS - 1)), col_(std::clamp(s_.col(), 0, COLS)) {}
     ~Painter() { s_.set_cursor(row_, col_); }
 
     void glyph(unsigned char c) {
@@ -310,8 +310,8 @@ bool is_console_device(const std::string& name) {
 }
 
 void ansi_console_open() {
-    Driver& d = D();
-    const Attr a = R().screen.colors().standard;
+    Driver& d = ansi_driver();
+    const Attr a = runtime().screen.colors().standard;
     d.state = Driver::State::Text;
     d.begin_sequence();
     d.fore = a & 15, d.back = (a >> 4) & 7;
@@ -320,16 +320,16 @@ void ansi_console_open() {
     d.wrap = true;
 }
 
-void ansi_console_close() { D().replies.clear(); }
+void ansi_console_close() { ansi_driver().replies.clear(); }
 
 std::string ansi_console_replies() {
     std::string r;
-    r.swap(D().replies);
+    r.swap(ansi_driver().replies);
     return r;
 }
 
 void ansi_console_write(const char* bytes, long n) {
-    Driver& d = D();
+    Driver& d = ansi_driver();
     Painter p(d);
     using S = Driver::State;
     for (long i = 0; i < n; ++i) {

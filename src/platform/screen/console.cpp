@@ -14,7 +14,7 @@ struct AlternateFile {
     bool on = false;
     std::string name;
     ~AlternateFile() {
-        if (handle >= 0 && R().files.made()) file_close(handle);
+        if (handle >= 0 && runtime().files.made()) file_close(handle);
     }
 };
 
@@ -24,7 +24,7 @@ constexpr int TAB_STOP = 8;
 
 using Alternate = AlternateFile;
 
-Alternate& alt() { return R().alternate.get(); }
+Alternate& alt() { return runtime().alternate.get(); }
 
 void new_line(Screen& s, int& row, int& col) {
     col = 0;
@@ -37,7 +37,7 @@ void new_line(Screen& s, int& row, int& col) {
 }  // namespace
 
 void console_write(const std::string& text, Attr a) {
-    Screen& s = R().screen;
+    Screen& s = runtime().screen;
     int row = s.row(), col = s.col();
     for (char ch : text) {
         const unsigned char c = static_cast<unsigned char>(ch);
@@ -75,7 +75,7 @@ namespace {
 void out(const std::string& text) {
     Alternate& a = alt();
     if (a.on && a.handle >= 0) file_write(a.handle, text);
-    if (R().set.console) console_write(text, R().screen.colors().standard);
+    if (runtime().set.console) console_write(text, runtime().screen.colors().standard);
 }
 
 }  // namespace
@@ -101,6 +101,6 @@ void set_alternate(const std::string& name) {
 }
 
 void alternate_on(bool on) { alt().on = on; }
-void console_on(bool on) { R().set.console = on; }
+void console_on(bool on) { runtime().set.console = on; }
 
 }  // namespace rt

@@ -14,11 +14,11 @@ public:
     // Keeps the rectangle as it is now; one held before is put back first.
     void hold(int top, int left, int bottom, int right) {
         put_back();
-        saved_ = R().screen.save(top, left, bottom, right);
+        saved_ = runtime().screen.save(top, left, bottom, right);
         held_ = true;
     }
     void put_back() {
-        if (held_) R().screen.restore(saved_);
+        if (held_) runtime().screen.restore(saved_);
         held_ = false;
     }
     bool held() const { return held_; }
@@ -36,20 +36,20 @@ class ScreenGuard {
 public:
     ScreenGuard() : ScreenGuard(0, 0, ROWS - 1, COLS - 1) {}
     ScreenGuard(int top, int left, int bottom, int right)
-        : region_(R().screen.save(top, left, bottom, right)),
-          row_(R().screen.row()), col_(R().screen.col()),
-          cursor_(R().screen.cursor_shown()), colors_(R().screen.colors()),
+        : region_(runtime().screen.save(top, left, bottom, right)),
+          row_(runtime().screen.row()), col_(runtime().screen.col()),
+          cursor_(runtime().screen.cursor_shown()), colors_(runtime().screen.colors()),
           unwinding_(std::uncaught_exceptions()) {}
     // The cursor and the colours alone, for a routine whose writing stays
     // on the screen.
     struct CursorOnly {};
     explicit ScreenGuard(CursorOnly)
-        : row_(R().screen.row()), col_(R().screen.col()),
-          cursor_(R().screen.cursor_shown()), colors_(R().screen.colors()),
+        : row_(runtime().screen.row()), col_(runtime().screen.col()),
+          cursor_(runtime().screen.cursor_shown()), colors_(runtime().screen.colors()),
           unwinding_(std::uncaught_exceptions()) {}
     ~ScreenGuard() {
         if (std::uncaught_exceptions() > unwinding_) return;
-        Screen& s = R().screen;
+        Screen& s = runtime().screen;
         s.restore(region_);
         s.set_cursor(row_, col_);
         s.show_cursor(cursor_);

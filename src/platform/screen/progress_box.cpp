@@ -7,14 +7,14 @@ namespace rt {
 
 ProgressBox::ProgressBox(int top, int left, int bottom, int right)
     : top_(top), left_(left), bottom_(bottom), right_(right) {
-    Screen& s = R().screen;
+    Screen& s = runtime().screen;
     saved_ = s.save(top_, left_, bottom_, right_);
     row_ = s.row();
     col_ = s.col();
 }
 
 ProgressBox::~ProgressBox() {
-    Screen& s = R().screen;
+    Screen& s = runtime().screen;
     s.restore(saved_);
     s.set_cursor(row_, col_);
     refresh();
@@ -27,7 +27,7 @@ bool ProgressBox::due(double now) {
 }
 
 void ProgressBox::show(const std::vector<std::string>& rows) {
-    Screen& s = R().screen;
+    Screen& s = runtime().screen;
     const Attr a = 0x70;   // black on white
     const size_t width = size_t(right_ - left_ - 1);
     s.box(top_, left_, bottom_, right_, Frame::Single);

@@ -294,13 +294,13 @@ int SMVERBOSE(int port, const std::string& text) { return send_command(port, "AT
 
 int SWDELAY(int ticks) {
     if (ticks <= 0) return OK;
-    if (R().has_backend()) refresh();
+    if (runtime().has_backend()) refresh();
     pause_for(ticks * TICK);
     return OK;
 }
 
 long SWGTIME() { return long(now()); }
-int SWGCURROW() { return R().screen.row(); }
-int SWGCURCOL() { return R().screen.col(); }
+int SWGCURROW() { return runtime().screen.row(); }
+int SWGCURCOL() { return runtime().screen.col(); }
 
 }  // namespace rt::serial

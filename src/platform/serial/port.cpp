@@ -21,8 +21,8 @@ struct SerialPorts {
 
 namespace {
 
-std::array<std::unique_ptr<OpenPort>, 4>& ports() { return R().serial_ports.get().ports; }
-int& idle_hook() { return R().serial_ports.get().idle_hook; }
+std::array<std::unique_ptr<OpenPort>, 4>& ports() { return runtime().serial_ports.get().ports; }
+int& idle_hook() { return runtime().serial_ports.get().idle_hook; }
 
 // A write waits this long at most without any byte leaving.
 constexpr double STALL_SECONDS = 60.0;
@@ -31,7 +31,7 @@ constexpr double STALL_SECONDS = 60.0;
 // typed meanwhile wait in the keyboard buffer, and a terminal that is gone
 // ends the program at once, not when the wait is over.
 void look_at_keyboard() {
-    if (R().has_backend()) cget();
+    if (runtime().has_backend()) cget();
 }
 
 int ms_until(double deadline) {

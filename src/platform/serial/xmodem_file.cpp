@@ -73,7 +73,7 @@ void remove_leftovers(const std::string& dir) {
 // picks is taken out.
 template <class F>
 bool take_key(F is) {
-    Runtime& r = R();
+    Runtime& r = runtime();
     KeyEvent k;
     while (r.backend().next_key(k, 0)) r.queue.push_back(k);
     for (auto it = r.queue.begin(); it != r.queue.end(); ++it) {

@@ -36,8 +36,8 @@ using K::CTRL_LEFT, K::CTRL_RIGHT, K::CTRL_HOME, K::SHIFT_TAB;
 
 using Placed = PendingFields::Placed;
 
-std::deque<Placed>& pending() { return R().fields.get().placed; }
-bool& g_updated() { return R().fields.get().updated; }
+std::deque<Placed>& pending() { return runtime().fields.get().placed; }
+bool& g_updated() { return runtime().fields.get().updated; }
 
 void beep() { tone(100, 1); }
 bool printable(int code) { return code >= 32 && code <= 255 && code != 127; }
@@ -50,10 +50,10 @@ class ScoreMessage {
 public:
     void show(const std::string& text) {
         saved_.put_back();
-        if (!R().set.scoreboard) return;
+        if (!runtime().set.scoreboard) return;
         const int col = std::max(0, std::min(SCORE_COL, COLS - int(text.size())));
         saved_.hold(SCORE_ROW, col, SCORE_ROW, std::min(COLS - 1, col + int(text.size()) - 1));
-        R().screen.say(SCORE_ROW, col, text);
+        runtime().screen.say(SCORE_ROW, col, text);
     }
     void clear() { saved_.put_back(); }
 
@@ -65,10 +65,10 @@ private:
 class InsIndicator {
 public:
     void update() {
-        const bool want = R().set.scoreboard && R().set.insert;
+        const bool want = runtime().set.scoreboard && runtime().set.insert;
         if (want && !saved_.held()) {
             saved_.hold(SCORE_ROW, SCORE_COL, SCORE_ROW, SCORE_COL + 2);
-            R().screen.say(SCORE_ROW, SCORE_COL, "Ins");
+            runtime().screen.say(SCORE_ROW, SCORE_COL, "Ins");
         } else if (!want) {
             saved_.put_back();
         }
@@ -135,7 +135,7 @@ struct Field {
             for (char& c : mask) c = c == '9' ? DIGIT : LITERAL;
         }
         window = (p.scroll > 0 && p.scroll < int(mask.size())) ? p.scroll : int(mask.size());
-        attr = R().screen.colors().enhanced;
+        attr = runtime().screen.colors().enhanced;
         load();
     }
 
@@ -205,7 +205,7 @@ struct Field {
     }
 
     void draw() {
-        Screen& s = R().screen;
+        Screen& s = runtime().screen;
         if (pos < off) off = pos;
         if (pos >= off + window) off = pos - window + 1;
         off = std::clamp(off, 0, std::max(0, int(buf.size()) - window));
@@ -254,7 +254,7 @@ struct Field {
 
     void type(char c) {
         if (mask.empty()) return beep();
-        if (type_out && R().set.confirm && kind != Kind::Logical) return beep();
+        if (type_out && runtime().set.confirm && kind != Kind::Logical) return beep();
         if (kind == Kind::Number && c == '.') return decimal_point();
         if (kind == Kind::Date && c == '/') {
             if (!editable(pos - 1) && pos > 0) return;   // just stepped over a slash
@@ -273,7 +273,7 @@ struct Field {
                 if (editable(k)) buf[size_t(k)] = ' ';
             replace_rest = false;
         }
-        const bool insert = R().set.insert && (kind == Kind::Text || kind == Kind::Number);
+        const bool insert = runtime().set.insert && (kind == Kind::Text || kind == Kind::Number);
         if (insert) {   // the rest moves right; a character at the end of a full field falls off
             for (int k = run_end(pos); k > pos; --k) buf[size_t(k)] = buf[size_t(k - 1)];
         }
@@ -465,7 +465,7 @@ Leave edit(Field& f, ScoreMessage& msg, InsIndicator& ins) {
         msg.clear();
         if (printable(key)) {
             f.type(char(key));
-            if (f.type_out && !R().set.confirm) {
+            if (f.type_out && !runtime().set.confirm) {
                 if (auto l = try_leave(Move::Next, key)) return *l;
             }
             continue;
@@ -506,7 +506,7 @@ Leave edit(Field& f, ScoreMessage& msg, InsIndicator& ins) {
             case K::BS: f.replace_rest = false; f.backspace(); break;
             case K::DEL: f.replace_rest = false; f.type_out = false; f.remove_at(f.pos); break;
             case K::CTRL_Y: f.replace_rest = false; f.type_out = false; f.clear_to_end(); break;
-            case K::INS: R().set.insert = !R().set.insert; break;
+            case K::INS: runtime().set.insert = !runtime().set.insert; break;
             default: break;
         }
         if (l) return *l;
@@ -524,7 +524,7 @@ Get& place(int row, int col, T& var, const std::string& picture) {
     p.g.col = col;
     p.g.var = &var;
     p.g.picture = picture;
-    p.attr = R().screen.colors().enhanced;
+    p.attr = runtime().screen.colors().enhanced;
     Field(p.g).draw();
     pending().push_back(std::move(p));
     return pending().back().g;

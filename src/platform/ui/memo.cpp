@@ -122,7 +122,7 @@ public:
     bool modified() const { return modified_; }
 
     void draw(bool with_cursor) {
-        Screen& s = R().screen;
+        Screen& s = runtime().screen;
         if (with_cursor) {
             const int vr = cursor_row();
             if (vr < view_) view_ = vr;
@@ -167,7 +167,7 @@ public:
     void edit_key(int key) {
         std::string& p = paras_[pi_];
         if (key >= 32 && key <= 255 && key != 127) {
-            if (R().set.insert || po_ >= p.size()) p.insert(po_, 1, char(key));
+            if (runtime().set.insert || po_ >= p.size()) p.insert(po_, 1, char(key));
             else p[po_] = char(key);
             ++po_;
             return changed();
@@ -209,7 +209,7 @@ public:
                 return changed();
             }
             case K::CTRL_Y: return delete_line();
-            case K::INS: R().set.insert = !R().set.insert; return;
+            case K::INS: runtime().set.insert = !runtime().set.insert; return;
             case K::LEFT:
                 if (po_ > 0) --po_;
                 else if (pi_ > 0) po_ = paras_[--pi_].size();

@@ -25,7 +25,7 @@ namespace {
 
 using Prompt = PendingPrompts::Prompt;
 
-std::vector<Prompt>& pending() { return R().prompts.get().placed; }
+std::vector<Prompt>& pending() { return runtime().prompts.get().placed; }
 
 int first_letter(const std::string& text) {
     const std::string t = ltrim(text);
@@ -39,13 +39,13 @@ bool printable(int code) { return code >= 32 && code <= 255 && code != 127; }
 class MessageRow {
 public:
     void show(const std::string& message) {
-        Screen& s = R().screen;
-        const int row = R().set.message_row;
+        Screen& s = runtime().screen;
+        const int row = runtime().set.message_row;
         saved_.put_back();
         if (row < 0 || row >= ROWS || message.empty()) return;
         saved_.hold(row, 0, row, COLS - 1);
         s.clear_region(row, 0, row, COLS - 1);
-        const int col = R().set.message_center ? std::max(0, (COLS - int(message.size())) / 2) : 0;
+        const int col = runtime().set.message_center ? std::max(0, (COLS - int(message.size())) / 2) : 0;
         s.say(row, col, message);
     }
     void put_back() { saved_.put_back(); }
@@ -58,7 +58,7 @@ private:
 
 void prompt(int row, int col, const std::string& text, const std::string& message) {
     pending().push_back(Prompt{row, col, text, message});
-    R().screen.say(row, col, text);
+    runtime().screen.say(row, col, text);
 }
 
 int menu_to(int start) {
@@ -69,7 +69,7 @@ int menu_to(int start) {
     const int n = int(items.size());
     if (n == 0) return 0;
 
-    Screen& s = R().screen;
+    Screen& s = runtime().screen;
     int cur = (start >= 1 && start <= n) ? start : 1;
     MessageRow message;
     auto draw = [&](int i, bool bar) {
@@ -88,11 +88,11 @@ int menu_to(int start) {
         switch (key) {
             case K::UP:
             case K::LEFT:
-                next = cur > 1 ? cur - 1 : (R().set.wrap ? n : cur);
+                next = cur > 1 ? cur - 1 : (runtime().set.wrap ? n : cur);
                 break;
             case K::DOWN:
             case K::RIGHT:
-                next = cur < n ? cur + 1 : (R().set.wrap ? 1 : cur);
+                next = cur < n ? cur + 1 : (runtime().set.wrap ? 1 : cur);
                 break;
             case K::HOME: next = 1; break;
             case K::END: next = n; break;

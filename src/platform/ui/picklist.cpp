@@ -27,7 +27,7 @@ int achoice(int top, int left, int bottom, int right, const std::vector<std::str
     const int height = bottom - top + 1, width = right - left + 1;
     if (n == 0 || height <= 0 || width <= 0) return 0;
 
-    Screen& s = R().screen;
+    Screen& s = runtime().screen;
     int cur = (start >= 1 && start <= n) ? start - 1 : 0;   // 0-based from here on
     int first = std::clamp(cur - height + 1, 0, std::max(0, n - height));
 

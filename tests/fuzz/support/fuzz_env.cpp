@@ -30,10 +30,10 @@ void fresh_dir() {
 }
 
 void fresh_runtime() {
-    rt::R().areas.close_all();
+    rt::runtime().areas.close_all();
     auto b = std::make_unique<rt::HeadlessBackend>();
     b->set_today(rt::Date::from_ymd(2026, 12, 23));
-    rt::R().install(std::move(b));
+    rt::runtime().install(std::move(b));
     reset_globals();
 }
 

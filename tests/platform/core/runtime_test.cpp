@@ -43,12 +43,12 @@ TEST_F(Runtime, TypeaheadZeroEmptiesTheBuffers) {
     rt::keyboard("ab");
     ASSERT_EQ(rt::cget(), 0x2D78);   // 'x' is now in the keyboard buffer
     rt::set_typeahead(0);
-    EXPECT_EQ(rt::R().set.typeahead, 0);
-    EXPECT_TRUE(rt::R().queue.empty());
-    EXPECT_TRUE(rt::R().stuffed.empty());
+    EXPECT_EQ(rt::runtime().set.typeahead, 0);
+    EXPECT_TRUE(rt::runtime().queue.empty());
+    EXPECT_TRUE(rt::runtime().stuffed.empty());
     EXPECT_EQ(rt::inkey(), 'y');   // keys not yet typed are still to come
     rt::set_typeahead(200);
-    EXPECT_EQ(rt::R().set.typeahead, 200);
+    EXPECT_EQ(rt::runtime().set.typeahead, 200);
 }
 
 TEST_F(Runtime, KeysQueuedByKeyboardComeBeforeTypedOnes) {
@@ -65,7 +65,7 @@ TEST_F(Runtime, HotKeyRunsInsideTheWaitAndTheWaitGoesOn) {
     std::vector<int> seen;
     rt::set_key(rt::K::F1, [&] {
         seen.push_back(rt::lastkey());
-        rt::R().screen.say(5, 0, "help shown");
+        rt::runtime().screen.say(5, 0, "help shown");
     });
     keys().press("F1");
     keys().press("F1");
@@ -133,22 +133,22 @@ TEST_F(Runtime, DelaysAndTones) {
 }
 
 TEST_F(Runtime, InstallResetsTheRunTime) {
-    rt::R().screen.say(3, 3, "old");
-    rt::R().screen.set_color("N/W");
+    rt::runtime().screen.say(3, 3, "old");
+    rt::runtime().screen.set_color("N/W");
     rt::set_key(rt::K::F9, [] {});
     rt::keyboard("abc");
     rt::set_typeahead(7);
     EXPECT_EQ(rt::inkey(), 'a');
     auto b = std::make_unique<rt::HeadlessBackend>();
     hb_ = b.get();
-    rt::R().install(std::move(b));
+    rt::runtime().install(std::move(b));
     EXPECT_EQ(row(3), std::string(80, ' '));
     EXPECT_EQ(attr(3, 3), 0x07);
-    EXPECT_TRUE(rt::R().hot_keys.empty());
-    EXPECT_TRUE(rt::R().stuffed.empty());
-    EXPECT_EQ(rt::R().set.typeahead, 50);
+    EXPECT_TRUE(rt::runtime().hot_keys.empty());
+    EXPECT_TRUE(rt::runtime().stuffed.empty());
+    EXPECT_EQ(rt::runtime().set.typeahead, 50);
     EXPECT_EQ(rt::lastkey(), 0);
-    EXPECT_EQ(&rt::R().backend(), hb_);
+    EXPECT_EQ(&rt::runtime().backend(), hb_);
 }
 
 TEST_F(Runtime, WaitsPaintTheScreenFirst) {
@@ -159,13 +159,13 @@ TEST_F(Runtime, WaitsPaintTheScreenFirst) {
 }
 
 TEST_F(Runtime, ErrorRetryYesRestoresRowZero) {
-    rt::R().screen.say(0, 0, "banner line");
-    rt::R().screen.set_cursor(7, 9);
+    rt::runtime().screen.say(0, 0, "banner line");
+    rt::runtime().screen.set_cursor(7, 9);
     keys().type("qy");
     EXPECT_TRUE(rt::error_retry("Printer not ready"));
     EXPECT_EQ(at(0, 0, 11), "banner line");
-    EXPECT_EQ(rt::R().screen.row(), 7);
-    EXPECT_EQ(rt::R().screen.col(), 9);
+    EXPECT_EQ(rt::runtime().screen.row(), 7);
+    EXPECT_EQ(rt::runtime().screen.col(), 9);
     ASSERT_EQ(keys().tones().size(), 1u);   // the q
     keys().type("Y");
     EXPECT_TRUE(rt::error_retry("Printer not ready"));

@@ -29,7 +29,7 @@ protected:
         fresh_run();   // this run's hold goes with its run time
         TempDirTest::TearDown();
     }
-    static void fresh_run() { rt::R().install(std::make_unique<rt::HeadlessBackend>()); }
+    static void fresh_run() { rt::runtime().install(std::make_unique<rt::HeadlessBackend>()); }
     static bool here(const char* name) {
         struct stat st;
         return lstat(name, &st) == 0;

@@ -256,7 +256,7 @@ TEST_F(Printer, ACommandTheShellCannotReadIsNotReadyAndSaysNothing) {
         EXPECT_EQ(said, "") << c.command;
         EXPECT_EQ(rt::rtrim(row(0)), c.row0) << c.command;
         EXPECT_EQ(keys().keys_left(), 0u) << c.command;
-        rt::R().screen.clear();
+        rt::runtime().screen.clear();
     }
     EXPECT_EQ(read_file("quoted"), "it's\n");
 }

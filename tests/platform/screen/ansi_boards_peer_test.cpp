@@ -40,7 +40,7 @@ std::string pyte_dump(const std::filesystem::path& stream) {
 
 // Our screen in the reference's form; blink is left out, as pyte keeps none.
 std::string our_dump() {
-    const rt::Screen& s = rt::R().screen;
+    const rt::Screen& s = rt::runtime().screen;
     std::string out;
     char cell[5];
     for (int r = 0; r < rt::ROWS; ++r) {
@@ -83,7 +83,7 @@ TEST_F(AnsiBoards, EveryScreenMatchesPyteCellByCell) {
         const std::string want = pyte_dump(path);
         ASSERT_EQ(std::count(want.begin(), want.end(), '\n'), rt::ROWS + 1) << "pyte gave no screen for " << path;
         for (size_t piece : {size_t(1), size_t(7), size_t(150), bytes.size()}) {
-            rt::R().screen.clear();
+            rt::runtime().screen.clear();
             const int h = rt::file_open("CON", rt::FO_WRITE);
             ASSERT_GT(h, 0);
             for (size_t at = 0; at < bytes.size(); at += piece) rt::file_write(h, bytes.substr(at, piece));

@@ -52,24 +52,24 @@ TEST_F(AnsiConsole, TextAndSequences) {
         for (int r = 0; r < rt::ROWS; ++r) {
             std::string t = "row " + std::to_string(r);
             t.resize(rt::COLS, ' ');
-            rt::R().screen.say(r, 0, t);
+            rt::runtime().screen.say(r, 0, t);
         }
-        rt::R().screen.clear_region(5, 0, 5, rt::COLS - 1);
-        rt::R().screen.set_cursor(5, 3);
+        rt::runtime().screen.clear_region(5, 0, 5, rt::COLS - 1);
+        rt::runtime().screen.set_cursor(5, 3);
         write_con(c.pieces);
         EXPECT_EQ(rt::rtrim(row(c.row)), c.want) << c.name;
-        EXPECT_EQ(rt::R().screen.row(), c.crow) << c.name;
-        EXPECT_EQ(rt::R().screen.col(), c.ccol) << c.name;
+        EXPECT_EQ(rt::runtime().screen.row(), c.crow) << c.name;
+        EXPECT_EQ(rt::runtime().screen.col(), c.ccol) << c.name;
     }
 }
 
 TEST_F(AnsiConsole, EraseDisplayHomesTheCursorInTheColourInForce) {
-    rt::R().screen.say(7, 7, "old text");
+    rt::runtime().screen.say(7, 7, "old text");
     write_con({"\033[44m\033[2J"});
     EXPECT_EQ(rt::rtrim(row(7)), "");
     EXPECT_EQ(attr(7, 7), 0x17);
-    EXPECT_EQ(rt::R().screen.row(), 0);
-    EXPECT_EQ(rt::R().screen.col(), 0);
+    EXPECT_EQ(rt::runtime().screen.row(), 0);
+    EXPECT_EQ(rt::runtime().screen.col(), 0);
 }
 
 TEST_F(AnsiConsole, GraphicsRenditions) {
@@ -83,7 +83,7 @@ TEST_F(AnsiConsole, GraphicsRenditions) {
         {"\033[1;32;41m", 0x4A},    {"\033[1;36m\033[0m", 0x07}, {"\033[1;31;7m", 0x48},
     };
     for (const Case& c : cases) {
-        rt::R().screen.set_cursor(0, 0);
+        rt::runtime().screen.set_cursor(0, 0);
         write_con({std::string("\033[0m") + c.sgr + "A"});
         EXPECT_EQ(int(attr(0, 0)), int(c.want)) << rt::rtrim(c.sgr + 1);
     }
@@ -101,9 +101,9 @@ TEST_F(AnsiConsole, WhatPyteDoesNotShow) {
     EXPECT_EQ(at(1, 0, 4), "ab\x01\x1a");
     // The cursor shown and hidden by the private mode 25.
     write_con({"\033[?25l"});
-    EXPECT_FALSE(rt::R().screen.cursor_shown());
+    EXPECT_FALSE(rt::runtime().screen.cursor_shown());
     write_con({"\033[?25h"});
-    EXPECT_TRUE(rt::R().screen.cursor_shown());
+    EXPECT_TRUE(rt::runtime().screen.cursor_shown());
     // A flood of bells rings once a write, and not while the tone before
     // it still sounds (it would hold the writer back until its end).
     keys().clear_tones();
@@ -134,15 +134,15 @@ TEST_F(AnsiConsole, LineWrapTurnsOffAndOn) {
         {"\033[?25;7l", false},
     };
     for (const Case& c : cases) {
-        rt::R().screen.clear();
-        rt::R().screen.say(1, 0, "next row");
+        rt::runtime().screen.clear();
+        rt::runtime().screen.say(1, 0, "next row");
         write_con({c.modes, "\033[1;1H" + line});
         EXPECT_EQ(row(0), line.substr(0, 80)) << testing::PrintToString(c.modes);
         EXPECT_EQ(rt::rtrim(row(1)), c.wraps ? line.substr(80) : "next row") << testing::PrintToString(c.modes);
     }
     // Each opening of the device starts with wrapping on.
     write_con({"\033[=7l"});
-    rt::R().screen.clear();
+    rt::runtime().screen.clear();
     write_con({line});
     EXPECT_EQ(rt::rtrim(row(1)), line.substr(80));
 }
@@ -181,7 +181,7 @@ TEST_F(AnsiConsole, HugeParametersAndEndlessSequencesStayOnTheScreen) {
     write_con({"\033[" + std::string(5000, '9') + ";" + std::string(5000, '9') + "Hx"});
     EXPECT_EQ(at(24, 79, 1), "x");
     write_con({"\033[1;31;" + std::string(3000, '7') + "mred"});
-    EXPECT_EQ(int(attr(rt::R().screen.row(), rt::R().screen.col() - 1)), 0x0C) << "a huge parameter is 9999";
+    EXPECT_EQ(int(attr(rt::runtime().screen.row(), rt::runtime().screen.col() - 1)), 0x0C) << "a huge parameter is 9999";
     write_con({"\033[1;1H\033]0;title without end", std::string(200, 'z'), "\033[2;1Hok"});
     EXPECT_EQ(at(1, 0, 2), "ok");
     EXPECT_EQ(rt::rtrim(row(0)).find('z'), std::string::npos);

@@ -13,20 +13,20 @@ namespace {
 using Console = Headless;
 
 TEST_F(Console, LinesStartBelowTheCursor) {
-    rt::R().screen.say(20, 1, "17: A JOB TITLE");
+    rt::runtime().screen.say(20, 1, "17: A JOB TITLE");
     rt::qout("1234: grade text");
     rt::qout("second");
     rt::qqout(" and more");
     EXPECT_EQ(rt::rtrim(row(20)), " 17: A JOB TITLE");
     EXPECT_EQ(rt::rtrim(row(21)), "1234: grade text");
     EXPECT_EQ(rt::rtrim(row(22)), "second and more");
-    EXPECT_EQ(rt::R().screen.row(), 22);
-    EXPECT_EQ(rt::R().screen.col(), 15);
+    EXPECT_EQ(rt::runtime().screen.row(), 22);
+    EXPECT_EQ(rt::runtime().screen.col(), 15);
 }
 
 TEST_F(Console, TheScreenScrollsUpAtTheLastRow) {
-    for (int r = 0; r < rt::ROWS; ++r) rt::R().screen.say(r, 0, "row " + std::to_string(r));
-    rt::R().screen.set_cursor(24, 6);
+    for (int r = 0; r < rt::ROWS; ++r) rt::runtime().screen.say(r, 0, "row " + std::to_string(r));
+    rt::runtime().screen.set_cursor(24, 6);
     rt::qout("new line");
     EXPECT_EQ(rt::rtrim(row(0)), "row 1");
     EXPECT_EQ(rt::rtrim(row(23)), "row 24");
@@ -48,7 +48,7 @@ TEST_F(Console, ControlBytes) {
         {"LF goes down in the same column", "ab\ncd", "ab", 0},
     };
     for (const Case& c : cases) {
-        rt::R().screen.clear();
+        rt::runtime().screen.clear();
         hb_->clear_tones();
         rt::qqout(c.text);
         EXPECT_EQ(rt::rtrim(row(0)), c.want) << c.name;

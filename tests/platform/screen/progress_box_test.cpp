@@ -14,7 +14,7 @@ namespace {
 using ProgressBox = Headless;
 
 TEST_F(ProgressBox, RowsGoInsideTheFrameBlackOnWhiteAndTheScreenComesBack) {
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     s.say(11, 0, std::string(80, 'x'));
     s.set_cursor(20, 7);
     {

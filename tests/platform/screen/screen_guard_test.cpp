@@ -16,7 +16,7 @@ using ScreenGuard = Headless;
 // A screen to guard: text on row 5, the cursor at (7, 9) shown, the
 // colours "W/N,N/W".
 void set_scene() {
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     s.set_color("W/N,N/W");
     s.say(5, 0, "before");
     s.set_cursor(7, 9);
@@ -24,7 +24,7 @@ void set_scene() {
 }
 
 void scribble() {
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     s.set_color("N/W,W/N");
     s.say(5, 0, "AFTER!");
     s.show_cursor(false);
@@ -32,13 +32,13 @@ void scribble() {
 
 TEST_F(ScreenGuard, AReturnPutsBackTheScreenTheCursorAndTheColours) {
     set_scene();
-    const rt::Colors before = rt::R().screen.colors();
+    const rt::Colors before = rt::runtime().screen.colors();
     ASSERT_EQ(before.standard, 0x07);
     {
         const rt::ScreenGuard guard;
         scribble();
     }
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     EXPECT_EQ(at(5, 0, 6), "before");
     EXPECT_EQ(s.row(), 7);
     EXPECT_EQ(s.col(), 9);
@@ -49,13 +49,13 @@ TEST_F(ScreenGuard, AReturnPutsBackTheScreenTheCursorAndTheColours) {
 
 TEST_F(ScreenGuard, CursorOnlyLeavesTheWritingAndPutsBackTheRest) {
     set_scene();
-    const rt::Colors before = rt::R().screen.colors();
+    const rt::Colors before = rt::runtime().screen.colors();
     ASSERT_EQ(before.standard, 0x07);
     {
         const rt::ScreenGuard guard(rt::ScreenGuard::CursorOnly{});
         scribble();
     }
-    rt::Screen& s = rt::R().screen;
+    rt::Screen& s = rt::runtime().screen;
     EXPECT_EQ(at(5, 0, 6), "AFTER!");
     EXPECT_EQ(s.row(), 7);
     EXPECT_EQ(s.col(), 9);
@@ -73,7 +73,7 @@ TEST_F(ScreenGuard, AnErrorLeavesTheScreenAsItStands) {
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(at(5, 0, 6), "AFTER!");
-    EXPECT_FALSE(rt::R().screen.cursor_shown());
+    EXPECT_FALSE(rt::runtime().screen.cursor_shown());
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ TEST_F(PtyModem, PausesMoveBytesAndZeroTicksReturnAtOnce) {
 TEST_F(PtyModem, KeyPollsOfTheRunTimeMoveBytes) {
     // A new backend resets the run time, idle hooks too: the port opens after it.
     CLOSECOMM(0);
-    rt::R().install(std::make_unique<rt::HeadlessBackend>());
+    rt::runtime().install(std::make_unique<rt::HeadlessBackend>());
     ASSERT_EQ(OPENCOMM(0, 1030, 1030), OK);
     connect();
     RXFLUSH(0);
@@ -286,8 +286,8 @@ TEST(SerialDevices, MissingAndNonTerminalDevices) {
 }
 
 TEST(SerialClock, CursorAndSeconds) {
-    rt::R().install(std::make_unique<rt::HeadlessBackend>());
-    rt::R().screen.set_cursor(7, 33);
+    rt::runtime().install(std::make_unique<rt::HeadlessBackend>());
+    rt::runtime().screen.set_cursor(7, 33);
     EXPECT_EQ(SWGCURROW(), 7);
     EXPECT_EQ(SWGCURCOL(), 33);
     const long t = SWGTIME();

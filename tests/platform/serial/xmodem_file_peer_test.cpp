@@ -62,7 +62,7 @@ protected:
 TEST_F(XmodemFile, ReceivedFileReplacesTheOneOfThatNameWhenDone) {
     write_file("Wao.Zip", "old");
     write_file("registry.zip", std::string(300, 'r'));
-    rt::R().screen.say(12, 20, "under the box");
+    rt::runtime().screen.say(12, 20, "under the box");
     const std::string before = dump();
     PtyPeer sx;
     ASSERT_TRUE(sx.start({"sx", "-q", "registry.zip"}, dir()));

@@ -62,8 +62,8 @@ TEST_F(Entry, TextFields) {
         {"full field, confirm on: stays", "ab", "", {"xyz", "<Enter>"}, true, "xy", rt::K::ENTER},
     };
     for (const Case& c : cases) {
-        rt::R().set.confirm = c.confirm;
-        rt::R().set.insert = false;
+        rt::runtime().set.confirm = c.confirm;
+        rt::runtime().set.insert = false;
         std::string v = c.value;
         rt::get(3, 4, v, c.picture);
         EXPECT_EQ(read_with(c.keys), c.end) << c.name;
@@ -85,7 +85,7 @@ TEST_F(Entry, ReplacingFields) {
         {"after Backspace it is typed over", {"<Right>", "<Backspace>", "5", "<Enter>"}, "5 /31/2026"},
         {"Esc puts the old value back", {"0101", "<Esc>"}, "12/31/2026"},
     };
-    rt::R().set.confirm = true;
+    rt::runtime().set.confirm = true;
     for (const Case& c : cases) {
         std::string v = "12/31/2026";
         rt::get(12, 40, v, "99/99/9999").replaces();
@@ -102,7 +102,7 @@ TEST_F(Entry, ReplacingFields) {
 }
 
 TEST_F(Entry, TypingPastAFullFieldWithConfirmBeeps) {
-    rt::R().set.confirm = true;
+    rt::runtime().set.confirm = true;
     std::string v = "ab";
     rt::get(3, 4, v);
     read_with({"xyz", "<Enter>"});
@@ -131,7 +131,7 @@ TEST_F(Entry, NumericFields) {
         {"a letter beeps", 5, "9", {"x", "<Enter>"}, 5, "5"},
         {"minus", 0, "9999", {"-12", "<Enter>"}, -12, " -12"},
     };
-    rt::R().set.confirm = true;
+    rt::runtime().set.confirm = true;
     for (const Case& c : cases) {
         double v = c.value;
         rt::get(3, 10, v, c.picture);
@@ -162,7 +162,7 @@ TEST_F(Entry, LogicalYField) {
         {"Esc drops it", true, {"n", "<Esc>"}, true, true, 0},
     };
     for (const Case& c : cases) {
-        rt::R().set.confirm = c.confirm;
+        rt::runtime().set.confirm = c.confirm;
         hb_->clear_tones();
         bool v = c.value;
         rt::get(23, 51, v, "Y");
@@ -187,7 +187,7 @@ TEST_F(Entry, DateFields) {
         {"Right moves over the slash", d93, {"<Right>", "<Right>", "1", "<Enter>"}, Date::from_ymd(1993, 3, 15)},
         {"Esc", d93, {"12", "<Esc>"}, d93},
     };
-    rt::R().set.confirm = true;
+    rt::runtime().set.confirm = true;
     for (const Case& c : cases) {
         Date v = c.value;
         rt::get(12, 40, v);
@@ -200,8 +200,8 @@ TEST_F(Entry, DateFields) {
 }
 
 TEST_F(Entry, ImpossibleDateShowsTheMessageAndStays) {
-    rt::R().set.confirm = true;
-    rt::R().screen.say(0, 0, std::string(80, '='));
+    rt::runtime().set.confirm = true;
+    rt::runtime().screen.say(0, 0, std::string(80, '='));
     snap_on_f12(seen);
     Date v = Date::from_ymd(1993, 3, 5);
     rt::get(12, 40, v);
@@ -214,8 +214,8 @@ TEST_F(Entry, ImpossibleDateShowsTheMessageAndStays) {
 }
 
 TEST_F(Entry, ImpossibleDateWithTheScoreboardOff) {
-    rt::R().set.confirm = true;
-    rt::R().set.scoreboard = false;
+    rt::runtime().set.confirm = true;
+    rt::runtime().set.scoreboard = false;
     snap_on_f12(seen);
     Date v;
     rt::get(12, 40, v);
@@ -226,7 +226,7 @@ TEST_F(Entry, ImpossibleDateWithTheScoreboardOff) {
 }
 
 TEST_F(Entry, RangeShowsTheMessageAndStays) {
-    rt::R().set.confirm = true;
+    rt::runtime().set.confirm = true;
     snap_on_f12(seen);
     double v = 1;
     rt::get(1, 61, v, "9").range(3, 7);
@@ -246,7 +246,7 @@ TEST_F(Entry, EscLeavesARefusedRange) {
 }
 
 TEST_F(Entry, RefusedValidKeepsTheCursorInTheField) {
-    rt::R().set.confirm = true;
+    rt::runtime().set.confirm = true;
     std::string a = "aa", b = "bb";
     int checks = 0;
     rt::get(5, 0, a).valid([&] { ++checks; return a[0] == 'Q'; });
@@ -292,11 +292,11 @@ TEST_F(Entry, UpdatedTellsWhetherAValueChanged) {
 }
 
 TEST_F(Entry, FieldInTheEnhancedColourOfItsPlacingWithTheCursorInside) {
-    rt::R().screen.set_color("N/W*,W*/N");
-    const rt::Attr field = rt::R().screen.colors().enhanced;
+    rt::runtime().screen.set_color("N/W*,W*/N");
+    const rt::Attr field = rt::runtime().screen.colors().enhanced;
     std::string a = "abcd";
     rt::get(23, 51, a);
-    rt::R().screen.set_color("W/N,N/W");
+    rt::runtime().screen.set_color("W/N,N/W");
     snap_on_f12(seen);
     read_with({"<Right>", "<F12>", "<Enter>"});
     ASSERT_EQ(seen.size(), 1u);
@@ -308,7 +308,7 @@ TEST_F(Entry, FieldInTheEnhancedColourOfItsPlacingWithTheCursorInside) {
 }
 
 TEST_F(Entry, ScrollingFieldShowsItsWindow) {
-    rt::R().set.confirm = true;
+    rt::runtime().set.confirm = true;
     std::string v(120, ' ');
     v.replace(0, 5, "at&f1");
     rt::get(10, 11, v, "@S60@!");
@@ -330,7 +330,7 @@ TEST_F(Entry, ScrollingFieldShowsItsWindow) {
 
 TEST_F(Entry, InsShownOnRowZeroWhileTheScoreboardIsOn) {
     snap_on_f12(seen);
-    rt::R().screen.say(0, 58, "-----");
+    rt::runtime().screen.say(0, 58, "-----");
     std::string a = "aa";
     rt::get(5, 0, a);
     read_with({"<F12>", "<Ins>", "<F12>", "<Ins>", "<F12>", "<Ins>", "<Enter>"});
@@ -339,7 +339,7 @@ TEST_F(Entry, InsShownOnRowZeroWhileTheScoreboardIsOn) {
     EXPECT_EQ(seen[1].row(0).substr(58, 5), "--Ins");
     EXPECT_EQ(seen[2].row(0).substr(58, 5), "-----");
     EXPECT_EQ(row(0).substr(58, 5), "-----") << "put back when the READ ends";
-    EXPECT_TRUE(rt::R().set.insert) << "the mode stays";
+    EXPECT_TRUE(rt::runtime().set.insert) << "the mode stays";
 }
 
 TEST_F(Entry, HotKeyRunsInsideTheRead) {

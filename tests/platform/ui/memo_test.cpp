@@ -57,7 +57,7 @@ protected:
 };
 
 TEST_F(Memo, DisplayDrawsAndReturnsAtOnce) {
-    rt::R().screen.say(5, 0, std::string(80, '#'));
+    rt::runtime().screen.say(5, 0, std::string(80, '#'));
     const std::string text = "first paragraph of the text\r\n\r\nsecond one here";
     EXPECT_EQ(rt::memoedit(text, 3, 10, 5, 29, rt::MemoMode::Display), text);
     EXPECT_EQ(at(3, 10, 20), "first paragraph of  ");
@@ -109,7 +109,7 @@ TEST_F(Memo, EditKeys) {
          "one" + SOFTCR + "two"},
     };
     for (const Case& c : cases) {
-        rt::R().set.insert = false;
+        rt::runtime().set.insert = false;
         script(keys(), c.keys);
         EXPECT_EQ(rt::memoedit(c.text, 4, 4, 15, 13, rt::MemoMode::Edit), c.want) << c.name;
         EXPECT_EQ(rt::lastkey(), c.keys.back() == "<Esc>" ? rt::K::ESC : rt::K::CTRL_W) << c.name;
@@ -119,7 +119,7 @@ TEST_F(Memo, EditKeys) {
 
 TEST_F(Memo, TypingWrapsOnTheScreenOnly) {
     snap_on_f12(seen);
-    rt::R().set.insert = true;
+    rt::runtime().set.insert = true;
     script(keys(), {"aaaa bbbb cccc dd", "<F12>", "<Ctrl-W>"});
     EXPECT_EQ(rt::memoedit("", 4, 4, 6, 13, rt::MemoMode::Edit), "aaaa bbbb cccc dd");
     ASSERT_EQ(seen.size(), 1u);

@@ -47,7 +47,7 @@ TEST_F(Menu, KeysChooseAPrompt) {
         {"a letter no prompt has", 1, false, {"x", "<Enter>"}, 1},
     };
     for (const Case& c : cases) {
-        rt::R().set.wrap = c.wrap;
+        rt::runtime().set.wrap = c.wrap;
         EXPECT_EQ(run(c.start, c.keys), c.want) << c.name;
         EXPECT_EQ(keys().keys_left(), 0u) << c.name;
     }
@@ -67,7 +67,7 @@ TEST_F(Menu, SameFirstLetterGoesToTheNextSuchPrompt) {
 }
 
 TEST_F(Menu, BarInTheEnhancedColourOthersStandard) {
-    rt::R().screen.set_color("W/N,N/W");
+    rt::runtime().screen.set_color("W/N,N/W");
     snap_on_f12(seen);
     EXPECT_EQ(run(2, {"<F12>", "<Down>", "<F12>", "<Enter>"}), 3);
     ASSERT_EQ(seen.size(), 2u);
@@ -81,7 +81,7 @@ TEST_F(Menu, BarInTheEnhancedColourOthersStandard) {
 }
 
 TEST_F(Menu, ColoursInForceAtTheMenu) {
-    rt::R().screen.set_color("N/W,W+/N");
+    rt::runtime().screen.set_color("N/W,W+/N");
     snap_on_f12(seen);
     EXPECT_EQ(run(1, {"<F12>", "<Enter>"}), 1);
     ASSERT_EQ(seen.size(), 1u);
@@ -90,9 +90,9 @@ TEST_F(Menu, ColoursInForceAtTheMenu) {
 }
 
 TEST_F(Menu, MessageRowCentredAndPutBack) {
-    rt::R().set.message_row = 16;
-    rt::R().set.message_center = true;
-    rt::R().screen.say(16, 0, "what row 16 held");
+    rt::runtime().set.message_row = 16;
+    rt::runtime().set.message_center = true;
+    rt::runtime().screen.say(16, 0, "what row 16 held");
     snap_on_f12(seen);
     EXPECT_EQ(run(1, {"<F12>", "<Down>", "<F12>", "<Down>", "<F12>", "<Enter>"}), 3);
     ASSERT_EQ(seen.size(), 3u);
@@ -105,7 +105,7 @@ TEST_F(Menu, MessageRowCentredAndPutBack) {
 }
 
 TEST_F(Menu, MessageRowNotCentred) {
-    rt::R().set.message_row = 23;
+    rt::runtime().set.message_row = 23;
     snap_on_f12(seen);
     run(1, {"<F12>", "<Esc>"});
     ASSERT_EQ(seen.size(), 1u);

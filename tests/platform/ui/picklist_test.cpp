@@ -54,7 +54,7 @@ TEST_F(PickList, WindowScrollsWithTheBar) {
     EXPECT_EQ(window(seen[1]), "bravo     |charlie   |delta     ");
     EXPECT_EQ(window(seen[2]), "charlie   |delta     |echo      ");
     EXPECT_EQ(window(seen[3]), "alpha     |bravo     |charlie   ");
-    const rt::Colors c = rt::R().screen.colors();
+    const rt::Colors c = rt::runtime().screen.colors();
     EXPECT_EQ(seen[1].attrs[4][10], c.enhanced) << "the bar on delta, the window's last row";
     EXPECT_EQ(seen[1].attrs[4][19], c.enhanced) << "padded in the bar colour";
     EXPECT_EQ(seen[1].attrs[3][10], c.standard);
@@ -63,7 +63,7 @@ TEST_F(PickList, WindowScrollsWithTheBar) {
 
 TEST_F(PickList, LongLinesAreCutShortOnesPadded) {
     const std::vector<std::string> l = {"a line far longer than the window", "x"};
-    rt::R().screen.say(3, 20, "#");
+    rt::runtime().screen.say(3, 20, "#");
     keys().press("Enter");
     EXPECT_EQ(rt::achoice(2, 10, 3, 19, l), 1);
     EXPECT_EQ(at(2, 10, 10), "a line far");
@@ -72,7 +72,7 @@ TEST_F(PickList, LongLinesAreCutShortOnesPadded) {
 }
 
 TEST_F(PickList, RowsBelowTheLinesAreBlanked) {
-    rt::R().screen.say(4, 10, "old text here");
+    rt::runtime().screen.say(4, 10, "old text here");
     keys().press("Enter");
     rt::achoice(2, 10, 4, 19, {"one"});
     EXPECT_EQ(at(4, 10, 10), std::string(10, ' '));
