@@ -119,8 +119,7 @@ TEST_F(Menu, HotKeyRunsInsideAndTheMenuGoesOn) {
         // A menu of its own inside the hot key leaves the outer one intact.
         rt::prompt(20, 0, "Yes");
         rt::prompt(20, 10, "No");
-        keys().press("Right");
-        keys().press("Enter");
+        keys().script("{Right}{Enter}");
         EXPECT_EQ(rt::menu_to(1), 2);
     });
     EXPECT_EQ(run(1, {"<Down>", "<F2>", "<Down>", "<Enter>"}), 3);

@@ -64,7 +64,7 @@ TEST_F(PickList, WindowScrollsWithTheBar) {
 TEST_F(PickList, LongLinesAreCutShortOnesPadded) {
     const std::vector<std::string> l = {"a line far longer than the window", "x"};
     rt::runtime().screen.say(3, 20, "#");
-    keys().press("Enter");
+    keys().script("{Enter}");
     EXPECT_EQ(rt::achoice(2, 10, 3, 19, l), 1);
     EXPECT_EQ(at(2, 10, 10), "a line far");
     EXPECT_EQ(at(3, 10, 10), "x         ");
@@ -73,7 +73,7 @@ TEST_F(PickList, LongLinesAreCutShortOnesPadded) {
 
 TEST_F(PickList, RowsBelowTheLinesAreBlanked) {
     rt::runtime().screen.say(4, 10, "old text here");
-    keys().press("Enter");
+    keys().script("{Enter}");
     rt::achoice(2, 10, 4, 19, {"one"});
     EXPECT_EQ(at(4, 10, 10), std::string(10, ' '));
     EXPECT_EQ(at(4, 20, 3), "ere") << "nothing written past the window";
