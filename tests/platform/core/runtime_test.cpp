@@ -17,10 +17,10 @@ using Runtime = Headless;
 
 TEST_F(Runtime, CgetPeeksAtTheWaitingKeyWithoutTakingIt) {
     struct Case { const char* key; int bios; int code; };
-    const Case cases[] = {{"F1", 15104, 28}, {"Esc", 283, 27}, {"Enter", 7181, 13},
-                          {"a", 0x1E61, 'a'}, {"Ctrl-PgUp", -31744, 31}};
+    const Case cases[] = {{"{F1}", 15104, 28}, {"{Esc}", 283, 27}, {"{Enter}", 7181, 13},
+                          {"a", 0x1E61, 'a'}, {"{Ctrl-PgUp}", -31744, 31}};
     for (const Case& c : cases) {
-        keys().press(c.key);
+        keys().script(c.key);
         EXPECT_EQ(rt::cget(), c.bios) << c.key;
         EXPECT_EQ(rt::cget(), c.bios) << c.key;
         EXPECT_EQ(rt::inkey(), c.code) << c.key;

@@ -58,7 +58,7 @@ TEST_F(Menu, SameFirstLetterGoesToTheNextSuchPrompt) {
         rt::prompt(1, 0, "PORT");
         rt::prompt(2, 0, "PARITY");
         rt::prompt(3, 0, "QUIT");
-        keys().type(key);
+        keys().script(key);
         return rt::menu_to(start);
     };
     EXPECT_EQ(run3(1, "p"), 2);
