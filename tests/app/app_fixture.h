@@ -39,7 +39,7 @@ protected:
             snap_areas.push_back(rt::runtime().areas.selected());
         });
     }
-    void snap() { keys().press("F12"); }
+    void snap() { keys().script("{F12}"); }
 
     // Runs f until the script runs out; true when it ran out (the screen then
     // shows the wait that asked for more).

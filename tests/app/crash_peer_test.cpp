@@ -90,7 +90,7 @@ for r in dbfread.DBF('PLAVIK.DBF', encoding='cp437', char_decode_errors='strict'
         restart();
         // A key for the message that tells of a count put right (a record
         // whole but not yet counted when the import was killed).
-        keys().type(" ");
+        keys().script(" ");
         EXPECT_TRUE(until_script_ends([] { PLAVIK({}); }));
         EXPECT_EQ(globals().M_MAXREC, long(now.size()));
         restart();

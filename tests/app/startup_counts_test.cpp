@@ -27,7 +27,7 @@ TEST_F(StartupCounts, AJobsCountBelowTheRecordsLosesNoJob) {
         put_u32(bad, 4, count);
         write_file("PLAVIK.DBF", bad);
         restart();
-        keys().type(" ");
+        keys().script(" ");
         EXPECT_TRUE(start()) << count;
         EXPECT_EQ(globals().M_MAXREC, 5) << count << "\n" << dump();
         EXPECT_EQ(globals().M_MARKED, 2) << count;
@@ -48,7 +48,7 @@ TEST_F(StartupCounts, ASettingsCountOfNoneKeepsTheSettings) {
     std::string ini = read_file("PLAVIK.INI");
     put_u32(ini, 4, 0);
     write_file("PLAVIK.INI", ini);
-    keys().type("N");
+    keys().script("N");
     EXPECT_TRUE(start());
     ASSERT_NE(rt::runtime().areas.area(3), nullptr);
     EXPECT_EQ(rt::runtime().areas.area(3)->get("BAUD").number(), 9600);
@@ -63,7 +63,7 @@ TEST_F(StartupCounts, AHelpCountOfNoneKeepsEveryTopic) {
     const std::string dbt = read_file("PLVHLP.DBT");
     put_u32(dbf, 4, 0);
     write_file("PLVHLP.DBF", dbf);
-    keys().type("N");
+    keys().script("N");
     EXPECT_TRUE(start());
     rt::Table* help = rt::runtime().areas.area(2);
     ASSERT_NE(help, nullptr);

@@ -153,7 +153,7 @@ TEST_F(StartupFiles, AfterAJobsTableOfTheWrongKindTheFirstRunFollows) {
     make_all();
     std::remove("PLAVIK.DBF");
     ASSERT_EQ(mkfifo("PLAVIK.DBF", 0644), 0);
-    keys().type(" ");
+    keys().script(" ");
     alarm(20);
     EXPECT_TRUE(start());
     alarm(0);
@@ -250,13 +250,13 @@ TEST_F(StartupFiles, TemporariesOfAKilledSaveGoAtTheNextStart) {
         const std::vector<std::string> before = files_here();
         rt::runtime().areas.select(JOBS_AREA);
         rt::runtime().areas.use("PLAVIK.DBF", "PLAVIK");
-        keys().press("Enter");
+        keys().script("{Enter}");
         keys().type(c.name);
-        keys().press("Enter");
+        keys().script("{Enter}");
         ASSERT_TRUE(killed_at_rename(c.k, [] { subset_save_choice(); })) << c.left;
         EXPECT_EQ(kind_of(c.left), 'f') << c.left;
         restart();
-        keys().type(" ");
+        keys().script(" ");
         EXPECT_TRUE(start()) << c.left;
         rt::runtime().areas.close_all();
         std::vector<std::string> want = before;
@@ -276,7 +276,7 @@ TEST_F(StartupFiles, ASecondStartLeavesTheTemporaryOfARunningProgram) {
             if (kind_of("FOO.SUB.$$$") != 'f') return false;
             // The child stands at work in its save; a second start now.
             restart();
-            keys().type(" ");
+            keys().script(" ");
             start();
             rt::runtime().areas.close_all();
             seen = kind_of("FOO.SUB.$$$") == 'f';
@@ -284,18 +284,16 @@ TEST_F(StartupFiles, ASecondStartLeavesTheTemporaryOfARunningProgram) {
         },
         [this] {
             restart();
-            keys().type(" ");   // past the start's message
+            keys().script(" ");   // past the start's message
             start();
             rt::posix::beside_hook = [] { pause(); };
-            keys().press("Enter");
-            keys().type("FOO");
-            keys().press("Enter");
+            keys().script("{Enter}FOO{Enter}");
             subset_save_choice();
         });
     EXPECT_TRUE(killed);
     EXPECT_TRUE(seen) << "the running program's temporary was swept";
     restart();
-    keys().type(" ");
+    keys().script(" ");
     EXPECT_TRUE(start());
     EXPECT_EQ(kind_of("FOO.SUB.$$$"), '-') << "gone once no program holds it";
 }
@@ -310,7 +308,7 @@ TEST_F(StartupFiles, TheHelpCopyLandsAsAPair) {
         EXPECT_EQ(kind_of("PLVHLP.DBF.$$$"), 'f') << k;
         EXPECT_EQ(kind_of("PLVHLP.DBT"), k == 2 ? 'f' : '-') << k;
         restart();
-        keys().type("N");   // no import: the short main menu
+        keys().script("N");   // no import: the short main menu
         EXPECT_TRUE(start()) << k;
         rt::runtime().areas.close_all();
         EXPECT_EQ(files_here(), (std::vector<std::string>{"PLAVIK.DBF", "PLAVIK.DBT", "PLAVIK.INI", "PLVHLP.DBF",

@@ -61,7 +61,7 @@ TEST_F(StartupSafety, AFullDiskAtTheFirstStartLeavesNothingThatBlocksTheNext) {
         NEED_SMALL_DISK(disk);
         ASSERT_EQ(chdir(where.c_str()), 0);
         restart();
-        keys().type("NNNN");   // whatever the first start asks
+        keys().script("NNNN");   // whatever the first start asks
         start_may_end();
         const std::vector<std::string> files = files_here();
         for (const std::string& f : files)
@@ -93,7 +93,7 @@ TEST_F(StartupSafety, AFullDiskIsToldOfTheSettingsFileNotOfItsTemporaryName) {
         NEED_SMALL_DISK(disk);
         ASSERT_EQ(chdir(where.c_str()), 0);
         restart();
-        keys().type("NNNN");
+        keys().script("NNNN");
         start_may_end();
         const std::string error = rt::rtrim(row(0));
         EXPECT_EQ(error.find("IN$"), std::string::npos) << kb << " KB: " << error;
@@ -140,12 +140,9 @@ TEST_F(StartupSafety, ADirectoryWithoutHelpGetsACopyOfTheBuiltTableAndF1EditsOnl
     const std::string dbf = built_help("PLVHLP.DBF"), dbt = built_help("PLVHLP.DBT");
     ASSERT_FALSE(dbf.empty());
     ASSERT_FALSE(dbt.empty());
-    keys().type("N");
-    keys().press("Enter");
-    keys().press("F1");
+    keys().script("N{Enter}{F1}");
     snap();
-    keys().type("My own words. ");
-    keys().press("Ctrl-W");
+    keys().script("My own words. {Ctrl-W}");
     EXPECT_TRUE(start());
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_EQ(snaps[0].rows[4].substr(4, 9), "MAIN MENU") << snaps[0].text();
@@ -260,7 +257,7 @@ TEST_F(DamagedJobs, RepairableDamageIsRepairedAndToldInOneMessage) {
         EXPECT_TRUE(start()) << c.name;
         EXPECT_EQ(rt::rtrim(row(23)), c.says + ".  Hit any key to continue...") << c.name << "\n" << dump();
         restart();
-        keys().type(" ");
+        keys().script(" ");
         EXPECT_TRUE(start()) << c.name;   // then the introduction waits for a key, as with any jobs
         EXPECT_EQ(rt::rtrim(row(23)), "Hit any key to continue...") << c.name << "\n" << dump();
         EXPECT_EQ(globals().M_MAXREC, 5) << c.name;
@@ -297,7 +294,7 @@ TEST_F(DamagedJobs, UnrepairableDamageIsKeptAsideAndTheFirstRunFollows) {
         c.harm(bad);
         put(bad);
         restart();
-        keys().type(" ");
+        keys().script(" ");
         EXPECT_TRUE(start()) << c.name;
         EXPECT_EQ(row(23).substr(0, QUESTION.size()), QUESTION) << c.name << "\n" << dump();
         EXPECT_EQ(globals().M_MAXREC, 0) << c.name;
@@ -340,7 +337,7 @@ TEST_F(DamagedJobs, AfterTheDamageTheRegistryCanBeImportedAgain) {
     put(bad);
     std::filesystem::copy_file(std::string(PLAVIK_SOURCE_DIR) + "/samples/wao.txt", dir_ + "/wao.txt");
     restart();
-    keys().type(" ");
+    keys().script(" ");
     start({"wao.txt"});
     EXPECT_GT(globals().M_MAXREC, 5) << dump();
     rt::runtime().areas.close_all();
@@ -359,7 +356,7 @@ TEST_F(StartupSafety, ASettingsTableRepairedKeepsItsRecordOrIsMadeAnew) {
     std::string ini = read_file("PLAVIK.INI");
     ini[4] = 2;   // two records counted, one there
     write_file("PLAVIK.INI", ini);
-    keys().type("N");
+    keys().script("N");
     EXPECT_TRUE(start());
     EXPECT_EQ(row(23).substr(0, QUESTION.size()), QUESTION) << dump();
     EXPECT_EQ(rt::runtime().areas.area(3)->get("BAUD").number(), 9600);

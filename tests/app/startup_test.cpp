@@ -62,8 +62,7 @@ TEST_F(Startup, EmptyDirectoryCreatesTheTablesAndAsks) {
 }
 
 TEST_F(Startup, NoAtTheQuestionGivesTheShortMenu) {
-    keys().type("N");
-    keys().press("Enter");
+    keys().script("N{Enter}");
     EXPECT_TRUE(start());
     EXPECT_EQ(at(3, 27, 13), "\xb9 MAIN MENU \xcc") << dump();
     EXPECT_EQ(at(3, 18, 1), "\xc9");
@@ -86,7 +85,7 @@ TEST_F(Startup, NoAtTheQuestionGivesTheShortMenu) {
 }
 
 TEST_F(Startup, EscAtTheQuestionAnswersYesAndStartsTheImport) {
-    keys().press("Esc");
+    keys().script("{Esc}");
     EXPECT_TRUE(start());
     EXPECT_EQ(globals().M_HELP, 7);   // the file prompt's topic
     // Without a name on the command line the import asks for the file.
@@ -122,7 +121,7 @@ TEST_F(Startup, WithJobsTheStandingCriterionIsLoaded) {
 TEST_F(Startup, TheMainMenuShowsTheStandingCriterion) {
     jobs_with_stamps(3, 2);
     write_file("autoexec.sub", encode_subfile(SubFile{"", {CritItem{kind::MARKED, 1, rt::Value(""), 0}}}));
-    keys().type("x");
+    keys().script("x");
     EXPECT_TRUE(start());
     EXPECT_EQ(row(3).substr(27, 13), "\xb9 MAIN MENU \xcc") << dump();
     EXPECT_EQ(rt::rtrim(row(19)), "Find all the jobs where the job has been marked.");
@@ -140,7 +139,7 @@ TEST_F(Startup, ADamagedStandingCriterionIsReported) {
 
 TEST_F(Startup, WithJobsTheFullMenuShowsCountsAndDates) {
     jobs_with_stamps(3, 2);
-    keys().type("x");
+    keys().script("x");
     EXPECT_TRUE(start());
     expect_prompts({"View Database", "Select specific jobs", "Print Options",
                     "Create the jobs Database", "Dial into remote system",
@@ -166,11 +165,9 @@ TEST_F(Startup, TheMessageRowFollowsTheBarCentred) {
         {5, "", 0},
         {7, "", 0},
     };
-    keys().type("x");
-    keys().press("F12");
+    keys().script("x{F12}");
     for (int i = 1; i <= 7; ++i) {
-        keys().press("Down");
-        keys().press("F12");
+        keys().script("{Down}{F12}");
     }
     EXPECT_TRUE(start({"REG.TXT"}));
     ASSERT_EQ(snaps.size(), 8u);
@@ -215,7 +212,7 @@ void open_settings_for_the_menu() {
 TEST_F(Startup, DialIntoRemoteSystemRunsTheDiallerWithItsHelpTopic) {
     open_settings_for_the_menu();
     ::setenv("PLAVIK_COM1", "/nonexistent/tty", 1);
-    keys().type("D");
+    keys().script("D");
     EXPECT_TRUE(until_script_ends([] { MAINMENU(); }));
     ::unsetenv("PLAVIK_COM1");
     EXPECT_EQ(rt::rtrim(row(23)), "No COM1 present.  Hit any key to continue...") << dump();
@@ -224,7 +221,7 @@ TEST_F(Startup, DialIntoRemoteSystemRunsTheDiallerWithItsHelpTopic) {
 
 TEST_F(Startup, ModemSetupRunsTheSettingsScreenWithItsHelpTopic) {
     open_settings_for_the_menu();
-    keys().type("E");
+    keys().script("E");
     EXPECT_TRUE(until_script_ends([] { MAINMENU(); }));
     EXPECT_EQ(rt::rtrim(row(15)), "QUIT TO MAIN MENU") << dump();
     EXPECT_EQ(globals().M_HELP, 9);
@@ -232,7 +229,7 @@ TEST_F(Startup, ModemSetupRunsTheSettingsScreenWithItsHelpTopic) {
 
 TEST_F(Startup, UnzipRunsTheUnzipScreenWithItsHelpTopic) {
     globals().M_MAXREC = 4;
-    keys().type("U");
+    keys().script("U");
     EXPECT_TRUE(until_script_ends([] { MAINMENU(); }));
     EXPECT_EQ(rt::rtrim(row(4)), "Please enter unzip command") << dump();
     EXPECT_EQ(globals().M_HELP, 10);
@@ -240,11 +237,7 @@ TEST_F(Startup, UnzipRunsTheUnzipScreenWithItsHelpTopic) {
 
 TEST_F(Startup, EscRedrawsTheMenuWithTheBarOnTheFirstPrompt) {
     globals().M_MAXREC = 4;
-    keys().press("F12");
-    keys().press("Down");
-    keys().press("Down");
-    keys().press("Esc");
-    keys().press("F12");
+    keys().script("{F12}{Down*2}{Esc}{F12}");
     EXPECT_TRUE(until_script_ends([] { MAINMENU(); }));
     ASSERT_EQ(snaps.size(), 2u);
     EXPECT_EQ(snaps[0], snaps[1]) << snaps[0].text() << snaps[1].text();
@@ -253,9 +246,7 @@ TEST_F(Startup, EscRedrawsTheMenuWithTheBarOnTheFirstPrompt) {
 }
 
 TEST_F(Startup, QuitEndsTheProgramWithTheCursorShown) {
-    keys().type("N");
-    keys().press("Enter");
-    keys().type("Q");
+    keys().script("N{Enter}Q");
     try {
         PLAVIK({});
         FAIL() << "PLAVIK returned";

@@ -27,8 +27,7 @@ std::string screen_text() {
 }
 
 TEST_F(KeyHelpers, KeyTesterShowsTheWordThenTheCode) {
-    keys().press("F1");
-    keys().type("a");
+    keys().script("{F1}a");
     EXPECT_TRUE(until_script_ends([] { TESTKEY(); }));
     const std::string s = screen_text();
     EXPECT_NE(s.find("get a key?\nbefore inkey, cget()=      15104 3B00\ninkey()=         28\n"
@@ -46,8 +45,7 @@ TEST_F(KeyHelpers, KeyTesterEndsOnEscAfterItsWordLine) {
     const Snapshot before = take_snapshot();
     rt::set_alternate("KEYS");
     rt::alternate_on(true);
-    keys().press("F1");
-    keys().press("Esc");
+    keys().script("{F1}{Esc}");
     TESTKEY();
     rt::alternate_on(false);
     rt::set_alternate("");
@@ -70,13 +68,13 @@ TEST_F(KeyHelpers, KeyTesterDrawsInNormalColoursWhateverWasSet) {
     const rt::Attr normal = rt::parse_pair("W/N");
     rt::runtime().screen.set_color(M_FLASH2);
     const rt::Colors before = rt::runtime().screen.colors();
-    keys().type("a");
+    keys().script("a");
     EXPECT_TRUE(until_script_ends([] { TESTKEY(); }));
     EXPECT_EQ(at(1, 0, 10), "get a key?") << dump();
     for (int r : {0, 1, 2, 24}) EXPECT_EQ(attr(r, 0), normal) << r;
 
     rt::runtime().screen.set_colors(before);   // the run above was cut off inside the tester
-    keys().press("Esc");
+    keys().script("{Esc}");
     TESTKEY();
     EXPECT_EQ(rt::runtime().screen.colors().standard, before.standard);
     EXPECT_EQ(rt::runtime().screen.colors().enhanced, before.enhanced);
@@ -103,12 +101,7 @@ TEST_F(KeyHelpers, F9AndF10WorkOnTheMainMenu) {
     globals().M_MAXREC = 1;
     rt::set_key(rt::K::F9, TESTKEY);
     rt::set_key(rt::K::F10, FF);
-    keys().press("F12");
-    keys().press("F9");
-    keys().press("Esc");
-    keys().press("F12");
-    keys().press("F10");
-    keys().type("Q");
+    keys().script("{F12}{F9}{Esc}{F12}{F10}Q");
     EXPECT_THROW(MAINMENU(), rt::ProgramEnd);
     rt::printer_close();
     unsetenv("PLAVIK_PRINTER");
@@ -131,7 +124,7 @@ protected:
 
 TEST_F(Picker, NoFileGivesTheMessageAndKeepsTheScreen) {
     rt::runtime().screen.say(5, 0, "the subset menu");
-    keys().type("x");
+    keys().script("x");
     EXPECT_EQ(GETDIR("*.SUB", "load"), "");
     EXPECT_EQ(at(5, 0, 15), "the subset menu");
     EXPECT_TRUE(until_script_ends([] { GETDIR("*.SUB", "load"); }));
@@ -176,23 +169,23 @@ TEST_F(Picker, ReturnsTheChosenFileByItsPlace) {
     write_file("A_VERY_LONG_NAME.SUB", "x");
     const std::vector<rt::DirEntry> listed = rt::directory("*.SUB");
     ASSERT_EQ(listed.size(), 4u);
-    struct Case { std::vector<std::string> keys; std::string want; };
+    struct Case { std::string keys; std::string want; };
     const std::vector<Case> cases = {
-        {{"Enter"}, listed[0].name},
-        {{"Down", "Enter"}, listed[1].name},
-        {{"End", "Enter"}, listed[3].name},
-        {{"Down", "Esc"}, ""},
+        {"{Enter}", listed[0].name},
+        {"{Down}{Enter}", listed[1].name},
+        {"{End}{Enter}", listed[3].name},
+        {"{Down}{Esc}", ""},
     };
     for (const Case& c : cases) {
-        for (const std::string& k : c.keys) keys().press(k);
+        keys().script(c.keys);
         EXPECT_EQ(GETDIR("*.SUB", "load"), c.want);
     }
     // The long name is shown cut to its 12 columns and returned whole.
     for (size_t i = 0; i < listed.size(); ++i)
         if (listed[i].name.size() > 12) {
-            keys().press("F12");
-            for (size_t d = 0; d < i; ++d) keys().press("Down");
-            keys().press("Enter");
+            keys().script("{F12}");
+            for (size_t d = 0; d < i; ++d) keys().script("{Down}");
+            keys().script("{Enter}");
             EXPECT_EQ(GETDIR("*.SUB", "load"), "A_VERY_LONG_NAME.SUB");
             EXPECT_EQ(snaps.back().rows[2 + i].substr(21, 13), "A_VERY_LONG_ ");
         }
@@ -220,13 +213,10 @@ TEST_F(Arrows, VerticalModeBeepsOnLeftAndRight) {
               "Type A--N or move cursor with \x18\x19 and select with \x11\xc4\xd9, "
               "<ESC> aborts, Q when done");
     EXPECT_EQ(attr(23, 0), rt::parse_pair("N/W"));
-    keys().press("Left");
-    keys().press("Right");
-    keys().press("Down");
-    keys().press("Enter");
+    keys().script("{Left}{Right}{Down}{Enter}");
     EXPECT_EQ(vertical_menu(), 2);
     EXPECT_EQ(keys().tones().size(), 2u);
-    keys().press("Esc");
+    keys().script("{Esc}");
     EXPECT_EQ(vertical_menu(), 0);
 }
 
@@ -234,10 +224,7 @@ TEST_F(Arrows, HorizontalModeBeepsOnUpAndDown) {
     CURSORKEY(false);
     EXPECT_EQ(rt::rtrim(row(23)), "Move cursor with \x1b \x1a , select an option with \x11\xc4\xd9, "
                                   "<ESC> to abort");
-    keys().press("Up");
-    keys().press("Down");
-    keys().press("Right");
-    keys().press("Enter");
+    keys().script("{Up}{Down}{Right}{Enter}");
     EXPECT_EQ(horizontal_menu(), 2);
     EXPECT_EQ(keys().tones().size(), 2u);
 }
@@ -249,10 +236,7 @@ TEST_F(Arrows, NoArgumentReleasesAllFour) {
     EXPECT_EQ(row(23), std::string(80, ' '));
     EXPECT_EQ(attr(23, 0), rt::parse_pair("W/N"));
     for (int k : {rt::K::UP, rt::K::DOWN, rt::K::LEFT, rt::K::RIGHT}) EXPECT_FALSE(rt::get_key(k)) << k;
-    keys().press("Down");
-    keys().press("Left");
-    keys().press("Right");
-    keys().press("Enter");
+    keys().script("{Down}{Left}{Right}{Enter}");
     EXPECT_EQ(vertical_menu(), 2);   // Down, back with Left, on again with Right
     EXPECT_TRUE(keys().tones().empty());
 }

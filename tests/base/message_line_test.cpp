@@ -60,8 +60,7 @@ TEST_F(Shared, Line23WritesInTheColourAndSetsNormalAgain) {
 
 TEST_F(Shared, MsgBeepsWaitsForAKeyAndRestoresRow23) {
     rt::runtime().screen.say(23, 0, "what was there");
-    keys().type("x");
-    keys().type("y");      // a second key stays unread
+    keys().script("xy");   // the y, a second key, stays unread
     MSG("Illegal selection criterion");
     EXPECT_EQ(row(23).substr(0, 14), "what was there");
     ASSERT_EQ(keys().tones().size(), 1u);
@@ -102,22 +101,19 @@ TEST_F(Shared, GetynAsksWithTheFieldAfterTheQuestion) {
 }
 
 TEST_F(Shared, GetynAnswers) {
-    struct Case { const char* name; std::vector<std::string> keys; bool want; };
+    struct Case { const char* name; const char* keys; bool want; };
     const std::vector<Case> cases = {
-        {"Enter keeps yes", {"Enter"}, true},
-        {"Esc keeps yes", {"Esc"}, true},
-        {"N then Enter", {"N", "Enter"}, false},
-        {"n then Enter", {"n", "Enter"}, false},
-        {"N then Esc drops the edit", {"N", "Esc"}, true},
-        {"Y then Enter", {"Y", "Enter"}, true},
+        {"Enter keeps yes", "{Enter}", true},
+        {"Esc keeps yes", "{Esc}", true},
+        {"N then Enter", "N{Enter}", false},
+        {"n then Enter", "n{Enter}", false},
+        {"N then Esc drops the edit", "N{Esc}", true},
+        {"Y then Enter", "Y{Enter}", true},
     };
     rt::runtime().set.confirm = true;   // as the program runs: a full field waits for Enter
     for (const Case& c : cases) {
         rt::runtime().screen.say(23, 0, "kept line");
-        for (const std::string& k : c.keys) {
-            if (k.size() == 1) keys().type(k);
-            else keys().press(k);
-        }
+        keys().script(c.keys);
         EXPECT_EQ(GETYN("Abort"), c.want) << c.name;
         EXPECT_EQ(row(23).substr(0, 9), "kept line") << c.name;
         EXPECT_TRUE(rt::runtime().set.scoreboard) << c.name;
@@ -130,9 +126,7 @@ TEST_F(Shared, MyreadShowsTheCursorOnlyWhileReading) {
     rt::get(5, 0, name);
     bool shown_inside = false;
     rt::set_key(rt::K::F11, [&] { shown_inside = rt::runtime().screen.cursor_shown(); });
-    keys().press("F11");
-    keys().type("XY");
-    keys().press("Enter");
+    keys().script("{F11}XY{Enter}");
     EXPECT_EQ(MYREAD(), rt::K::ENTER);
     EXPECT_TRUE(shown_inside);
     EXPECT_FALSE(rt::runtime().screen.cursor_shown());

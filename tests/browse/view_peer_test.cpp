@@ -16,14 +16,11 @@ TEST_F(View, MarkUnmarkInvertsTheJobAndIsOnDiskAtOnce) {
         disk.push_back(marks_on_disk());
         counted.push_back(globals().M_MARKED);
     });
-    keys().type("N");
-    keys().type("M");
+    keys().script("NM");
     snap();
-    keys().press("F11");
-    keys().type("M");
+    keys().script("{F11}M");
     snap();
-    keys().press("F11");
-    keys().type("Q");
+    keys().script("{F11}Q");
     EXPECT_FALSE(view());
     ASSERT_EQ(disk.size(), 2u);
     EXPECT_EQ(disk[0], "NYY");
@@ -47,14 +44,11 @@ TEST_F(View, MarkAllAndUnmarkAllWorkOnTheSelectionOnly) {
         disk.push_back(marks_on_disk());
         counted.push_back(globals().M_MARKED);
     });
-    keys().type("NNN");   // job 4, not marked
-    keys().press("F3");
+    keys().script("NNN{F3}");   // NNN: job 4, not marked
     snap();
-    keys().press("F11");
-    keys().press("F2");
+    keys().script("{F11}{F2}");
     snap();
-    keys().press("F11");
-    keys().type("Q");
+    keys().script("{F11}Q");
     EXPECT_FALSE(view());
 
     ASSERT_EQ(disk.size(), 2u);
@@ -78,9 +72,7 @@ TEST_F(View, MarkAllAndUnmarkAllWorkOnTheSelectionOnly) {
 
 TEST_F(View, MarkAllWithoutCriterionMarksEveryJobAndLeavesNoFilter) {
     make_plain(4, {2});
-    keys().type("N");
-    keys().press("F3");
-    keys().type("Q");
+    keys().script("N{F3}Q");
     EXPECT_FALSE(view());
     EXPECT_EQ(globals().M_MARKED, 4);
     EXPECT_EQ(marks_on_disk(), "YYYY");
@@ -91,11 +83,9 @@ TEST_F(View, MarkAllWithoutCriterionMarksEveryJobAndLeavesNoFilter) {
 TEST_F(View, AnEmptySelectionShowsTheEmptyRecordAndMarksNothing) {
     make_plain(3, {1});
     select("GRADE1 = 7");
-    keys().type("N");
-    keys().type("M");
-    keys().type("P");
+    keys().script("NMP");
     snap();
-    keys().type("Q");
+    keys().script("Q");
     EXPECT_FALSE(view());
     EXPECT_EQ(recno_shown(snaps[0]), 4);
     EXPECT_EQ(globals().M_MARKED, 1);

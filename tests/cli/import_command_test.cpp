@@ -58,7 +58,7 @@ protected:
         write_file("screen/autoexec.sub", grade_criterion());
         auto b = std::make_unique<WaitsOnly>();
         b->set_today(rt::Date::from_ymd(2026, 12, 23));
-        for (int i = 0; i < 4; ++i) b->press("Enter");   // the messages' keys
+        b->script("{Enter*4}");   // the messages' keys
         rt::runtime().install(std::move(b));
         reset_globals();
         create_jobs();

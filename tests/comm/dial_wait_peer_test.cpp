@@ -90,7 +90,7 @@ protected:
                 elapsed_ = wall() - from;
                 cpu_ = thread_cpu() - cpu_from_;
                 pressed = true;
-                keys().press(key("Esc"));
+                keys().script("{Esc}");
             }
         });
         run_modem();

@@ -13,7 +13,7 @@ protected:
     void SetUp() override {
         ModemTest::SetUp();
         start_modem();
-        press_when(0, -1, "CONNECT", key("Alt-H"));
+        press_when(0, -1, "CONNECT", "{Alt-H}");
         // Each look the program takes while it hangs up.
         hook_ = rt::add_idle_hook([this] {
             if (!shows(23, 0, "Hanging up phone...")) return;
@@ -33,7 +33,7 @@ protected:
 };
 
 TEST_F(Hangup, TheMessageIsPaintedFirstAndTheKeyboardWatchedMeanwhile) {
-    press_when(23, 0, "Carrier Dropped.  Hit any key to continue...", chr(' '));
+    press_when(23, 0, "Carrier Dropped.  Hit any key to continue...", " ");
     run_modem();
     EXPECT_TRUE(steps_done()) << dump();
     EXPECT_TRUE(painted_);
@@ -43,7 +43,7 @@ TEST_F(Hangup, TheMessageIsPaintedFirstAndTheKeyboardWatchedMeanwhile) {
 
 TEST_F(Hangup, ACarrierThatNeverDropsClosesThePortAndSaysSo) {
     set("DIALNO", "STUCK");
-    press_when(23, 0, "Carrier did not drop.  Hit any key to continue...", chr(' '));
+    press_when(23, 0, "Carrier did not drop.  Hit any key to continue...", " ");
     run_modem();
     EXPECT_TRUE(steps_done()) << dump();
     EXPECT_TRUE(painted_ && carrier_when_painted_);

@@ -1,7 +1,6 @@
 // The settings screen run with scripted keys, read back from the screen and
 // from the settings table on disk (through dbfread).
 #include <cstdio>
-#include <set>
 
 #include <gtest/gtest.h>
 
@@ -32,14 +31,9 @@ protected:
         ini().set(field, v);
         ini().flush();
     }
-    // Runs the editor over the keys (named keys pressed, other texts typed);
-    // they must end it.
-    void run(const std::vector<std::string>& script) {
-        static const std::set<std::string> named{"Enter", "Esc", "Left", "Right", "Up", "Down", "F1", "F12"};
-        for (const auto& k : script) {
-            if (named.count(k)) keys().press(k);
-            else keys().type(k);
-        }
+    // Runs the editor over a key script; the keys must end it.
+    void run(const std::string& script) {
+        keys().script(script);
         MDMEDIT();
     }
     // A field of the one record, as dbfread reads the file.
@@ -54,7 +48,7 @@ protected:
 
 TEST_F(ModemSetup, ScreenShowsPromptsValuesAndTheMessageLine) {
     rt::runtime().screen.say(5, 5, "underneath");
-    run({"F12", "Esc"});
+    run("{F12}{Esc}");
     ASSERT_EQ(snaps.size(), 1u);
     const Snapshot& s = snaps[0];
     const char* prompts[] = {"PORT", "BAUD", "PARITY", "STOP", "WORD", "DUPLEX", "ANSI", "BBS_NAME",
@@ -79,8 +73,7 @@ TEST_F(ModemSetup, ScreenShowsPromptsValuesAndTheMessageLine) {
 
 TEST_F(ModemSetup, Com3OpensAddressFieldsAndKeepsWhatWasEntered) {
     // PORT: COM3 from COM1, then 3f8 and IRQ 5; COM3 again shows them, Esc.
-    run({"Enter", "Right", "Right", "Enter", "F12", "3f8", "Enter", "5", "Enter",
-         "Enter", "Enter", "F12", "Esc", "F12", "Esc"});
+    run("{Enter}{Right*2}{Enter}{F12}3f8{Enter}5{Enter*3}{F12}{Esc}{F12}{Esc}");
     ASSERT_EQ(snaps.size(), 3u);
     EXPECT_EQ(snaps[0].row(1).substr(45, 17), "BASEIO 3E8  IRQ 4");
     EXPECT_EQ(snaps[1].row(1).substr(45, 17), "BASEIO 3F8  IRQ 5");
@@ -94,7 +87,7 @@ TEST_F(ModemSetup, Com2AfterCom4TakesItsStandardAddressWithoutFields) {
     set("PORT", rt::Value(3.0));
     set("BASEIO", rt::Value("ABC"));
     set("IRQ", rt::Value(7.0));
-    run({"Enter", "Left", "Left", "Enter", "F12", "Esc"});
+    run("{Enter}{Left*2}{Enter}{F12}{Esc}");
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_EQ(snaps[0].row(1).substr(11, 4), "COM2");
     EXPECT_EQ(snaps[0].row(1).substr(40), std::string(40, ' '));
@@ -105,7 +98,7 @@ TEST_F(ModemSetup, Com2AfterCom4TakesItsStandardAddressWithoutFields) {
 
 TEST_F(ModemSetup, AddressChecks) {
     // 3G8 is refused and the cursor stays; Esc keeps the standard address.
-    run({"Enter", "Right", "Right", "Enter", "3G8", "Enter", "F12", "Esc", "Esc"});
+    run("{Enter}{Right*2}{Enter}3G8{Enter}{F12}{Esc*2}");
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_EQ(snaps[0].crow, 1);
     EXPECT_GE(snaps[0].ccol, 52);
@@ -113,7 +106,7 @@ TEST_F(ModemSetup, AddressChecks) {
     EXPECT_EQ(on_disk("BASEIO"), "'3E8'");
     // A blank address is accepted; an IRQ of 9 is not.
     snaps.clear();
-    run({"Enter", "Enter", "   ", "Enter", "9", "Enter", "F12", "Esc", "Esc"});
+    run("{Enter*2}   {Enter}9{Enter}{F12}{Esc*2}");
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_EQ(snaps[0].row(0).find("Range: 3 - 7") != std::string::npos, true) << snaps[0].text();
     EXPECT_EQ(on_disk("BASEIO"), "''");
@@ -122,7 +115,7 @@ TEST_F(ModemSetup, AddressChecks) {
 
 TEST_F(ModemSetup, SubMenusStartOnTheValueAndEscChangesNothing) {
     // BAUD: Esc keeps 2400; then one to the right of 2400 is 9600.
-    run({"Down", "Enter", "Right", "Esc", "F12", "Enter", "F12", "Right", "Enter", "Esc"});
+    run("{Down}{Enter}{Right}{Esc}{F12}{Enter}{F12}{Right}{Enter}{Esc}");
     ASSERT_EQ(snaps.size(), 2u);
     EXPECT_EQ(snaps[0].attrs[2][0], inv());              // the bar came back on BAUD
     EXPECT_EQ(snaps[1].row(2).substr(21, 42), "300  1200  2400  9600  19200  38400  56000");
@@ -130,8 +123,7 @@ TEST_F(ModemSetup, SubMenusStartOnTheValueAndEscChangesNothing) {
     EXPECT_EQ(on_disk("BAUD"), "9600");
     // PARITY: two to the right of None is Even; DUPLEX: FULL.
     snaps.clear();
-    run({"Down", "Down", "Enter", "Right", "Right", "Enter", "Down", "Down", "Down", "Enter", "Right",
-         "Enter", "F12", "Esc"});
+    run("{Down*2}{Enter}{Right*2}{Enter}{Down*3}{Enter}{Right}{Enter}{F12}{Esc}");
     EXPECT_EQ(on_disk("PARITY"), "2");
     EXPECT_EQ(on_disk("DUPLEX"), "1");
     EXPECT_EQ(snaps[0].row(3).substr(11, 4), "Even");
@@ -140,14 +132,14 @@ TEST_F(ModemSetup, SubMenusStartOnTheValueAndEscChangesNothing) {
 
 TEST_F(ModemSetup, EntryFieldsAndQuitByLetter) {
     // STOP 2, WORD 7, ANSI yes, names, init in capitals, DELAY 0, RTS/CTS yes.
-    run({"Down", "Down", "Down", "Enter", "2", "Enter",
-         "Down", "Enter", "7", "Enter",
-         "Down", "Down", "Enter", "y", "Enter",
-         "Down", "Enter", "Local board", "Enter",
-         "Down", "Enter", "127.0.0.1:2323", "Enter",
-         "Down", "Enter", "at&f e1 v1 ** a comment that runs longer than the view", "Enter",
-         "Down", "Enter", "0", "Enter",
-         "Down", "Down", "Enter", "y", "Enter", "F12", "Q"});
+    run("{Down*3}{Enter}2{Enter}"
+        "{Down}{Enter}7{Enter}"
+        "{Down*2}{Enter}y{Enter}"
+        "{Down}{Enter}Local board{Enter}"
+        "{Down}{Enter}127.0.0.1:2323{Enter}"
+        "{Down}{Enter}at&f e1 v1 ** a comment that runs longer than the view{Enter}"
+        "{Down}{Enter}0{Enter}"
+        "{Down*2}{Enter}y{Enter}{F12}Q");
     EXPECT_EQ(on_disk("STOP"), "2");
     EXPECT_EQ(on_disk("WORD"), "7");
     EXPECT_EQ(on_disk("ANSI"), "True");
@@ -165,7 +157,7 @@ TEST_F(ModemSetup, HelpKeyFindsTheCallersTopic) {
     globals().M_HELP = 8;
     int seen = 0;
     rt::set_key(rt::K::F1, [&seen] { seen = globals().M_HELP; });
-    run({"F1", "Esc"});
+    run("{F1}{Esc}");
     EXPECT_EQ(seen, 8);
 }
 

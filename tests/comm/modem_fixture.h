@@ -73,19 +73,22 @@ protected:
     void press_when(int row, int col, const std::string& text, const rt::KeyEvent& k) {
         when(row, col, text, [this, k] { keys().press(k); });
     }
+    // The same with a key script: "{Esc}", " ", "N{Enter}".
+    void press_when(int row, int col, const std::string& text, const std::string& script) {
+        when(row, col, text, [this, script] { keys().script(script); });
+    }
     static rt::KeyEvent key(const std::string& name) { return rt::key_named(name); }
     // At a transfer's name prompt (row 2), types the name and Enter.
     void answer_prompt(const std::string& prompt, const std::string& name) {
         when(2, 0, prompt, [this, name] {
             keys().type(name);
-            keys().press(key("Enter"));
+            keys().script("{Enter}");
         });
     }
     // A message that waits for a key, then Alt-X.
     void leave_after(const std::string& message) {
         when(23, 0, message + ".  Hit any key to continue...", [this] {
-            keys().press(chr(' '));
-            keys().press(key("Alt-X"));
+            keys().script(" {Alt-X}");
         });
     }
     static rt::KeyEvent chr(char c) { return rt::key_char(static_cast<uint8_t>(c)); }
@@ -149,8 +152,7 @@ private:
                                      return all;
                                  }() << dump();
             }
-            keys().press(rt::key_esc());
-            keys().press(rt::key_named("Alt-X"));
+            keys().script("{Esc}{Alt-X}");
         }
     }
 

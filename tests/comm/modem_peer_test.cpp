@@ -49,12 +49,12 @@ TEST_F(ModemTest, DialsUntilTheCarrierComesWithTheLogOfEveryAttempt) {
     when(1, 50, log2, [&] { modem_run().set.DIALNO = "SILENT"; });
     when(1, 50, log3, [] {});
     when(0, 0, "Call #4", [&] { status_line = rt::rtrim(row(0)); });
-    press_when(23, 78, " 1", chr(' '));
+    press_when(23, 78, " 1", " ");
     when(1, 50, log4, [&] {
         modem_run().set.DIALNO = "5551234";
         for (int r = 1; r <= 4; ++r) log_seen += rt::rtrim(at(r, 50, 30)) + "|";
     });
-    press_when(0, -1, "CONNECT", key("Alt-X"));
+    press_when(0, -1, "CONNECT", "{Alt-X}");
     run_modem();
     EXPECT_TRUE(steps_done()) << dump();
     EXPECT_EQ(status_line, "Call #4 Started: 12:00 Time: 12:00 Dialing The Job Line");
@@ -73,7 +73,8 @@ TEST_F(ModemTest, DialsUntilTheCarrierComesWithTheLogOfEveryAttempt) {
 // it, and dials again at once rather than waiting out SEC2SIT4CD.
 TEST_F(ModemTest, TheInternetModemsBusyIsLoggedAndRedialledAtOnce) {
     ::setenv("PLAVIK_COM1", "modem:internet", 1);
-    set("DIALNO", "127.0.0.1:" + std::to_string(free_port()));
+    const RefusingPort refusing;
+    set("DIALNO", "127.0.0.1:" + std::to_string(refusing.port()));
     set("SEC2SIT4CD", 20);
     using clock = std::chrono::steady_clock;
     const clock::time_point start = clock::now();
@@ -81,7 +82,7 @@ TEST_F(ModemTest, TheInternetModemsBusyIsLoggedAndRedialledAtOnce) {
     when(1, 50, "    1) 12:00:00-BUSY", [] {});
     when(0, 0, "Call #2", [&] {
         second_call = clock::now();
-        keys().press(key("Esc"));
+        keys().script("{Esc}");
     });
     run_modem();
     EXPECT_TRUE(steps_done()) << dump();
@@ -98,7 +99,7 @@ TEST_F(ModemTest, TheStatusScreenAndEscWhileDialling) {
         labels = rt::rtrim(row(3)) == "PORT       COM1" && rt::rtrim(row(11)).rfind("DIALNO     SILENT", 0) == 0 &&
                  rt::rtrim(row(16)).rfind("XON/XOFF", 0) == 0 && rt::rtrim(row(0)).find("Dialing SILENT") != std::string::npos;
     });
-    press_when(23, 78, " 4", key("Esc"));
+    press_when(23, 78, " 4", "{Esc}");
     modem_run().M_DOWNLOAD = "OLD.ZIP";
     run_modem();
     EXPECT_TRUE(steps_done()) << dump();
@@ -114,7 +115,7 @@ TEST_F(ModemTest, NoTimeToWaitLogsEveryAttemptAtOnce) {
     start_modem();
     set("DIALNO", "SILENT");
     set("SEC2SIT4CD", 0);
-    press_when(1, 50, "    3) 12:00:00-NO CONNECT", key("Esc"));
+    press_when(1, 50, "    3) 12:00:00-NO CONNECT", "{Esc}");
     run_modem();
     EXPECT_TRUE(steps_done()) << dump();
     EXPECT_EQ(rt::rtrim(at(2, 50, 30)), "    2) 12:00:00-NO CONNECT");
@@ -123,7 +124,7 @@ TEST_F(ModemTest, NoTimeToWaitLogsEveryAttemptAtOnce) {
 TEST_F(ModemTest, ConnectWithoutASpeedAndAFasterOneSwitchNothing) {
     for (long speed : {0L, 14400L}) {
         start_modem(speed);
-        press_when(0, -1, "CONNECT", key("Alt-X"));
+        press_when(0, -1, "CONNECT", "{Alt-X}");
         run_modem();
         EXPECT_TRUE(steps_done()) << speed << dump();
         EXPECT_EQ(modem_run().M_BAUD, speed);
@@ -170,7 +171,7 @@ TEST_F(ModemTest, OpeningFailures) {
         set("BASEIO", "");
         set("IRQ", 4);
         c.arrange();
-        press_when(23, 0, c.message + ".  Hit any key to continue...", chr(' '));
+        press_when(23, 0, c.message + ".  Hit any key to continue...", " ");
         run_modem();
         EXPECT_TRUE(steps_done()) << c.name << dump();
         EXPECT_EQ(rt::runtime().areas.selected(), JOBS_AREA) << c.name;
@@ -182,9 +183,9 @@ TEST_F(ModemTest, OpeningFailures) {
 TEST_F(ModemTest, ARefusedLineSettingIsSaidAndDiallingGoesOn) {
     start_modem();
     set("BAUD", 12345);
-    press_when(23, 0, "can't set baud.  Hit any key", chr(' '));
-    press_when(23, 0, "Hit <spacebar> to redial", key("Esc"));
-    press_when(23, 0, "can't set baud.  Hit any key", chr(' '));   // again in the hang-up
+    press_when(23, 0, "can't set baud.  Hit any key", " ");
+    press_when(23, 0, "Hit <spacebar> to redial", "{Esc}");
+    press_when(23, 0, "can't set baud.  Hit any key", " ");   // again in the hang-up
     run_modem();
     EXPECT_TRUE(steps_done()) << dump();
 }
@@ -192,8 +193,8 @@ TEST_F(ModemTest, ARefusedLineSettingIsSaidAndDiallingGoesOn) {
 TEST_F(ModemTest, ALostLineCannotDial) {
     start_modem();
     when(3, 0, "PORT", [this] { modem_->stop(); });
-    press_when(23, 0, "Can't communicate with the modem.  Hit any key", chr(' '));
-    press_when(23, 0, "can't set baud.  Hit any key", chr(' '));   // the hang-up on the dead line
+    press_when(23, 0, "Can't communicate with the modem.  Hit any key", " ");
+    press_when(23, 0, "can't set baud.  Hit any key", " ");   // the hang-up on the dead line
     run_modem();
     EXPECT_TRUE(steps_done()) << dump();
     EXPECT_EQ(port_of(0), nullptr);

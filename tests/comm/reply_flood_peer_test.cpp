@@ -20,33 +20,32 @@ TEST_F(ModemTest, CursorRepliesNeverReachALocalScreen) {
         const char* text;
     };
     const Prompt prompts[] = {
-        {"PgDn", "Please enter name of file to create on your system"},
-        {"PgUp", "Please enter name of file to send from your system"},
-        {"Alt-Z", "Please enter name of file to send from your system"},
+        {"{PgDn}", "Please enter name of file to create on your system"},
+        {"{PgUp}", "Please enter name of file to send from your system"},
+        {"{Alt-Z}", "Please enter name of file to send from your system"},
     };
     std::vector<std::string> fields;
     for (const Prompt& p : prompts) {
-        press_when(2, 0, "READY", key(p.key));
-        when(2, 0, p.text, [this] { keys().type("X.BIN"); });
+        press_when(2, 0, "READY", p.key);
+        when(2, 0, p.text, [this] { keys().script("X.BIN"); });
         when(3, 0, "X.BIN", [&] {
             fields.push_back(rt::rtrim(at(3, 0, 64)));
-            keys().press(key("Esc"));
+            keys().script("{Esc}");
         });
     }
     // The help box waits for the user's key.
     bool box = false;
-    press_when(2, 0, "READY", key("F1"));
+    press_when(2, 0, "READY", "{F1}");
     when(11, 6, "<F1>", [&] {
         box = true;
-        keys().press(chr('q'));
+        keys().script("q");
     });
     // The settings screen waits for the user's keys.
     bool settings = false;
-    press_when(2, 0, "READY", key("Alt-E"));
+    press_when(2, 0, "READY", "{Alt-E}");
     when(23, 0, "Move cursor with", [&] {
         settings = true;
-        keys().press(key("Esc"));
-        keys().press(key("Alt-X"));
+        keys().script("{Esc}{Alt-X}");
     });
     run_modem();
     EXPECT_TRUE(steps_done()) << dump();

@@ -14,14 +14,10 @@ TEST_F(ModemTest, AnotherPortChosenMidCallLeavesTheTransfersOnTheCallsPort) {
     write_file("SENT.BIN", data);
     start_modem();
     set("DIALNO", "EXEC:sx -q SENT.BIN");
-    when(0, -1, "CONNECT", [this] { keys().press(key("Alt-E")); });
+    when(0, -1, "CONNECT", [this] { keys().script("{Alt-E}"); });
     when(23, 0, "Move cursor with", [this] {
         // PORT: COM2, then leave the settings.
-        keys().press(key("Enter"));
-        keys().press(key("Right"));
-        keys().press(key("Enter"));
-        keys().press(key("Esc"));
-        keys().press(key("PgDn"));
+        keys().script("{Enter}{Right}{Enter}{Esc}{PgDn}");
     });
     answer_prompt("Please enter name of file to create", "got.bin");
     leave_after("File sent ok");

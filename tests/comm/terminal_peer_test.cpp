@@ -23,7 +23,7 @@ protected:
     // Types text at the board once the terminal runs.
     void type_when_connected(const std::string& text) {
         when(0, -1, "CONNECT", [this, text] {
-            for (char c : text) keys().press(chr(c));
+            keys().type(text);
         });
     }
 };
@@ -31,21 +31,20 @@ protected:
 TEST_F(TerminalTest, TheKeyTable) {
     type_when_connected("hi\x03");
     std::vector<std::string> box;
-    press_when(2, 0, "hi\x03", key("PgDn"));
-    press_when(2, 0, "Please enter name of file to create on your system", key("Esc"));
-    press_when(2, 0, "hi\x03", key("PgUp"));
-    press_when(2, 0, "Please enter name of file to send", key("Esc"));
-    press_when(2, 0, "hi\x03", key("F1"));
+    press_when(2, 0, "hi\x03", "{PgDn}");
+    press_when(2, 0, "Please enter name of file to create on your system", "{Esc}");
+    press_when(2, 0, "hi\x03", "{PgUp}");
+    press_when(2, 0, "Please enter name of file to send", "{Esc}");
+    press_when(2, 0, "hi\x03", "{F1}");
     when(11, 6, "<F1>", [&] {
         for (int r = 10; r <= 20; ++r) box.push_back(rt::rtrim(row(r)));
-        keys().press(chr(' '));
+        keys().script(" ");
     });
-    press_when(2, 0, "hi\x03", key("Alt-B"));
+    press_when(2, 0, "hi\x03", "{Alt-B}");
     when(2, 0, "hi\x03", [this] {
-        keys().press(chr('!'));
-        keys().press(key("Alt-H"));
+        keys().script("!{Alt-H}");
     });
-    press_when(23, 0, "Carrier Dropped.  Hit any key to continue...", chr(' '));
+    press_when(23, 0, "Carrier Dropped.  Hit any key to continue...", " ");
     run_modem();
     EXPECT_TRUE(steps_done()) << dump();
     const std::string bar = std::string(69, '\xc4');
@@ -71,7 +70,7 @@ TEST_F(TerminalTest, TheKeyTable) {
 TEST_F(TerminalTest, DiagnosticModeShowsEachCodeSent) {
     globals().M_DEBUG = 1;
     type_when_connected("a");
-    press_when(23, 0, "   97", key("Alt-X"));
+    press_when(23, 0, "   97", "{Alt-X}");
     run_modem();
     EXPECT_TRUE(steps_done()) << dump();
     EXPECT_EQ(rt::rtrim(row(2)), "exit to DOS");
@@ -87,7 +86,7 @@ TEST_F(TerminalTest, AnsiModeDrawsSequencesAndPlainModeShowsThem) {
         when(2, -1, ".", [&] {
             line = rt::rtrim(row(2));
             colour = attr(2, 0);
-            keys().press(key("Alt-X"));
+            keys().script("{Alt-X}");
         });
         run_modem();
         EXPECT_TRUE(steps_done()) << ansi << dump();
@@ -109,7 +108,7 @@ TEST_F(TerminalTest, AFormFeedClearsTheScreenAndTheRestFollows) {
     when(0, 0, "cd", [&] {
         top = rt::rtrim(row(0));
         second = rt::rtrim(row(1));
-        keys().press(key("Alt-X"));
+        keys().script("{Alt-X}");
     });
     run_modem();
     EXPECT_TRUE(steps_done()) << dump();
@@ -132,7 +131,7 @@ TEST_F(TerminalTest, EverythingTheBoardSentBeforeItHungUpIsShown) {
     std::vector<std::string> screen;
     when(23, 0, "Carrier Dropped", [&] {
         for (int r = 0; r < 23; ++r) screen.push_back(rt::rtrim(row(r)));
-        keys().press(chr(' '));
+        keys().script(" ");
     });
     run_modem();
     EXPECT_TRUE(steps_done()) << dump();
@@ -148,11 +147,9 @@ TEST_F(TerminalTest, TheShellKeyComesBackToTheSameScreenAndNothingIsLost) {
     ::chmod(shell.c_str(), 0755);
     ::setenv("SHELL", shell.c_str(), 1);
     when(0, -1, "CONNECT", [this] {
-        keys().press(chr('x'));
-        keys().press(key("Alt-F4"));
-        keys().press(chr('y'));
+        keys().script("x{Alt-F4}y");
     });
-    press_when(2, 0, "xy", key("Alt-X"));
+    press_when(2, 0, "xy", "{Alt-X}");
     run_modem();
     ::unsetenv("SHELL");
     EXPECT_TRUE(steps_done()) << dump();
@@ -180,7 +177,7 @@ TEST_F(ModemTest, ABoardAskingForTheCursorWithoutEndCannotLockTheKeysOut) {
     clock::time_point pressed;
     when(0, 0, "PAGE 03", [&] {
         pressed = clock::now();
-        keys().press(key("Alt-X"));
+        keys().script("{Alt-X}");
     });
     run_modem();
     const clock::duration answered = clock::now() - pressed;

@@ -111,9 +111,7 @@ TEST_F(Transfer, DownloadsWaoZipTypedInLowerCaseOverTelnetAndRaw) {
         modem_run().M_DOWNLOAD = "";
         messages.clear();
         flashing.clear();
-        keys().type("wao.zip");
-        keys().press("Enter");
-        keys().press("Enter");   // the message
+        keys().script("wao.zip{Enter*2}");   // the second Enter: the message
         DOWNLOAD();
         EXPECT_EQ(modem_run().M_DOWNLOAD, PADR("WAO.ZIP", 64));
         EXPECT_EQ(messages, std::vector<std::string>{"File sent ok.  Hit any key to continue..."});
@@ -139,9 +137,7 @@ TEST_F(Transfer, UploadsAnExistingFileWithItsEstimate) {
     TXSTRING(COM3, "SENT.TXT\r");
     write_file("mine.txt", std::string(13440, 'm'));   // 105 blocks: 59 s at 2400 bit/s
     modem_run().M_BAUD = 2400;
-    keys().type("mine.txt");
-    keys().press("Enter");
-    keys().press("Enter");
+    keys().script("mine.txt{Enter*2}");
     UPLOAD();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "File sent ok.  Hit any key to continue...");
@@ -166,9 +162,7 @@ TEST_F(Transfer, EstimateFormats) {
         modem_run().M_BAUD = c.baud;
         messages.clear();
         row4.clear();
-        keys().type("f.bin");
-        keys().press("Enter");
-        keys().press("Enter");
+        keys().script("f.bin{Enter*2}");
         UPLOAD();
         ASSERT_EQ(row4.size(), 1u);
         EXPECT_EQ(row4[0], c.text);
@@ -179,12 +173,11 @@ TEST_F(Transfer, EstimateFormats) {
 TEST_F(Transfer, EscAtEitherPromptAndABlankUploadNameDoNothing) {
     const std::string before = dump();
     modem_run().M_DOWNLOAD = PADR("OLD.ZIP", 64);
-    keys().type("x.zip");
-    keys().press("Esc");
+    keys().script("x.zip{Esc}");
     DOWNLOAD();
-    keys().press("Esc");
+    keys().script("{Esc}");
     UPLOAD();
-    keys().press("Enter");   // blank
+    keys().script("{Enter}");   // blank
     UPLOAD();
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(dump(), before);
@@ -194,10 +187,7 @@ TEST_F(Transfer, EscAtEitherPromptAndABlankUploadNameDoNothing) {
 
 TEST_F(Transfer, UploadRefusesAMissingFileUntilMended) {
     std::vector<Snapshot> seen;
-    keys().type("nothere.txt");
-    keys().press("Enter");
-    keys().press("F12");     // still in the field
-    keys().press("Esc");
+    keys().script("nothere.txt{Enter}{F12}{Esc}");   // F12: still in the field
     UPLOAD();
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_EQ(snaps[0].row(3).substr(0, 11), "NOTHERE.TXT");
@@ -209,13 +199,9 @@ TEST_F(Transfer, ABlankDownloadNameIsADiskErrorAndCtrlXAUserAbort) {
     call(false);
     TXSTRING(COM3, "D");
     modem_run().M_DOWNLOAD = PADR("OLD.ZIP", 64);
-    keys().press("Enter");   // blank name
-    keys().press("Enter");
+    keys().script("{Enter*2}");   // a blank name, the message
     DOWNLOAD();
-    keys().type("new.zip");
-    keys().press("Enter");
-    keys().press(rt::key_char(24));   // Ctrl-X
-    keys().press("Enter");
+    keys().script("new.zip{Enter}{Ctrl-X}{Enter}");
     DOWNLOAD();
     EXPECT_EQ(messages, (std::vector<std::string>{"DOS Disk error.  Hit any key to continue...",
                                                   "User Abort.  Hit any key to continue..."}));
@@ -232,7 +218,7 @@ TEST_F(Transfer, XxerrMessagesAndTheCarrierBreak) {
     };
     for (const Case& c : cases) {
         messages.clear();
-        keys().press("Enter");
+        keys().script("{Enter}");
         EXPECT_TRUE(XXERR(c.result));
         ASSERT_EQ(messages.size(), 1u) << c.text;
         EXPECT_EQ(messages[0], std::string(c.text) + ".  Hit any key to continue...");
@@ -247,8 +233,7 @@ TEST_F(Transfer, ACarrierLostDuringADownloadBreaksOutWithoutAMessage) {
     call(false);
     TXSTRING(COM3, "G");   // the board says goodbye and hangs up
     ASSERT_TRUE(await_text("Goodbye."));
-    keys().type("gone.zip");
-    keys().press("Enter");
+    keys().script("gone.zip{Enter}");
     const bool finished = rt::protected_block([] { DOWNLOAD(); });
     EXPECT_FALSE(finished);
     EXPECT_TRUE(messages.empty());

@@ -41,7 +41,7 @@ protected:
 TEST_F(Unzip, NewSettingsUnpackTheDownloadedArchive) {
     ASSERT_EQ(std::system("printf 'REGISTRY\\n' > wao.txt && zip -q WAO.ZIP wao.txt && rm wao.txt"), 0);
     modem_run().M_DOWNLOAD = PADR("WAO.ZIP", 64);
-    keys().press("Enter");
+    keys().script("{Enter}");
     run();
     EXPECT_EQ(row(4).substr(0, 26), "Please enter unzip command");
     EXPECT_EQ(at(5, 0, 17), "unzip -o WAO.ZIP ");
@@ -55,7 +55,7 @@ TEST_F(Unzip, NewSettingsUnpackTheDownloadedArchive) {
 TEST_F(Unzip, ADownloadWhoseNameStartsWithADashIsOfferedAsAFileName) {
     ASSERT_EQ(std::system("printf 'DASHED\\n' > wao.txt && zip -q ./-L.ZIP wao.txt && rm wao.txt"), 0);
     modem_run().M_DOWNLOAD = PADR("-L.ZIP", 64);
-    keys().press("Enter");
+    keys().script("{Enter}");
     run();
     EXPECT_EQ(at(5, 0, 18), "unzip -o ./-L.ZIP ");
     EXPECT_EQ(read_file("wao.txt"), "DASHED\n") << dump();
@@ -63,8 +63,7 @@ TEST_F(Unzip, ADownloadWhoseNameStartsWithADashIsOfferedAsAFileName) {
 
 TEST_F(Unzip, AnEmptyCommandAndNoDownloadOfferABlankFieldThatKeepsTheTypedCase) {
     set_unzip("");
-    keys().type("echo MiXeD Case");
-    keys().press("Enter");
+    keys().script("echo MiXeD Case{Enter}");
     run();
     EXPECT_TRUE(output_shows("MiXeD Case")) << dump();
     EXPECT_EQ(row(6).substr(0, 10), "MiXeD Case");
@@ -82,7 +81,7 @@ TEST_F(Unzip, TheBlankFieldIs64Columns) {
 
 TEST_F(Unzip, EscRunsNothing) {
     set_unzip("touch RAN");
-    keys().press("Esc");
+    keys().script("{Esc}");
     UNZIP();
     EXPECT_FALSE(rt::file_exists("RAN"));
 }
@@ -90,7 +89,7 @@ TEST_F(Unzip, EscRunsNothing) {
 TEST_F(Unzip, ACommandThatCannotRunShowsTheProcessorsMessage) {
     set_unzip("no-such-unzipper -o");
     modem_run().M_DOWNLOAD = PADR("WAO.ZIP", 64);
-    keys().press("Enter");
+    keys().script("{Enter}");
     run();
     EXPECT_TRUE(output_shows("not found")) << dump();
     EXPECT_EQ(row(23).substr(0, 26), "Hit any key to continue...");

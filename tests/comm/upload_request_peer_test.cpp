@@ -16,7 +16,7 @@ TEST_F(ModemTest, AnUploadStartsOnTheRequestTheTerminalAlreadyDrew) {
     set("DIALNO", "EXEC:sh rx.sh");
     // On the terminal's screen: rx's "C" below the CONNECT line.
     when(0, -1, "CONNECT", [] {});
-    press_when(2, 0, "C", key("PgUp"));
+    press_when(2, 0, "C", "{PgUp}");
     answer_prompt("Please enter name of file to send", "up.bin");
     leave_after("File sent ok");
     run_modem();

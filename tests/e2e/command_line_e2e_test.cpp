@@ -36,7 +36,7 @@ TEST(E2ECommandLine, TheProgramOnTheScreenHoldsTheTablesAgainstTheCommands) {
     {
         TmuxSession s(dir);
         ASSERT_TRUE(s.wait_for("Hit any key")) << pane_dump(s);
-        s.send_keys("Enter");
+        s.send_script("{Enter}");
         ASSERT_TRUE(s.wait_for("MAIN MENU")) << pane_dump(s);
         EXPECT_EQ(job_count(s), 300) << pane_dump(s);
         const std::string dbf = slurp(fs::path(dir) / "PLAVIK.DBF");

@@ -49,7 +49,7 @@ inline void enter_grade_above_9(TmuxSession& s) {
 inline void apply_grade_above_9(TmuxSession& s, const std::function<void()>& before = {}) {
     ASSERT_NO_FATAL_FAILURE(enter_grade_above_9(s));
     if (before) before();
-    s.send_keys("q");
+    s.send_script("q");
     ASSERT_TRUE(s.wait_for("jobs match the selected criterion.", 20)) << dump(s);
 }
 

@@ -34,17 +34,17 @@ TEST(DataFilesE2E, FilesOfTheWrongKindAreToldAndTheProgramRunsOn) {
     {
         TmuxSession s(dir, "wao.txt");
         ASSERT_TRUE(s.wait_for("Jobs table damaged: kept as PLAVIK01.DBF/.DBT.")) << pane_dump(s);
-        s.send_keys("Enter");
+        s.send_script("{Enter}");
         // The import runs at once (the registry is named), then the standing
         // criterion cannot be read.
         ASSERT_TRUE(s.wait_for("Cannot read autoexec.sub - criterion not loaded.", 60)) << pane_dump(s);
         EXPECT_EQ(s.pane().find("Retry"), std::string::npos) << pane_dump(s);
-        s.send_keys("Enter");
+        s.send_script("{Enter}");
         ASSERT_TRUE(s.wait_for("View Database")) << pane_dump(s);
         EXPECT_GT(job_count(s), 100) << pane_dump(s);
-        s.send_keys("F1");
+        s.send_script("{F1}");
         ASSERT_TRUE(s.wait_for("Sorry, no help -- PLVHLP.DBF is not a file.")) << pane_dump(s);
-        s.send_keys("Enter");
+        s.send_script("{Enter}");
         quit_program(s);
     }
     EXPECT_TRUE(fs::is_fifo(d / "AUTOEXEC.SUB"));

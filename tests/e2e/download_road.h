@@ -6,50 +6,44 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <regex>
 #include <string>
-#include <thread>
 
 #include "tmux_session.h"
 
 namespace plavik::test {
 
-inline bool wait_gone(const TmuxSession& s, const std::string& text, double seconds = 10) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (s.pane().find(text) == std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+inline ::testing::AssertionResult wait_gone(const TmuxSession& s, const std::string& text, double seconds = 10) {
+    return s.wait_until("\"" + text + "\" to go",
+                        [&text](const TmuxSession& t) { return t.pane().find(text) == std::string::npos; }, seconds);
 }
 
 inline void leave_unzip_and_import(TmuxSession& s) {
     auto dump = [&] { return "\n" + s.pane(); };
     // A key for the board brings its menu back; Alt-X leaves the terminal.
-    s.send_keys("Enter");
+    s.send_script("{Enter}");
     ASSERT_TRUE(wait_gone(s, "Press any key for the menu.")) << dump();
     ASSERT_TRUE(s.wait_for("Your choice:")) << dump();
-    s.send_keys("M-x");
+    s.send_script("{Alt-X}");
     ASSERT_TRUE(s.wait_for("MAIN MENU", 20)) << dump();
 
     // The unzip command is offered with the downloaded name after it.
-    s.send_keys("u");
+    s.send_script("u");
     ASSERT_TRUE(s.wait_for("Please enter unzip command")) << dump();
     EXPECT_TRUE(std::regex_match(s.row(5), std::regex("unzip -o WAO\\.ZIP *"))) << dump();
-    s.send_keys("Enter");
+    s.send_script("{Enter}");
     ASSERT_TRUE(s.wait_for("Hit any key to continue...")) << dump();
     EXPECT_TRUE(std::regex_search(s.pane(), std::regex("inflating: wao\\.txt"))) << dump();
-    s.send_keys("Space");
+    s.send_script(" ");
     ASSERT_TRUE(s.wait_for("MAIN MENU")) << dump();
 
     // The unpacked registry fills the jobs table.
-    s.send_keys("c");
+    s.send_script("c");
     ASSERT_TRUE(s.wait_for("Enter source filename")) << dump();
-    s.send_keys("Enter");
+    s.send_script("{Enter}");
     ASSERT_TRUE(s.wait_for("Pls select file to import")) << dump();
     EXPECT_NE(s.pane().find("wao.txt"), std::string::npos) << dump();
-    s.send_keys("Enter");
+    s.send_script("{Enter}");
     ASSERT_TRUE(s.wait_for("View Database", 60)) << dump();
 }
 

@@ -52,9 +52,9 @@ TEST_F(E2E, ADamagedJobsTableIsKeptAsideAndTheRegistryImportedAgain) {
     std::ofstream(dbf, std::ios::binary | std::ios::trunc) << bytes;
     TmuxSession s(dir_);
     ASSERT_TRUE(s.wait_for("Jobs table damaged: kept as PLAVIK01.DBF/.DBT.")) << pane_dump(s);
-    s.send_keys("Enter");
+    s.send_script("{Enter}");
     ASSERT_TRUE(s.wait_for("Would you like to create the jobs database (Y/N)?")) << pane_dump(s);
-    s.send_keys("Enter");
+    s.send_script("{Enter}");
     ASSERT_NO_FATAL_FAILURE(import_offered_file(s));
     quit_program(s);
     std::ifstream kept(fs::path(dir_) / "PLAVIK01.DBF", std::ios::binary);
@@ -69,13 +69,13 @@ TEST_F(E2E, NewUserImportsTheSampleRegistry) {
     TmuxSession s(dir_);
     ASSERT_TRUE(s.wait_for("Would you like to create the jobs database (Y/N)?")) << pane_dump(s);
     EXPECT_EQ(s.row(23).rfind("Would you like to create the jobs database (Y/N)?  Y", 0), 0u) << pane_dump(s);
-    s.send_keys("Enter");
+    s.send_script("{Enter}");
     ASSERT_TRUE(s.wait_for("Enter source filename")) << pane_dump(s);
     EXPECT_NE(s.row(22).find("*.TXT"), std::string::npos) << pane_dump(s);
-    s.send_keys("Enter");
+    s.send_script("{Enter}");
     ASSERT_TRUE(s.wait_for("Pls select file to import")) << pane_dump(s);
     EXPECT_NE(s.pane().find("wao.txt"), std::string::npos) << pane_dump(s);
-    s.send_keys("Enter");
+    s.send_script("{Enter}");
     ASSERT_TRUE(s.wait_for("MAIN MENU", 60)) << pane_dump(s);
     ASSERT_TRUE(s.wait_for("View Database")) << pane_dump(s);
     const std::string r8 = s.row(8), r10 = s.row(10);
@@ -110,8 +110,8 @@ TEST_F(E2E, KeyDuringTheImportEndsTheProgramCleanly) {
     {
         TmuxSession s(dir_, "wao.txt");
         ASSERT_TRUE(s.wait_for("FEDERAL", 20)) << "the progress box shows the header line" << pane_dump(s);
-        s.send_keys("x");
-        for (int i = 0; i < 200 && s.alive(); ++i) usleep(50000);
+        s.send_script("x");
+        (void)s.wait_ended(10);
         ASSERT_FALSE(s.alive()) << "the key ends the program" << pane_dump(s);
         const std::string after = s.pane();
         EXPECT_EQ(after.find("MAIN MENU"), std::string::npos) << "ended during the import" << after;
@@ -124,7 +124,7 @@ TEST_F(E2E, KeyDuringTheImportEndsTheProgramCleanly) {
     }
     TmuxSession again(dir_);
     ASSERT_TRUE(again.wait_for("Hit any key to continue...")) << pane_dump(again);
-    again.send_keys("Enter");
+    again.send_script("{Enter}");
     ASSERT_TRUE(again.wait_for("MAIN MENU")) << pane_dump(again);
     std::smatch m;
     const std::string pane = again.pane();
@@ -157,31 +157,29 @@ TEST_F(E2E, MainMenuDrawsBoxesAndColours) {
 TEST_F(E2E, KeyTesterShowsFunctionKeysAndAltLetters) {
     TmuxSession s(dir_);
     ASSERT_NO_FATAL_FAILURE(decline_first_import(s));
-    s.send_keys("F9");
+    s.send_script("{F9}");
     ASSERT_TRUE(s.wait_for("get a key?")) << pane_dump(s);
     struct Case { const char* key; const char* bios; const char* hex; const char* code; };
     const Case cases[] = {
-        {"F1", "15104", "3B00", "28"},
-        {"F2", "15360", "3C00", "-1"},
-        {"M-e", "4608", "1200", "274"},
-        {"M-x", "11520", "2D00", "301"},
-        {"Up", "18432", "4800", "5"},
-        {"PageDown", "20736", "5100", "3"},
+        {"{F1}", "15104", "3B00", "28"},
+        {"{F2}", "15360", "3C00", "-1"},
+        {"{Alt-E}", "4608", "1200", "274"},
+        {"{Alt-X}", "11520", "2D00", "301"},
+        {"{Up}", "18432", "4800", "5"},
+        {"{PgDn}", "20736", "5100", "3"},
         {"a", "7777", "1E61", "97"},
     };
     for (const Case& c : cases) {
-        s.send_keys(c.key);
+        s.send_script(c.key);
         const std::regex cget(std::string("before inkey, cget\\(\\)=\\s*") + c.bios + " " + c.hex);
         const std::regex code(std::string("inkey\\(\\)=\\s*") + c.code + "\\s*\\n.*get a key\\?");
-        bool seen = false;
-        for (int i = 0; i < 100 && !seen; ++i) {
-            const std::string p = s.pane();
-            seen = std::regex_search(p, cget) && std::regex_search(p, code);
-            if (!seen) usleep(50000);
-        }
+        const bool seen = s.wait_until(std::string("the codes of ") + c.key, [&](const TmuxSession& t) {
+            const std::string p = t.pane();
+            return std::regex_search(p, cget) && std::regex_search(p, code);
+        }, 5);
         EXPECT_TRUE(seen) << c.key << pane_dump(s);
     }
-    s.send_keys("Escape");
+    s.send_script("{Esc}");
     ASSERT_TRUE(s.wait_for("MAIN MENU")) << pane_dump(s);
 }
 

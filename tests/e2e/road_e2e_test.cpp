@@ -57,26 +57,24 @@ TEST(E2ERoad, DialsTheBoardDownloadsUnzipsAndImportsTheRegistry) {
         ::unsetenv("PLAVIK_COM2");
 
         ASSERT_TRUE(s.wait_for("Would you like to create the jobs database (Y/N)?")) << dump(s);
-        s.send_keys("n");
-        s.send_keys("Enter");
+        s.send_script("n{Enter}");
         ASSERT_TRUE(s.wait_for("MAIN MENU")) << dump(s);
         EXPECT_EQ(job_count(s), 0) << dump(s);
 
         // Dial: the board's welcome, drawn from its ANSI sequences.
-        s.send_keys("d");
+        s.send_script("d");
         ASSERT_TRUE(s.wait_for("Your choice:", 20)) << dump(s);
         EXPECT_NE(s.pane().find("PLAVIK TEST BOARD"), std::string::npos) << dump(s);
         EXPECT_EQ(s.pane().find("[1;44"), std::string::npos) << "sequences are drawn, not shown" << dump(s);
 
         // The board starts its sender; PgDn and the name receive the archive.
-        s.send_keys("D");
+        s.send_script("D");
         ASSERT_TRUE(s.wait_for("Start your XMODEM download of WAO.ZIP now")) << dump(s);
-        s.send_keys("PgDn");
+        s.send_script("{PgDn}");
         ASSERT_TRUE(s.wait_for("Please enter name of file to create on your system")) << dump(s);
-        s.send_text("WAO.ZIP");
-        s.send_keys("Enter");
+        s.send_script("WAO.ZIP{Enter}");
         ASSERT_TRUE(s.wait_for("File sent ok.  Hit any key to continue...", 20)) << dump(s);
-        s.send_keys("Space");
+        s.send_script(" ");
         ASSERT_TRUE(s.wait_for("Press any key for the menu.")) << dump(s);
         EXPECT_NE(s.pane().find("Download complete."), std::string::npos) << "the board's sender ended well" << dump(s);
         {

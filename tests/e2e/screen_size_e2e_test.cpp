@@ -33,17 +33,14 @@ protected:
     std::unique_ptr<TmuxSession> imported(int rows) {
         auto s = std::make_unique<TmuxSession>(dir_, "", rows);
         EXPECT_TRUE(s->wait_for("Would you like to create the jobs database (Y/N)?")) << pane_dump(*s);
-        s->send_keys("Enter");
+        s->send_script("{Enter}");
         import_offered_file(*s);
         return s;
     }
     // Waits until row r of the pane starts with text.
     static bool row_starts(const TmuxSession& s, int r, const std::string& text) {
-        for (int i = 0; i < 100; ++i) {
-            if (s.row(r).rfind(text, 0) == 0) return true;
-            usleep(50000);
-        }
-        return false;
+        return s.wait_until("row " + std::to_string(r) + " to start with \"" + text + "\"",
+                            [r, &text](const TmuxSession& t) { return t.row(r).rfind(text, 0) == 0; }, 5);
     }
     std::string dir_;
 };
@@ -53,7 +50,7 @@ TEST_F(ScreenSizeE2E, EveryScreenIsWholeOnATerminalOf80x24) {
     ASSERT_TRUE(s.wait_for("Would you like to create the jobs database (Y/N)?")) << pane_dump(s);
     EXPECT_EQ(s.row(0).rfind(BANNER, 0), 0u) << pane_dump(s);
     EXPECT_EQ(s.row(23).rfind("Would you like to create the jobs database (Y/N)?", 0), 0u) << pane_dump(s);
-    s.send_keys("Enter");
+    s.send_script("{Enter}");
     ASSERT_NO_FATAL_FAILURE(import_offered_file(s));
 
     // The main menu: banner, box, shaded line and the criterion line.
@@ -67,7 +64,7 @@ TEST_F(ScreenSizeE2E, EveryScreenIsWholeOnATerminalOf80x24) {
     EXPECT_EQ(s.row(19), "No job selection criterion has been set.") << pane_dump(s);
 
     // The browser, from its top row to FILTER on row 23.
-    s.send_keys("v");
+    s.send_script("v");
     ASSERT_TRUE(s.wait_for("OPTIONS")) << pane_dump(s);
     EXPECT_EQ(s.row(0).rfind("MGMT:", 0), 0u) << pane_dump(s);
     EXPECT_NE(s.row(4).find("TITLE:"), std::string::npos) << pane_dump(s);
@@ -75,17 +72,18 @@ TEST_F(ScreenSizeE2E, EveryScreenIsWholeOnATerminalOf80x24) {
     EXPECT_EQ(s.row(23).rfind("FILTER:", 0), 0u) << pane_dump(s);
 
     // Help over it, and the browser back whole after Esc.
-    s.send_keys("F1");
+    s.send_script("{F1}");
     ASSERT_TRUE(s.wait_for("VIEW DATABASE")) << pane_dump(s);
     EXPECT_NE(s.row(4).find("VIEW DATABASE"), std::string::npos) << pane_dump(s);
     EXPECT_NE(s.row(16).find("use cursor keys to scroll, hit <esc> to return"), std::string::npos) << pane_dump(s);
     EXPECT_EQ(s.row(0).rfind("MGMT:", 0), 0u) << pane_dump(s);
-    s.send_keys("Escape");
+    s.send_script("{Esc}");
     ASSERT_TRUE(row_starts(s, 23, "FILTER:")) << pane_dump(s);
-    for (int i = 0; i < 100 && s.pane().find("VIEW DATABASE") != std::string::npos; ++i) usleep(50000);
+    (void)s.wait_until("the help box to go",
+                       [](const TmuxSession& t) { return t.pane().find("VIEW DATABASE") == std::string::npos; }, 5);
     EXPECT_EQ(s.pane().find("VIEW DATABASE"), std::string::npos) << pane_dump(s);
     EXPECT_NE(s.row(4).find("TITLE:"), std::string::npos) << pane_dump(s);
-    s.send_keys("q");
+    s.send_script("q");
     ASSERT_TRUE(s.wait_for("MAIN MENU")) << pane_dump(s);
     quit_program(s);
 }
@@ -96,7 +94,7 @@ TEST_F(ScreenSizeE2E, EveryScreenIsWholeOnATerminalOf80x24) {
 TEST_F(ScreenSizeE2E, AWindowResizedWhileTheBrowserIsOpen) {
     auto session = imported(25);
     TmuxSession& s = *session;
-    s.send_keys("v");
+    s.send_script("v");
     ASSERT_TRUE(s.wait_for("OPTIONS")) << pane_dump(s);
     const std::string title = s.row(4);
     ASSERT_NE(title.find("TITLE:"), std::string::npos) << pane_dump(s);
@@ -117,11 +115,8 @@ TEST_F(ScreenSizeE2E, AWindowResizedWhileTheBrowserIsOpen) {
     s.resize(80, 23);
     ASSERT_TRUE(row_starts(s, 0, "PLAVIK needs a terminal of at least 80 x 24.")) << pane_dump(s);
     EXPECT_EQ(s.row(1), "This one is 80 x 23: please enlarge it.") << pane_dump(s);
-    for (const char* k : {"n", "n", "q", "Down", "Enter"}) {
-        s.send_keys(k);
-        usleep(100000);
-    }
-    usleep(300000);
+    s.send_script("nnq{Down}{Enter}");
+    ASSERT_TRUE(s.wait_keys_read());
     EXPECT_TRUE(s.alive());
     EXPECT_EQ(s.row(0), "PLAVIK needs a terminal of at least 80 x 24.") << pane_dump(s);
 
@@ -131,10 +126,10 @@ TEST_F(ScreenSizeE2E, AWindowResizedWhileTheBrowserIsOpen) {
     EXPECT_NE(s.row(11).find("OPTIONS"), std::string::npos) << "still browsing: Quit was dropped" << pane_dump(s);
     EXPECT_EQ(s.row(23).rfind("FILTER:", 0), 0u) << pane_dump(s);
     // And the keys act again.
-    s.send_keys("n");
-    for (int i = 0; i < 100 && s.row(4) == title; ++i) usleep(50000);
+    s.send_script("n");
+    (void)s.wait_until("the next job", [&title](const TmuxSession& t) { return t.row(4) != title; }, 5);
     EXPECT_NE(s.row(4), title) << pane_dump(s);
-    s.send_keys("q");
+    s.send_script("q");
     ASSERT_TRUE(s.wait_for("MAIN MENU")) << pane_dump(s);
     quit_program(s);
 }

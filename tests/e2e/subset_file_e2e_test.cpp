@@ -23,7 +23,7 @@ void expect_loaded(TmuxSession& s, long matched) {
     EXPECT_NE(s.pane().find("You have loaded the following selection criterion:"), std::string::npos) << dump(s);
     EXPECT_EQ(s.row(15).rfind(SENTENCE, 0), 0u) << dump(s);
     EXPECT_EQ(jobs_matching(s), matched);
-    s.send_keys("Enter");
+    s.send_script("{Enter}");
     ASSERT_TRUE(s.wait_for("View Database")) << dump(s);
     EXPECT_EQ(s.row(19).rfind(SENTENCE, 0), 0u) << dump(s);
 }
@@ -36,29 +36,28 @@ TEST(SubsetFileE2E, AutoexecIsInForceAtTheNextStartAndAfterAnImport) {
         TmuxSession s(dir, "wao.txt");
         ASSERT_NO_FATAL_FAILURE(enter_grade_above_9(s));
         // The editor on F2, and back to the entry menu with Esc.
-        s.send_keys("F2");
+        s.send_script("{F2}");
         ASSERT_TRUE(s.wait_for("Job criterion editor")) << dump(s);
         EXPECT_EQ(s.row(0).substr(78, 1), "1") << dump(s);
         EXPECT_NE(s.row(22).find("<DEL> deletes, <INS> inserts before, <ESC> when done"), std::string::npos)
             << dump(s);
-        s.send_keys("Escape");
+        s.send_script("{Esc}");
         ASSERT_TRUE(s.wait_for("Quit to Subset Menu")) << dump(s);
-        s.send_keys("q");
+        s.send_script("q");
         ASSERT_TRUE(s.wait_for("jobs match the selected criterion.  Hit any key to continue...", 20)) << dump(s);
         matched = jobs_matching(s);
         ASSERT_GT(matched, 0) << dump(s);
-        s.send_keys("Enter");
+        s.send_script("{Enter}");
         ASSERT_TRUE(s.wait_for("SUBSET MENU")) << dump(s);
-        s.send_keys("s");
+        s.send_script("s");
         ASSERT_TRUE(s.wait_for("Save this condition (Y/N)?")) << dump(s);
-        s.send_keys("Enter");
+        s.send_script("{Enter}");
         ASSERT_TRUE(s.wait_for("(Use AUTOEXEC to auto-load)")) << dump(s);
-        s.send_text("autoexec");
-        s.send_keys("Enter");
+        s.send_script("autoexec{Enter}");
         ASSERT_TRUE(s.wait_for("SUBSET MENU")) << dump(s);
         EXPECT_TRUE(fs::exists(fs::path(dir) / "AUTOEXEC.SUB"));
         EXPECT_TRUE(fs::exists(fs::path(dir) / "PLAVIK.TXT"));
-        s.send_keys("q");
+        s.send_script("q");
         ASSERT_TRUE(s.wait_for("View Database")) << dump(s);
         quit_program(s);
     }
@@ -68,14 +67,13 @@ TEST(SubsetFileE2E, AutoexecIsInForceAtTheNextStartAndAfterAnImport) {
         ASSERT_NO_FATAL_FAILURE(expect_loaded(s, matched));
 
         // A new import of the registry: the criterion is applied to the new jobs.
-        s.send_keys("c");
+        s.send_script("c");
         ASSERT_TRUE(s.wait_for("Enter source filename")) << dump(s);
-        s.send_keys("Enter");
+        s.send_script("{Enter}");
         ASSERT_TRUE(s.wait_for("Pls select file to import")) << dump(s);
-        s.send_keys("Enter");
+        s.send_script("{Enter}");
         ASSERT_TRUE(s.wait_for("Shall I overwrite the current database (Y/N)?")) << dump(s);
-        s.send_text("y");
-        s.send_keys("Enter");
+        s.send_script("y{Enter}");
         ASSERT_NO_FATAL_FAILURE(expect_loaded(s, matched));
         quit_program(s);
     }

@@ -106,7 +106,7 @@ private:
 bool press_until(TmuxSession& s, const Trace& trace, const std::string& key, const std::string& shown, size_t& at) {
     for (int i = 0; i < 4; ++i) {
         at = trace.mark();
-        s.send_keys(key);
+        s.send_script(key);
         const size_t from = at;
         if (s.wait_until("\"" + shown + "\" on the screen or in the trace",
                          [&](const TmuxSession& t) { return t.pane().find(shown) != std::string::npos || trace.told_since(from, shown); }, 5))
@@ -116,10 +116,9 @@ bool press_until(TmuxSession& s, const Trace& trace, const std::string& key, con
 }
 
 // A key sent, and the wait until the program has read it.
-::testing::AssertionResult send_taken(TmuxSession& s, const Trace& trace, const std::string& key, bool text = false) {
+::testing::AssertionResult send_taken(TmuxSession& s, const Trace& trace, const std::string& key) {
     const size_t from = trace.mark();
-    if (text) s.send_text(key);
-    else s.send_keys(key);
+    s.send_script(key);
     return s.wait_until("the program to read " + key, [&](const TmuxSession&) { return trace.key_read_since(from); }, 5);
 }
 
@@ -155,50 +154,50 @@ TEST(SyncE2E, EveryChangingOperationSyncsItsFilesBeforeItTellsOrTakesAKey) {
     EXPECT_EQ(trace.synced(0, {"PLAVIK.DBF", "PLAVIK.DBT"}, "Job count:"), "");
 
     // One job marked in the browser; leaving it.
-    s.send_keys("v");
+    s.send_script("v");
     ASSERT_TRUE(s.wait_for("OPTIONS")) << dump(s);
-    s.send_keys("m");
+    s.send_script("m");
     ASSERT_TRUE(s.wait_for("MARKED: Y")) << dump(s);
     size_t at = trace.mark();
-    s.send_keys("q");
+    s.send_script("q");
     ASSERT_TRUE(s.wait_for("Marked jobs:   1")) << dump(s);
     EXPECT_EQ(trace.synced(at, {"PLAVIK.DBF"}, "Marked jobs:"), "");
 
     // Every job marked with F3; then the next key.
-    s.send_keys("v");
+    s.send_script("v");
     ASSERT_TRUE(s.wait_for("OPTIONS")) << dump(s);
-    ASSERT_TRUE(press_until(s, trace, "F3", "Marking ", at)) << dump(s);
+    ASSERT_TRUE(press_until(s, trace, "{F3}", "Marking ", at)) << dump(s);
     EXPECT_TRUE(wait_synced(s, trace, at, "PLAVIK.DBF"));
-    s.send_keys("q");
+    s.send_script("q");
     ASSERT_TRUE(s.wait_for("View Database")) << dump(s);
     EXPECT_EQ(trace.synced(at, {"PLAVIK.DBF"}, ""), "");
 
     // A criterion applied: its count told.
     ASSERT_NO_FATAL_FAILURE(apply_grade_above_9(s, [&] { at = trace.mark(); }));
     EXPECT_EQ(trace.synced(at, {"PLAVIK.DBF"}, "jobs match the selected criterion"), "");
-    s.send_keys("Enter");
+    s.send_script("{Enter}");
     ASSERT_TRUE(s.wait_for("SUBSET MENU")) << dump(s);
-    s.send_keys("q");
+    s.send_script("q");
     ASSERT_TRUE(s.wait_for("View Database")) << dump(s);
 
     // A setting saved: ANSI set to Y.
-    s.send_keys("e");
+    s.send_script("e");
     ASSERT_TRUE(s.wait_for("QUIT TO MAIN MENU")) << dump(s);
     ASSERT_TRUE(send_taken(s, trace, "a"));
-    ASSERT_TRUE(send_taken(s, trace, "y", true));
+    ASSERT_TRUE(send_taken(s, trace, "y"));
     at = trace.mark();
-    s.send_keys("Enter");
+    s.send_script("{Enter}");
     EXPECT_TRUE(wait_synced(s, trace, at, "PLAVIK.INI"));
-    s.send_keys("q");
+    s.send_script("q");
     ASSERT_TRUE(s.wait_for("View Database")) << dump(s);
     EXPECT_EQ(trace.synced(at, {"PLAVIK.INI"}, ""), "");
 
     // A help text saved with Ctrl-W.
     size_t unused = 0;
-    ASSERT_TRUE(press_until(s, trace, "F1", "<ctl-w> to save", unused)) << dump(s);
-    ASSERT_TRUE(send_taken(s, trace, "x", true));
+    ASSERT_TRUE(press_until(s, trace, "{F1}", "<ctl-w> to save", unused)) << dump(s);
+    ASSERT_TRUE(send_taken(s, trace, "x"));
     at = trace.mark();
-    s.send_keys("C-w");
+    s.send_script("{Ctrl-W}");
     EXPECT_TRUE(wait_synced(s, trace, at, "PLVHLP.DBT"));
     EXPECT_TRUE(s.wait_until("the help editor closed",
                              [](const TmuxSession& t) { return t.pane().find("<ctl-w> to save") == std::string::npos; }, 5))

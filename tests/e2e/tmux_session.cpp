@@ -3,6 +3,8 @@
 #include "tmux_session.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <array>
@@ -148,6 +150,37 @@ bool TmuxSession::wait_for(const std::string& text, double seconds) const {
 ::testing::AssertionResult TmuxSession::wait_row(int r, const std::string& text, double seconds) const {
     return wait_until("row " + std::to_string(r) + " to show \"" + text + "\"",
                       [r, &text](const TmuxSession& s) { return s.row(r).find(text) != std::string::npos; }, seconds);
+}
+
+::testing::AssertionResult TmuxSession::holds_for(const std::string& what,
+                                                  const std::function<bool(const TmuxSession&)>& held,
+                                                  double seconds) const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        if (!held(*this)) return ::testing::AssertionFailure() << "the screen stopped showing " << what << ":\n" << pane();
+        if (std::chrono::steady_clock::now() >= end) return ::testing::AssertionSuccess();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+::testing::AssertionResult TmuxSession::wait_keys_read(double seconds) const {
+    std::string tty = tmux("display-message -p -t main '#{pane_tty}'");
+    while (!tty.empty() && (tty.back() == '\n' || tty.back() == '\r')) tty.pop_back();
+    // Opened only to ask how much waits in it: nothing is read from it.
+    const int fd = ::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return ::testing::AssertionFailure() << "the program's terminal \"" << tty << "\" does not open";
+    int waiting = -1;
+    const bool read = static_cast<bool>(wait_until(
+        "the program to read the keys sent",
+        [fd, &waiting](const TmuxSession&) { return ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0; }, seconds));
+    ::close(fd);
+    if (read) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "waited " << seconds << " s for the program to read the keys sent: "
+                                         << waiting << " bytes unread; the screen:\n" << pane();
+}
+
+::testing::AssertionResult TmuxSession::wait_ended(double seconds) const {
+    return wait_until("the program to end", [](const TmuxSession& s) { return !s.alive(); }, seconds);
 }
 
 bool TmuxSession::alive() const {

@@ -16,9 +16,6 @@ public:
     TmuxSession(const TmuxSession&) = delete;
     TmuxSession& operator=(const TmuxSession&) = delete;
 
-    // tmux send-keys names: "Enter", "Escape", "F9", "M-e", "Down"; literal text with send_text.
-    void send_keys(const std::string& keys);
-    void send_text(const std::string& text);
     // A key script as a user types it (support/key_script.h): "v", "l{Enter}9{Enter}",
     // "{F3}-5{Enter}", "{Alt-X}"; a malformed one throws KeyScriptError.
     void send_script(const std::string& script);
@@ -33,12 +30,25 @@ public:
     ::testing::AssertionResult wait_row(int r, const std::string& text, double seconds = 10) const;
     ::testing::AssertionResult wait_until(const std::string& what, const std::function<bool(const TmuxSession&)>& done,
                                           double seconds = 10) const;
+    // The screen goes on showing what the test expects for `seconds`: a
+    // failure the moment it does not, with the screen then.
+    ::testing::AssertionResult holds_for(const std::string& what, const std::function<bool(const TmuxSession&)>& held,
+                                         double seconds) const;
+    // Waits until the program has read every key sent: its terminal's
+    // input queue is empty (keys the screen shows nothing of, as when they
+    // are dropped).
+    ::testing::AssertionResult wait_keys_read(double seconds = 10) const;
+    // Waits until the program has ended.
+    ::testing::AssertionResult wait_ended(double seconds = 10) const;
     bool alive() const;                  // the program is still running
     int pid() const;                     // the program's process id
     void kill_pane();                    // the pane goes, as a closed window's: the program gets its hang-up
     void resize(int cols, int rows);     // the window resized, as a user drags it
 
 private:
+    // tmux send-keys names: "Enter", "Escape", "F9", "M-e", "Down"; literal text with send_text.
+    void send_keys(const std::string& keys);
+    void send_text(const std::string& text);
     std::string tmux(const std::string& args) const;
     std::string server_;
 };

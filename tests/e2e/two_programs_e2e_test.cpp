@@ -41,13 +41,7 @@ bool told_in_use(const TmuxSession& s) {
     return std::regex_match(s.row(0), row0);
 }
 
-bool wait_told(const TmuxSession& s) {
-    for (int i = 0; i < 100; ++i) {
-        if (told_in_use(s)) return true;
-        usleep(100000);
-    }
-    return false;
-}
+bool wait_told(const TmuxSession& s) { return s.wait_until("the question whether to retry", told_in_use); }
 
 TEST(TwoProgramsE2E, TheSecondIsToldAndStartsOnceTheFirstHasQuit) {
     ASSERT_TRUE(tmux_available()) << "tmux is missing: tools/deps.sh installs it";
@@ -63,8 +57,8 @@ TEST(TwoProgramsE2E, TheSecondIsToldAndStartsOnceTheFirstHasQuit) {
         {
             TmuxSession refused(dir);
             ASSERT_TRUE(wait_told(refused)) << dump(refused);
-            refused.send_keys("n");
-            for (int i = 0; i < 50 && refused.alive(); ++i) usleep(100000);
+            refused.send_script("n");
+            (void)refused.wait_ended(5);
             EXPECT_FALSE(refused.alive()) << dump(refused);
         }
         EXPECT_EQ(tables_in(dir), held);
@@ -72,25 +66,25 @@ TEST(TwoProgramsE2E, TheSecondIsToldAndStartsOnceTheFirstHasQuit) {
         TmuxSession second(dir);
         ASSERT_TRUE(wait_told(second)) << dump(second);
         // Y while the first still holds them: asked again.
-        second.send_keys("y");
-        usleep(500000);
-        EXPECT_TRUE(told_in_use(second)) << dump(second);
+        second.send_script("y");
+        ASSERT_TRUE(second.wait_keys_read());
+        EXPECT_TRUE(second.holds_for("the question whether to retry", told_in_use, 0.5)) << dump(second);
         EXPECT_TRUE(second.alive());
         EXPECT_EQ(tables_in(dir), held);
 
         // The first, meanwhile, works on: a criterion applied over its jobs.
         ASSERT_NO_FATAL_FAILURE(apply_grade_above_9(first));
-        first.send_keys("Enter");
+        first.send_script("{Enter}");
         ASSERT_TRUE(first.wait_for("SUBSET MENU")) << dump(first);
-        first.send_keys("q");
+        first.send_script("q");
         ASSERT_TRUE(first.wait_for("View Database")) << dump(first);
         quit_program(first);
         const auto left = tables_in(dir);
 
         // Y once the first has quit: the second starts on the same jobs.
-        second.send_keys("y");
+        second.send_script("y");
         ASSERT_TRUE(second.wait_for("Hit any key to continue...", 20)) << dump(second);
-        second.send_keys("Enter");
+        second.send_script("{Enter}");
         ASSERT_TRUE(second.wait_for("View Database")) << dump(second);
         EXPECT_EQ(job_count(second), jobs) << dump(second);
         quit_program(second);

@@ -27,21 +27,18 @@ TEST(E2EUnzip, TheDownloadedArchiveIsUnpackedAndImported) {
     {
         TmuxSession s(dir);
         ASSERT_TRUE(s.wait_for("Would you like to create the jobs database (Y/N)?")) << pane_dump(s);
-        s.send_keys("n");
-        s.send_keys("Enter");
+        s.send_script("n{Enter}");
         ASSERT_TRUE(s.wait_for("MAIN MENU")) << pane_dump(s);
-        s.send_keys("u");
+        s.send_script("u");
         ASSERT_TRUE(s.wait_for("Please enter unzip command")) << pane_dump(s);
         EXPECT_EQ(s.row(5).rfind("unzip -o", 0), 0u) << pane_dump(s);
-        for (int i = 0; i < 9; ++i) s.send_keys("Right");
-        s.send_text("WAO.ZIP");
-        s.send_keys("Enter");
+        s.send_script("{Right*9}WAO.ZIP{Enter}");
         ASSERT_TRUE(s.wait_for("Hit any key to continue...")) << pane_dump(s);
         EXPECT_NE(s.pane().find(": wao.txt"), std::string::npos) << pane_dump(s);
         EXPECT_TRUE(fs::exists(fs::path(dir) / "wao.txt"));
-        s.send_keys("Enter");
+        s.send_script("{Enter}");
         ASSERT_TRUE(s.wait_for("MAIN MENU")) << pane_dump(s);
-        s.send_keys("c");
+        s.send_script("c");
         ASSERT_NO_FATAL_FAILURE(import_offered_file(s));
         quit_program(s);
     }

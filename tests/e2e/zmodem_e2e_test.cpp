@@ -42,13 +42,12 @@ TEST(E2EZmodem, TheBoardsSendLandsUnzipsAndImports) {
         TmuxSession s(dir);
         ::unsetenv("PLAVIK_COM1");
         ASSERT_TRUE(s.wait_for("Would you like to create the jobs database (Y/N)?")) << dump(s);
-        s.send_keys("n");
-        s.send_keys("Enter");
+        s.send_script("n{Enter}");
         ASSERT_TRUE(s.wait_for("MAIN MENU")) << dump(s);
 
-        s.send_keys("d");
+        s.send_script("d");
         ASSERT_TRUE(s.wait_for("Your choice:", 20)) << dump(s);
-        s.send_keys("Z");
+        s.send_script("Z");
         ASSERT_TRUE(s.wait_for("ZMODEM  Receiving  WAO.ZIP")) << dump(s);
         EXPECT_NE(s.pane().find("Hit <ESC> or <CTL-X> to abort..."), std::string::npos) << dump(s);
         ASSERT_TRUE(s.wait_for("ZMODEM: 1 file(s) received", 20)) << dump(s);
@@ -59,8 +58,8 @@ TEST(E2EZmodem, TheBoardsSendLandsUnzipsAndImports) {
         EXPECT_NE(s.pane().find("Download complete."), std::string::npos) << dump(s);
         leave_unzip_and_import(s);
         if (HasFatalFailure()) return;
-        s.send_keys("q");
-        for (int i = 0; i < 100 && s.alive(); ++i) usleep(50000);
+        s.send_script("q");
+        (void)s.wait_ended(5);
         EXPECT_FALSE(s.alive()) << dump(s);
         EXPECT_GT(rt::Table::open(dir + "/PLAVIK.DBF")->reccount(), 0);
     }

@@ -180,7 +180,7 @@ TEST_F(Help, ASaveTheDiskCannotTakeStaysInTheEditorWithItsText) {
     std::string words = "Kept words ";
     while (words.size() < 9000) words += "and more words ";
     keys().type(words);
-    keys().press("Ctrl-W");
+    keys().script("{Ctrl-W}");
     EXPECT_TRUE(until_script_ends([] { HELP(); }));
     EXPECT_EQ(rt::rtrim(row(23)), "Help text not saved: No space left on device.  Hit any key to continue...") << dump();
     EXPECT_NE(dump().find("and more words"), std::string::npos) << "the editor, with the text as typed\n" << dump();
@@ -190,11 +190,9 @@ TEST_F(Help, ASaveTheDiskCannotTakeStaysInTheEditorWithItsText) {
     rt::runtime().screen.clear();
     rt::set_key(rt::K::F11, [] { std::remove("FILLER"); });
     keys().type(words);
-    keys().press("Ctrl-W");   // fails: the disk is still full
-    keys().press(" ");        // the message read
-    keys().press("F11");      // room made, still in the editor
-    keys().press("F12");
-    keys().press("Ctrl-W");
+    // Ctrl-W fails: the disk is still full; the blank reads the message;
+    // F11 makes room, still in the editor; F12; Ctrl-W again.
+    keys().script("{Ctrl-W} {F11}{F12}{Ctrl-W}");
     HELP();
     EXPECT_EQ(keys().keys_left(), 0u);
     ASSERT_EQ(snaps.size(), 1u);

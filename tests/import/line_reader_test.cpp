@@ -135,13 +135,12 @@ TEST_F(LineReader, FunctionKeysAreSwallowedOtherKeysEndTheProgram) {
     write_file("r.txt", "ONE\r\nTWO\r\nTHREE\r\n");
     const int h = rt::file_open("r.txt");
     reset_line_reader();
-    keys().press("F2");
-    keys().press("F10");
+    keys().script("{F2}{F10}");
     EXPECT_EQ(FREADCR(h), "ONE");
     EXPECT_EQ(FREADCR(h), "TWO");
     EXPECT_EQ(keys().keys_left(), 0u);
-    for (const char* key : {"F1", "Esc", "a", "Enter", "Up"}) {
-        if (key[1] == 0) keys().type(key); else keys().press(key);
+    for (const char* key : {"{F1}", "{Esc}", "a", "{Enter}", "{Up}"}) {
+        keys().script(key);
         EXPECT_THROW(FREADCR(h), rt::ProgramEnd) << key;
         EXPECT_TRUE(rt::runtime().screen.cursor_shown()) << key;
         rt::runtime().screen.show_cursor(false);

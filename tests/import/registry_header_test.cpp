@@ -47,7 +47,7 @@ TEST_F(RegistryHeader, NamesMatchWithoutCase) {
 
 TEST_F(RegistryHeader, ReportedFailureShowsTheMessage) {
     write_file("junk.txt", "not a registry at all, just some text that is long enough\r\n");
-    keys().press("Enter");
+    keys().script("{Enter}");
     EXPECT_FALSE(REGISTRY("junk.txt", true));
     EXPECT_EQ(keys().keys_left(), 0u) << "the message waits for a key";
     EXPECT_TRUE(keys().tones().size() >= 1u);

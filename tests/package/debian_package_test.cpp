@@ -98,10 +98,11 @@ TEST_F(DebianPackage, InstallsUnderAPrivateRootRunsFromAnEmptyDirectoryAndPurges
             << pane_dump(*s);
         EXPECT_EQ(s->pane().find("Imaginary"), std::string::npos) << pane_dump(*s);
         decline_first_import(*s);
-        s->send_keys("F1");
+        s->send_script("{F1}");
         EXPECT_TRUE(s->wait_for("Move the bar with the cursor keys")) << pane_dump(*s);
-        s->send_keys("Escape");
-        for (int i = 0; i < 100 && s->pane().find("hit <esc> to return") != std::string::npos; ++i) usleep(50000);
+        s->send_script("{Esc}");
+        (void)s->wait_until("the help to close",
+                            [](const TmuxSession& t) { return t.pane().find("hit <esc> to return") == std::string::npos; }, 5);
         EXPECT_EQ(s->pane().find("hit <esc> to return"), std::string::npos) << "Esc closes the help\n" << pane_dump(*s);
         quit_program(*s);
     }

@@ -26,11 +26,10 @@ TEST_F(Install, TheInstalledProgramCopiesTheInstalledHelpIntoAnEmptyDirectory) {
     {
         auto s = start(prefix / "bin/plavik", "data");
         decline_first_import(*s);
-        s->send_keys("F1");
+        s->send_script("{F1}");
         ASSERT_TRUE(s->wait_for("use cursor keys to scroll, hit <esc> to return, <ctl-w> to save")) << pane_dump(*s);
         EXPECT_EQ(s->row(4).substr(0, 15), "   \u2502MAIN MENU") << pane_dump(*s);
-        s->send_text("Edited here. ");
-        s->send_keys("C-w");
+        s->send_script("Edited here. {Ctrl-W}");
         ASSERT_TRUE(s->wait_for("No job selection criterion has been set.")) << pane_dump(*s);
         quit_program(*s);
     }
@@ -45,7 +44,7 @@ TEST_F(Install, TheInstalledProgramCopiesTheInstalledHelpIntoAnEmptyDirectory) {
     fs::remove_all(prefix / "share/plavik");
     auto s = start(prefix / "bin/plavik", "bare");
     decline_first_import(*s);
-    s->send_keys("F1");
+    s->send_script("{F1}");
     EXPECT_TRUE(s->wait_for("Sorry, no help -- I can't find help file PLAVIK.HLP.")) << pane_dump(*s);
     EXPECT_FALSE(fs::exists(fs::path(root_) / "bare/PLVHLP.DBF"));
 }

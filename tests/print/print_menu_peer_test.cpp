@@ -15,11 +15,8 @@ TEST_F(PrintMenu, PrinterNotReadyEndsOnNWithTheTableAsItWas) {
     select("GRADE1 = 1");
     jobs_table().go(2);
     setenv("PLAVIK_PRINTER", dir().c_str(), 1);   // a directory
-    keys().type("M");
-    keys().type("F");
-    keys().press("Enter");
-    keys().press("F5");   // taken by the poll before the first job, which goes on
-    keys().type("N");
+    // F5 is taken by the poll before the first job, which goes on.
+    keys().script("MF{Enter}{F5}N");
     EXPECT_THROW(PRINT(), rt::ProgramEnd);
     EXPECT_EQ(rt::rtrim(row(0)), "Printer not ready Retry? (Y/N)");
     EXPECT_EQ(jobs_table().filter(), "GRADE1 = 1");

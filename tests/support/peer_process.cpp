@@ -177,12 +177,6 @@ int bound_loopback_socket(int& port) {
 RefusingPort::RefusingPort() { fd_ = bound_loopback_socket(port_); }
 RefusingPort::~RefusingPort() { ::close(fd_); }
 
-int free_port() {
-    int port = 0;
-    ::close(bound_loopback_socket(port));
-    return port;
-}
-
 std::unique_ptr<PeerProcess> start_socat(const std::string& address, int& port, bool every_caller) {
     const std::string listen = std::string("TCP4-LISTEN:0,bind=127.0.0.1,reuseaddr") + (every_caller ? ",fork" : "");
     auto p = std::make_unique<PeerProcess>(std::vector<std::string>{"socat", "-d", "-d", listen, address}, true,

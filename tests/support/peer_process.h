@@ -63,14 +63,9 @@ std::unique_ptr<PeerProcess> start_telnet_board(const std::vector<std::string>& 
 // tools/board, the local bulletin board, on a port it takes itself, with
 // these options (--raw, --dir DIR, --once ...); port() is the port.
 std::unique_ptr<PeerProcess> start_board(const std::vector<std::string>& options = {});
-// A local port that nobody listens on: free for a server to take, and a
-// call to it is refused. Freed before it is used, another program may take
-// it meanwhile: a server started by a test binds port 0 and says its port
-// (above), and a port that must refuse calls is a RefusingPort.
-int free_port();
 // A local port that refuses every call for as long as this lives: a socket
 // bound to it that never listens, which holds the port against any other
-// program.
+// program. (A server a test starts binds port 0 and says its port, above.)
 class RefusingPort {
 public:
     RefusingPort();

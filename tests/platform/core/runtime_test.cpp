@@ -17,10 +17,10 @@ using Runtime = Headless;
 
 TEST_F(Runtime, CgetPeeksAtTheWaitingKeyWithoutTakingIt) {
     struct Case { const char* key; int bios; int code; };
-    const Case cases[] = {{"F1", 15104, 28}, {"Esc", 283, 27}, {"Enter", 7181, 13},
-                          {"a", 0x1E61, 'a'}, {"Ctrl-PgUp", -31744, 31}};
+    const Case cases[] = {{"{F1}", 15104, 28}, {"{Esc}", 283, 27}, {"{Enter}", 7181, 13},
+                          {"a", 0x1E61, 'a'}, {"{Ctrl-PgUp}", -31744, 31}};
     for (const Case& c : cases) {
-        keys().press(c.key);
+        keys().script(c.key);
         EXPECT_EQ(rt::cget(), c.bios) << c.key;
         EXPECT_EQ(rt::cget(), c.bios) << c.key;
         EXPECT_EQ(rt::inkey(), c.code) << c.key;
@@ -30,8 +30,7 @@ TEST_F(Runtime, CgetPeeksAtTheWaitingKeyWithoutTakingIt) {
 }
 
 TEST_F(Runtime, CgetKeepsTheKeyForAWaitingRead) {
-    keys().press("Alt-X");
-    keys().type("q");
+    keys().script("{Alt-X}q");
     EXPECT_EQ(rt::cget(), 0x2D00);
     EXPECT_EQ(rt::inkey_wait(0), 301);
     EXPECT_EQ(rt::wait_key(), 'q');
@@ -39,7 +38,7 @@ TEST_F(Runtime, CgetKeepsTheKeyForAWaitingRead) {
 }
 
 TEST_F(Runtime, TypeaheadZeroEmptiesTheBuffers) {
-    keys().type("xy");
+    keys().script("xy");
     rt::keyboard("ab");
     ASSERT_EQ(rt::cget(), 0x2D78);   // 'x' is now in the keyboard buffer
     rt::set_typeahead(0);
@@ -52,7 +51,7 @@ TEST_F(Runtime, TypeaheadZeroEmptiesTheBuffers) {
 }
 
 TEST_F(Runtime, KeysQueuedByKeyboardComeBeforeTypedOnes) {
-    keys().type("t");
+    keys().script("t");
     rt::keyboard("ab");
     rt::keyboard(rt::key_named("F2"));
     EXPECT_EQ(rt::wait_key(), 'a');
@@ -67,24 +66,21 @@ TEST_F(Runtime, HotKeyRunsInsideTheWaitAndTheWaitGoesOn) {
         seen.push_back(rt::lastkey());
         rt::runtime().screen.say(5, 0, "help shown");
     });
-    keys().press("F1");
-    keys().press("F1");
-    keys().type("x");
+    keys().script("{F1*2}x");
     EXPECT_EQ(rt::wait_key(), 'x');
     EXPECT_EQ(seen, (std::vector<int>{28, 28}));
     EXPECT_EQ(at(5, 0, 10), "help shown");
     EXPECT_EQ(rt::lastkey(), 'x');
     rt::clear_key(rt::K::F1);
     EXPECT_FALSE(rt::get_key(rt::K::F1));
-    keys().press("F1");
+    keys().script("{F1}");
     EXPECT_EQ(rt::wait_key(), 28);
 }
 
 TEST_F(Runtime, KeyPollsAndReadsRunNoHotKeys) {
     int runs = 0;
     rt::set_key(rt::K::F1, [&] { ++runs; });
-    keys().press("F1");
-    keys().press("F1");
+    keys().script("{F1*2}");
     EXPECT_EQ(rt::inkey(), 28);
     EXPECT_EQ(rt::inkey_wait(0), 28);
     EXPECT_EQ(runs, 0);
@@ -93,9 +89,7 @@ TEST_F(Runtime, KeyPollsAndReadsRunNoHotKeys) {
 TEST_F(Runtime, AHotKeyPressedInsideItsOwnProcedureIsAnOrdinaryKey) {
     std::vector<int> inner;
     rt::set_key(rt::K::F1, [&] { inner.push_back(rt::wait_key()); });
-    keys().press("F1");
-    keys().press("F1");
-    keys().type("z");
+    keys().script("{F1*2}z");
     EXPECT_EQ(rt::wait_key(), 'z');
     EXPECT_EQ(inner, (std::vector<int>{28}));
 }
@@ -113,7 +107,7 @@ TEST_F(Runtime, AnEmptyScriptEndsTheWaitInsteadOfHanging) {
 }
 
 TEST_F(Runtime, TimedWaitReturnsAKeyThatCame) {
-    keys().type("k");
+    keys().script("k");
     EXPECT_EQ(rt::wait_key(5), 'k');
 }
 
@@ -153,7 +147,7 @@ TEST_F(Runtime, InstallResetsTheRunTime) {
 
 TEST_F(Runtime, WaitsPaintTheScreenFirst) {
     const int before = keys().presents();
-    keys().type("a");
+    keys().script("a");
     rt::wait_key();
     EXPECT_GT(keys().presents(), before);
 }
@@ -161,18 +155,18 @@ TEST_F(Runtime, WaitsPaintTheScreenFirst) {
 TEST_F(Runtime, ErrorRetryYesRestoresRowZero) {
     rt::runtime().screen.say(0, 0, "banner line");
     rt::runtime().screen.set_cursor(7, 9);
-    keys().type("qy");
+    keys().script("qy");
     EXPECT_TRUE(rt::error_retry("Printer not ready"));
     EXPECT_EQ(at(0, 0, 11), "banner line");
     EXPECT_EQ(rt::runtime().screen.row(), 7);
     EXPECT_EQ(rt::runtime().screen.col(), 9);
     ASSERT_EQ(keys().tones().size(), 1u);   // the q
-    keys().type("Y");
+    keys().script("Y");
     EXPECT_TRUE(rt::error_retry("Printer not ready"));
 }
 
 TEST_F(Runtime, ErrorRetryNoEndsTheProgram) {
-    keys().type("n");
+    keys().script("n");
     try {
         rt::error_retry("Cannot open PLAVIK.DBF");
         FAIL() << "N must end the program";
@@ -202,9 +196,9 @@ TEST_F(Runtime, TheRetryRowIsCutTo80ColumnsKeepingTheQuestion) {
         EXPECT_EQ(rt::retry_row(c.message), c.row) << c.message;
         EXPECT_LE(rt::retry_row(c.message).size(), 80u) << c.message;
     }
-    keys().type("y");
+    keys().script("y");
     EXPECT_TRUE(rt::error_retry(cases[1].message));
-    keys().type("n");
+    keys().script("n");
     EXPECT_THROW(rt::error_retry(cases[1].message), rt::ProgramEnd);
     EXPECT_EQ(rt::rtrim(row(0)), cases[1].row);
 }
@@ -212,14 +206,13 @@ TEST_F(Runtime, TheRetryRowIsCutTo80ColumnsKeepingTheQuestion) {
 TEST_F(Runtime, HotKeysDoNotRunInsideTheErrorLine) {
     int runs = 0;
     rt::set_key(rt::K::F10, [&] { ++runs; });
-    keys().press("F10");
-    keys().type("y");
+    keys().script("{F10}y");
     EXPECT_TRUE(rt::error_retry("Printer not ready"));
     EXPECT_EQ(runs, 0);
 }
 
 TEST_F(Runtime, FatalErrorShowsTheMessageWaitsAndEnds) {
-    keys().type(" ");
+    keys().script(" ");
     EXPECT_THROW(rt::fatal_error("Table damaged"), rt::ProgramEnd);
     EXPECT_EQ(at(0, 0, 13), "Table damaged");
     EXPECT_EQ(keys().keys_left(), 0u);

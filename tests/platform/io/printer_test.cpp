@@ -144,7 +144,7 @@ TEST_F(Printer, AppendsToAnExistingFile) {
 
 TEST_F(Printer, NoneNamedIsNotReady) {
     use("");
-    keys().type("N");
+    keys().script("N");
     EXPECT_THROW(
         {
             rt::print_at(1, 0, "no printer");
@@ -180,7 +180,7 @@ TEST_F(Printer, FailingCommandIsNotReadyAndRetryResendsTheJob) {
     const std::string flag = dir() + "/failed-once";
     use("|if [ -e '" + flag + "' ]; then cat > '" + dir() + "/piped.out'; else cat > /dev/null; touch '" +
         flag + "'; exit 3; fi");
-    keys().type("Y");
+    keys().script("Y");
     rt::print_at(1, 0, "first");
     rt::print_at(2, 0, "second");
     rt::print_flush();
@@ -194,7 +194,7 @@ TEST_F(Printer, CommandThatEndsAtOnceIsNotReady) {
     // before the job was written.
     for (const char* cmd : {"|true", "|exit 0", "|head -c 3 > /dev/null", "|no-such-printer-command"}) {
         use(cmd);
-        keys().type("N");
+        keys().script("N");
         rt::print_at(1, 0, "a short job");
         EXPECT_THROW(rt::print_flush(), rt::ProgramEnd) << cmd;
         EXPECT_EQ(rt::rtrim(row(0)), "Printer not ready Retry? (Y/N)") << cmd;
@@ -214,7 +214,7 @@ TEST_F(Printer, TheCommandNeverWritesOnTheTerminal) {
     };
     for (const Case& c : cases) {
         use(c.command);
-        if (!c.ready) keys().type("N");
+        if (!c.ready) keys().script("N");
         const std::string said = terminal_output([&] {
             rt::print_at(1, 0, "a job");
             try {
@@ -243,7 +243,7 @@ TEST_F(Printer, ACommandTheShellCannotReadIsNotReadyAndSaysNothing) {
     };
     for (const Case& c : cases) {
         use(c.command);
-        if (!c.row0.empty()) keys().type("N");
+        if (!c.row0.empty()) keys().script("N");
         const std::string said = terminal_output([&] {
             try {
                 rt::print_at(1, 0, "a job");
@@ -271,7 +271,7 @@ TEST_F(Printer, CommandThatReadsEverythingPrints) {
 
 TEST_F(Printer, FullDiskIsNotReady) {
     use("/dev/full");
-    keys().type("N");
+    keys().script("N");
     rt::print_at(1, 0, "nowhere to go");
     EXPECT_THROW(rt::print_flush(), rt::ProgramEnd);
     EXPECT_EQ(rt::rtrim(row(0)), "Printer not ready Retry? (Y/N)");
@@ -280,7 +280,7 @@ TEST_F(Printer, FullDiskIsNotReady) {
 
 TEST_F(Printer, DirectoryIsNotReady) {
     use(dir());
-    keys().type("N");
+    keys().script("N");
     EXPECT_THROW(rt::print_at(0, 0, "x"), rt::ProgramEnd);
     EXPECT_EQ(rt::rtrim(row(0)), "Printer not ready Retry? (Y/N)");
 }
@@ -289,7 +289,7 @@ TEST_F(Printer, AFifoNothingReadsIsNotReadyAndOneReadPrints) {
     const std::string fifo = dir() + "/printer.fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     use(fifo);
-    keys().type("N");
+    keys().script("N");
     alarm(10);   // a wait in open() ends the test program instead of hanging it
     EXPECT_THROW(rt::print_at(0, 0, "x"), rt::ProgramEnd);
     alarm(0);
@@ -318,9 +318,8 @@ TEST_F(Printer, AFifoNothingReadsIsNotReadyAndOneReadPrints) {
 
 TEST_F(Printer, NotReadyAsksRetryAndNEndsTheProgram) {
     use(dir() + "/no/such/dir/printer.out");
-    keys().type("x");   // not an answer: a beep
-    keys().type("Y");   // tries again, still not ready
-    keys().type("N");
+    // x is not an answer: a beep; Y tries again, still not ready; N ends.
+    keys().script("xYN");
     EXPECT_THROW(rt::print_at(0, 0, "lost"), rt::ProgramEnd);
     EXPECT_EQ(rt::rtrim(row(0)), "Printer not ready Retry? (Y/N)");
     EXPECT_EQ(keys().keys_left(), 0u);
@@ -329,7 +328,7 @@ TEST_F(Printer, NotReadyAsksRetryAndNEndsTheProgram) {
 
 TEST_F(Printer, CommandThatTakesNothingIsNotReady) {
     use("|exit 0");   // a command that reads nothing: the write fails
-    keys().type("N");
+    keys().script("N");
     std::string big(1 << 20, 'x');   // more than a pipe holds
     EXPECT_THROW(rt::print_out(big), rt::ProgramEnd);
     EXPECT_EQ(rt::rtrim(row(0)), "Printer not ready Retry? (Y/N)");

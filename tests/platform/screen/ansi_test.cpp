@@ -159,7 +159,7 @@ TEST_F(AnsiConsole, StatusRepliesGoToTheWriterAndNeverToTheKeyboard) {
     EXPECT_EQ(typed(), "");
     EXPECT_EQ(rt::ansi_console_replies(), "\033[7;12R");
     EXPECT_EQ(rt::ansi_console_replies(), "") << "taken once";
-    keys().type("x");
+    keys().script("x");
     rt::file_write(h, std::string("\033[5n"));
     EXPECT_EQ(typed(), "x");
     EXPECT_EQ(rt::ansi_console_replies(), "\033[0n");

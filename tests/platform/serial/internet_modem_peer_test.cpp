@@ -272,7 +272,8 @@ TEST_F(InternetModem, HostileTelnetStreamNeverStopsTheModem) {
 
 TEST_F(InternetModem, RefusedUnknownAndSilentHosts) {
     // A port nobody listens on: refused, BUSY.
-    const int refusing = free_port();
+    const RefusingPort refusing_port;
+    const int refusing = refusing_port.port();
     // The word comes when a modem's would, S6 seconds (2) after the dial
     // command, not inside the caller's pause after it.
     double t0 = wall();

@@ -80,7 +80,7 @@ TEST_F(XmodemFile, ACancelledReceiveLeavesTheEarlierFileAndNoTemporary) {
     ASSERT_TRUE(sx.start({"sx", "-q", "big.bin"}, dir()));
     FdLine line(sx.master);
     line.on_user_abort(ctrl_x_pressed);
-    keys().press(rt::key_char(24));   // Ctrl-X
+    keys().script("{Ctrl-X}");
     EXPECT_EQ(xmodem_receive_file(line, "wao.zip", quick()), XM_KEY_ABORT);
     EXPECT_EQ(read_file("WAO.ZIP"), "old");
     EXPECT_EQ(names(), (std::vector<std::string>{"WAO.ZIP", "big.bin"}));

@@ -1,7 +1,7 @@
 // Word wrap of memo texts, and the memo viewer and editor in a window.
 #include <gtest/gtest.h>
 
-#include "key_script.h"
+#include "screen_at_f12.h"
 #include "platform/core/text.h"
 #include "platform/term/keys.h"
 #include "platform/ui/picture.h"
@@ -72,8 +72,7 @@ TEST_F(Memo, BrowseScrollsUntilEsc) {
     std::string text;
     for (int i = 1; i <= 10; ++i) text += "line" + std::to_string(i) + "\r\n";
     snap_on_f12(seen);
-    script(keys(), {"<F12>", "<Down>", "<Down>", "<F12>", "<End>", "<F12>", "<PgUp>", "<F12>", "<Home>",
-                    "<F12>", "<Up>", "<F12>", "x", "<Esc>"});
+    keys().script("{F12}{Down*2}{F12}{End}{F12}{PgUp}{F12}{Home}{F12}{Up}{F12}x{Esc}");
     EXPECT_EQ(rt::memoedit(text, 19, 8, 22, 79, rt::MemoMode::Browse), text);
     EXPECT_EQ(rt::lastkey(), rt::K::ESC);
     ASSERT_EQ(seen.size(), 6u);
@@ -86,33 +85,33 @@ TEST_F(Memo, BrowseScrollsUntilEsc) {
 }
 
 TEST_F(Memo, EditKeys) {
-    struct Case { const char* name; std::string text; std::vector<std::string> keys; std::string want; };
+    struct Case { const char* name; std::string text; std::string keys; std::string want; };
     const std::vector<Case> cases = {
-        {"Ctrl-W unchanged", "hello world", {"<Ctrl-W>"}, "hello world"},
-        {"typing over", "hello world", {"XY", "<Ctrl-W>"}, "XYllo world"},
-        {"Ins inserts", "hello world", {"<Ins>", "XY", "<Ctrl-W>"}, "XYhello world"},
-        {"Esc returns the text unchanged", "hello world", {"XY", "<Esc>"}, "hello world"},
-        {"Enter splits the line", "hello world", {"<Ctrl-Right>", "<Enter>", "<Ctrl-W>"}, "hello \r\nworld"},
-        {"a new line at the end", "hello", {"<End>", "<Enter>", "new", "<Ctrl-W>"}, "hello\r\nnew"},
-        {"Backspace joins lines", "ab\r\ncd", {"<Down>", "<Backspace>", "<Ctrl-W>"}, "abcd"},
-        {"Del joins lines", "ab\r\ncd", {"<End>", "<Del>", "<Ctrl-W>"}, "abcd"},
-        {"Backspace deletes", "abc", {"<End>", "<Backspace>", "<Ctrl-W>"}, "ab"},
-        {"Del deletes", "abc", {"<Del>", "<Ctrl-W>"}, "bc"},
-        {"Ctrl-Y deletes a line", "ab\r\ncd\r\nef", {"<Down>", "<Ctrl-Y>", "<Ctrl-W>"}, "ab\r\nef"},
-        {"Right over the line end", "ab\r\ncd", {"<Right>", "<Right>", "<Right>", "X", "<Ctrl-W>"}, "ab\r\nXd"},
-        {"Left over the line end", "ab\r\ncd", {"<Down>", "<Left>", "X", "<Ctrl-W>"}, "abX\r\ncd"},
-        {"Down goes along wrapped lines", "aaaa bbbb cccc", {"<Down>", "X", "<Ctrl-W>"}, "aaaa bbbb Xccc"},
-        {"Up comes back", "aaaa bbbb cccc", {"<Down>", "<Up>", "X", "<Ctrl-W>"}, "Xaaa bbbb cccc"},
-        {"an empty text takes typing", "", {"new text", "<Ctrl-W>"}, "new text"},
-        {"closing line end kept", "ab\r\n", {"X", "<Ctrl-W>"}, "Xb\r\n"},
-        {"soft breaks untouched when nothing changed", "one" + SOFTCR + "two", {"<Down>", "<Ctrl-W>"},
+        {"Ctrl-W unchanged", "hello world", "{Ctrl-W}", "hello world"},
+        {"typing over", "hello world", "XY{Ctrl-W}", "XYllo world"},
+        {"Ins inserts", "hello world", "{Ins}XY{Ctrl-W}", "XYhello world"},
+        {"Esc returns the text unchanged", "hello world", "XY{Esc}", "hello world"},
+        {"Enter splits the line", "hello world", "{Ctrl-Right}{Enter}{Ctrl-W}", "hello \r\nworld"},
+        {"a new line at the end", "hello", "{End}{Enter}new{Ctrl-W}", "hello\r\nnew"},
+        {"Backspace joins lines", "ab\r\ncd", "{Down}{Backspace}{Ctrl-W}", "abcd"},
+        {"Del joins lines", "ab\r\ncd", "{End}{Del}{Ctrl-W}", "abcd"},
+        {"Backspace deletes", "abc", "{End}{Backspace}{Ctrl-W}", "ab"},
+        {"Del deletes", "abc", "{Del}{Ctrl-W}", "bc"},
+        {"Ctrl-Y deletes a line", "ab\r\ncd\r\nef", "{Down}{Ctrl-Y}{Ctrl-W}", "ab\r\nef"},
+        {"Right over the line end", "ab\r\ncd", "{Right*3}X{Ctrl-W}", "ab\r\nXd"},
+        {"Left over the line end", "ab\r\ncd", "{Down}{Left}X{Ctrl-W}", "abX\r\ncd"},
+        {"Down goes along wrapped lines", "aaaa bbbb cccc", "{Down}X{Ctrl-W}", "aaaa bbbb Xccc"},
+        {"Up comes back", "aaaa bbbb cccc", "{Down}{Up}X{Ctrl-W}", "Xaaa bbbb cccc"},
+        {"an empty text takes typing", "", "new text{Ctrl-W}", "new text"},
+        {"closing line end kept", "ab\r\n", "X{Ctrl-W}", "Xb\r\n"},
+        {"soft breaks untouched when nothing changed", "one" + SOFTCR + "two", "{Down}{Ctrl-W}",
          "one" + SOFTCR + "two"},
     };
     for (const Case& c : cases) {
         rt::runtime().set.insert = false;
-        script(keys(), c.keys);
+        keys().script(c.keys);
         EXPECT_EQ(rt::memoedit(c.text, 4, 4, 15, 13, rt::MemoMode::Edit), c.want) << c.name;
-        EXPECT_EQ(rt::lastkey(), c.keys.back() == "<Esc>" ? rt::K::ESC : rt::K::CTRL_W) << c.name;
+        EXPECT_EQ(rt::lastkey(), c.keys.ends_with("{Esc}") ? rt::K::ESC : rt::K::CTRL_W) << c.name;
         EXPECT_EQ(keys().keys_left(), 0u) << c.name;
     }
 }
@@ -120,7 +119,7 @@ TEST_F(Memo, EditKeys) {
 TEST_F(Memo, TypingWrapsOnTheScreenOnly) {
     snap_on_f12(seen);
     rt::runtime().set.insert = true;
-    script(keys(), {"aaaa bbbb cccc dd", "<F12>", "<Ctrl-W>"});
+    keys().script("aaaa bbbb cccc dd{F12}{Ctrl-W}");
     EXPECT_EQ(rt::memoedit("", 4, 4, 6, 13, rt::MemoMode::Edit), "aaaa bbbb cccc dd");
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(window(seen[0], 4, 4, 3, 10), "aaaa bbbb|cccc dd|");
@@ -130,7 +129,7 @@ TEST_F(Memo, TypingWrapsOnTheScreenOnly) {
 
 TEST_F(Memo, EditScrollsToKeepTheCursorInTheWindow) {
     snap_on_f12(seen);
-    script(keys(), {"<Down>", "<Down>", "<Down>", "<F12>", "<Esc>"});
+    keys().script("{Down*3}{F12}{Esc}");
     rt::memoedit("l1\r\nl2\r\nl3\r\nl4\r\nl5", 4, 4, 6, 13, rt::MemoMode::Edit);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(window(seen[0], 4, 4, 3, 10), "l2|l3|l4");
@@ -140,7 +139,7 @@ TEST_F(Memo, EditScrollsToKeepTheCursorInTheWindow) {
 TEST_F(Memo, HotKeyRunsInsideTheEditor) {
     int calls = 0;
     rt::set_key(rt::K::F1, [&] { ++calls; });
-    script(keys(), {"<F1>", "X", "<Ctrl-W>"});
+    keys().script("{F1}X{Ctrl-W}");
     EXPECT_EQ(rt::memoedit("ab", 4, 4, 6, 13, rt::MemoMode::Edit), "Xb");
     EXPECT_EQ(calls, 1);
 }
