@@ -6,7 +6,7 @@
 
 #include "base/globals.h"
 #include "platform/core/errors.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/io/leftovers.h"
 #include "platform/table/table.h"
 #include "platform/term/batch.h"

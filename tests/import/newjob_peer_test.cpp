@@ -18,7 +18,7 @@
 #include "subset/subset_format.h"
 #include "platform/core/errors.h"
 #include "platform/io/files.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "registry_fixture.h"
 #include "support/headless.h"
 #include "support/command_output.h"

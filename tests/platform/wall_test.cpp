@@ -114,6 +114,8 @@ const Rules& tree_rules() {
         {
             {"platform", Level::RunTime},   // platform.h, the program's way in
             {"platform/core", Level::RunTime},
+            {"platform/runtime", Level::RunTime},
+            {"platform/overlay", Level::RunTime},
             {"platform/screen", Level::RunTime},
             {"platform/term", Level::RunTime},
             {"platform/ui", Level::RunTime},
@@ -376,7 +378,7 @@ TEST(Wall, TheRulesTellTheHeadersApart) {
         bool inside_ok, outside_ok;
     };
     const Case cases[] = {
-        {"#include \"platform/core/runtime.h\"", true, true},
+        {"#include \"platform/runtime/runtime.h\"", true, true},
         {"#include \"base/globals.h\"", false, true},
         {"#include \"import/registry.h\"", false, true},
         {"#include <string>", true, true},

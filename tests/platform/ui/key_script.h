@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/headless_backend.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "support/screen_snapshot.h"
 
 namespace plavik::test {

@@ -49,8 +49,8 @@ private:
 
 struct FileTable;        // io/files.cpp: open handles and the last error
 struct PrinterStream;    // io/printer.cpp: the printer's stream, row and column
-struct AlternateFile;    // screen/console.cpp: the copy of console output
-struct AnsiDriver;       // screen/ansi.cpp: the console device's interpreter
+struct AlternateFile;    // io/console.cpp: the copy of console output
+struct AnsiDriver;       // io/ansi.cpp: the console device's interpreter
 struct PendingFields;    // ui/entry.cpp: entry fields placed, not yet read
 struct PendingPrompts;   // ui/menu.cpp: menu prompts placed, not yet run
 struct DirectoryHold;    // io/leftovers.cpp: this run's lock on the data directory

@@ -1,6 +1,6 @@
 // The run time's one instance, the keyboard with its queues, hot keys and
 // idle hooks, and the clock and tone.
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 
 #include <algorithm>
 
