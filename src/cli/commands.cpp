@@ -9,6 +9,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/io/leftovers.h"
 #include "platform/table/table.h"
+#include "platform/table/workareas.h"
 #include "platform/term/batch.h"
 
 namespace plavik::cli {

@@ -9,6 +9,7 @@
 
 #include "base/globals.h"
 #include "platform/runtime/runtime.h"
+#include "platform/table/workareas.h"
 #include "support/headless_backend.h"
 
 namespace plavik::fuzz {

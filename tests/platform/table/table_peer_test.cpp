@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/table/table.h"
+#include "platform/table/workareas.h"
 #include "support/crash_points.h"
 #include "support/temp_dir.h"
 #include "support/command_output.h"
