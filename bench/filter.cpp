@@ -24,7 +24,7 @@
 #include "subset/criterion.h"
 #include "support/headless_backend.h"
 #include "platform/expr/expr.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/table/table.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "base/globals.h"
 #include "import/announcement.h"
 #include "import/registry.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/io/files.h"
 #include "import_run.h"
 #include "pty_run.h"

@@ -29,7 +29,7 @@
 
 #include "comm/modem_run.h"
 #include "platform/platform.h"
-#include "platform/screen/ansi.h"
+#include "platform/io/ansi.h"
 #include "platform/serial/kit.h"
 #include "platform/term/terminal.h"
 #include "board_stream.h"

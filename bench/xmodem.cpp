@@ -38,7 +38,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/serial/kit.h"
 #include "ending.h"
 #include "report.h"

@@ -27,7 +27,7 @@
 #include "base/globals.h"
 #include "comm/modem_run.h"
 #include "comm/zmodem.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/serial/kit.h"
 #include "ending.h"
 #include "report.h"

@@ -12,7 +12,8 @@
 #include "cli/options.h"
 #include "platform/term/terminal.h"
 #include "platform/core/errors.h"
-#include "platform/core/runtime.h"
+#include "platform/overlay/error_line.h"
+#include "platform/runtime/runtime.h"
 #include "platform/platform.h"
 #include "platform/table/table.h"
 

@@ -14,7 +14,7 @@
 #include "data/table_check.h"
 #include "data/tables.h"
 #include "import/newjob.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/io/files.h"
 #include "platform/io/leftovers.h"
 #include "platform/platform.h"

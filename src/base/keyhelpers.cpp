@@ -11,7 +11,7 @@
 #include "platform/io/files.h"
 #include "platform/term/keys.h"
 #include "platform/ui/picture.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/platform.h"
 
 namespace plavik {

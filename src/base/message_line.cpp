@@ -4,7 +4,7 @@
 
 #include "base/globals.h"
 #include "platform/ui/picture.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/platform.h"
 
 namespace plavik {

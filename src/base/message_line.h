@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/core/value.h"
-#include "platform/screen/held_region.h"
+#include "platform/overlay/held_region.h"
 
 namespace plavik {
 

@@ -2,7 +2,7 @@
 // create failure asks "Retry? (Y/N)" and runs the work again on Y (N ends the
 // program); any other failure of the engine shows its message and ends it.
 #pragma once
-#include "platform/core/errors.h"
+#include "platform/overlay/error_line.h"
 #include "platform/table/table.h"
 
 namespace plavik {

@@ -17,7 +17,7 @@
 #include "cli/commands.h"
 #include "data/table_check.h"
 #include "data/tables.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/core/text.h"
 #include "platform/io/files.h"
 #include "platform/table/table.h"

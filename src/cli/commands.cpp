@@ -6,9 +6,10 @@
 
 #include "base/globals.h"
 #include "platform/core/errors.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/io/leftovers.h"
 #include "platform/table/table.h"
+#include "platform/table/workareas.h"
 #include "platform/term/batch.h"
 
 namespace plavik::cli {

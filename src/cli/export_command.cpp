@@ -13,7 +13,7 @@
 #include "cli/commands.h"
 #include "cli/job_rows.h"
 #include "cli/jobs_access.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/io/files.h"
 #include "platform/io/whole_file.h"
 #include "subset/subset_files.h"

@@ -15,7 +15,7 @@
 #include "data/tables.h"
 #include "import/newjob.h"
 #include "import/registry.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/io/files.h"
 #include "platform/io/streams.h"
 #include "subset/criterion.h"

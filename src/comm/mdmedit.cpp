@@ -12,7 +12,7 @@
 #include "data/tables.h"
 #include "platform/expr/expr.h"
 #include "platform/platform.h"
-#include "platform/screen/held_region.h"
+#include "platform/overlay/held_region.h"
 
 namespace plavik {
 

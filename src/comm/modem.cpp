@@ -14,7 +14,7 @@
 #include "data/settings_table.h"
 #include "data/tables.h"
 #include "platform/platform.h"
-#include "platform/screen/held_region.h"
+#include "platform/overlay/held_region.h"
 #include "platform/serial/kit.h"
 
 namespace plavik {

@@ -11,7 +11,7 @@
 #include "comm/transfer.h"
 #include "comm/zmodem.h"
 #include "platform/platform.h"
-#include "platform/screen/ansi.h"
+#include "platform/io/ansi.h"
 #include "platform/serial/kit.h"
 
 namespace plavik {

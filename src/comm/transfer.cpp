@@ -10,7 +10,7 @@
 #include "base/message_line.h"
 #include "comm/modem_run.h"
 #include "platform/platform.h"
-#include "platform/screen/held_region.h"
+#include "platform/overlay/held_region.h"
 #include "platform/serial/kit.h"
 
 namespace plavik {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/retry.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/io/files.h"
 #include "platform/core/text.h"
 #include "platform/ui/picture.h"

@@ -8,7 +8,7 @@
 #include "data/tables.h"
 #include "platform/io/files.h"
 #include "platform/term/keys.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/platform.h"
 
 namespace plavik {

@@ -10,7 +10,7 @@
 #include "import/registry_text.h"
 #include "platform/io/files.h"
 #include "platform/term/keys.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/platform.h"
 
 namespace plavik {

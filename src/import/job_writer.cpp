@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/platform.h"
 
 namespace plavik {

@@ -8,7 +8,7 @@
 #include "import/registry.h"
 #include "platform/core/errors.h"
 #include "platform/io/files.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 
 namespace plavik {
 

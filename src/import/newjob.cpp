@@ -14,8 +14,9 @@
 #include "import/job_writer.h"
 #include "import/registry.h"
 #include "platform/core/errors.h"
+#include "platform/overlay/error_line.h"
 #include "platform/io/files.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/platform.h"
 #include "subset/subset_files.h"
 

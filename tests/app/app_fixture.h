@@ -18,7 +18,7 @@
 #include "support/headless_backend.h"
 #include "platform/io/files.h"
 #include "platform/term/keys.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/table/table.h"
 #include "support/headless.h"
 #include "support/screen_snapshot.h"

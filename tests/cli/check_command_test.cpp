@@ -15,7 +15,7 @@
 
 #include "cli/commands.h"
 #include "data/tables.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/table/table.h"
 #include "subset/criterion.h"
 #include "subset/subset_format.h"

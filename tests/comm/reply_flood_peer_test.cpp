@@ -2,7 +2,7 @@
 // through the internet modem: the replies go to the board, and every local
 // screen the terminal opens keeps the keyboard to itself.
 #include "comm/modem_fixture.h"
-#include "platform/screen/ansi.h"
+#include "platform/io/ansi.h"
 
 namespace plavik::test {
 namespace {

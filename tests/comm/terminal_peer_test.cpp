@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "comm/modem_fixture.h"
-#include "platform/screen/ansi.h"
+#include "platform/io/ansi.h"
 
 namespace plavik::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz/support/fuzz_target.h"
-#include "platform/core/runtime.h"
-#include "platform/screen/ansi.h"
+#include "platform/runtime/runtime.h"
+#include "platform/io/ansi.h"
 #include "support/headless_backend.h"
 
 int fuzz_one(const uint8_t* data, size_t size) {

@@ -14,7 +14,7 @@
 #include "import/job_writer.h"
 #include "import/registry.h"
 #include "platform/core/errors.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/io/files.h"
 #include "platform/table/table.h"
 

@@ -11,7 +11,7 @@
 #include "data/tables.h"
 #include "import/newjob.h"
 #include "import/registry.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "support/headless.h"
 
 namespace plavik::test {

@@ -4,8 +4,10 @@
 // program's layers: the base and the data files below every subsystem, the
 // subsystems above them, no include cycle between the program's parts, and
 // the start-up, main menu and command line on top, included by nothing
-// below them. Every folder under src/ has its layer in one table
-// (tree_rules), which names nothing the tree does not have.
+// below them. And the run time's floors: each folder of it includes only
+// from the floors it stands on, as CMakeLists.txt links them. Every folder
+// under src/ has its layer in one table (tree_rules), which names nothing
+// the tree does not have.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -99,10 +102,13 @@ enum class Level { Unknown, RunTime, Base, Subsystem, Top };
 // Every folder under src/ and its layer, one line a folder: a new folder
 // gets its line here, and a folder or file that has none fails the test.
 // Each folder of the program is one part of it under the folder's name, as
-// the cycles are told.
+// the cycles are told. Each folder of the run time is a floor: it names the
+// floors it stands on, and includes only from them and from what they stand
+// on (CMakeLists.txt links its library to the same floors).
 struct FolderRule {
     std::string folder;   // its path under src/
     Level level;
+    std::vector<std::string> on = {};   // a floor of the run time: the floors right under it
 };
 
 struct Rules {
@@ -112,15 +118,22 @@ struct Rules {
 const Rules& tree_rules() {
     static const Rules rules = {
         {
-            {"platform", Level::RunTime},   // platform.h, the program's way in
-            {"platform/core", Level::RunTime},
-            {"platform/screen", Level::RunTime},
-            {"platform/term", Level::RunTime},
-            {"platform/ui", Level::RunTime},
-            {"platform/table", Level::RunTime},
-            {"platform/expr", Level::RunTime},
-            {"platform/io", Level::RunTime},
-            {"platform/serial", Level::RunTime},
+            // The run time, from its top: platform.h, the program's way in,
+            // and install(), which knows every service.
+            {"platform", Level::RunTime, {"platform/table", "platform/serial", "platform/ui"}},
+            {"platform/table", Level::RunTime, {"platform/expr"}},
+            {"platform/serial", Level::RunTime, {"platform/io"}},
+            {"platform/ui", Level::RunTime, {"platform/overlay"}},
+            {"platform/expr", Level::RunTime, {"platform/io"}},
+            // Files, the console device and output, printer, shell, commands.
+            {"platform/io", Level::RunTime, {"platform/overlay"}},
+            // What draws over the screen and puts it back.
+            {"platform/overlay", Level::RunTime, {"platform/runtime"}},
+            // The hub: the screen, the backend, the keyboard, the services' state.
+            {"platform/runtime", Level::RunTime, {"platform/term"}},
+            {"platform/term", Level::RunTime, {"platform/screen"}},
+            {"platform/screen", Level::RunTime, {"platform/core"}},   // the virtual screen
+            {"platform/core", Level::RunTime},   // dates, texts, values, ending the program
             {"base", Level::Base},   // globals, constants, message line, key helpers, retry
             {"data", Level::Base},
             {"import", Level::Subsystem},
@@ -138,26 +151,42 @@ const Rules& tree_rules() {
 
 struct Layer {
     Level level = Level::Unknown;
-    std::string name;   // the unit: the folder's name ("base", "data", "browse", "app"), "platform"
+    std::string name;   // the unit: the folder's name ("base", "data", "browse", "app", "platform/io")
 };
 
 // The layer of a file, by its path under src/: Unknown for a folder that
 // the rules do not name.
 Layer layer_of(const std::string& rel, const Rules& rules = tree_rules()) {
     const std::string folder = fs::path(rel).parent_path().string();
-    for (const FolderRule& f : rules.folders) {
-        if (f.folder != folder) continue;
-        if (f.level == Level::RunTime) return {Level::RunTime, "platform"};
-        return {f.level, f.folder};
-    }
+    for (const FolderRule& f : rules.folders)
+        if (f.folder == folder) return {f.level, f.folder};
     return {};
+}
+
+// The floors a floor of the run time stands on, right under it or further
+// down; a floor that the table names twice on the way is taken once.
+std::set<std::string> under(const std::string& floor, const Rules& rules) {
+    std::set<std::string> out;
+    std::vector<std::string> todo = {floor};
+    while (!todo.empty()) {
+        const std::string f = todo.back();
+        todo.pop_back();
+        for (const FolderRule& r : rules.folders)
+            if (r.folder == f)
+                for (const std::string& below : r.on)
+                    if (out.insert(below).second) todo.push_back(below);
+    }
+    return out;
 }
 
 bool in_program(Level l) { return l == Level::Base || l == Level::Subsystem || l == Level::Top; }
 
 // What is wrong with `from` including `to` ("" when nothing is); an include
 // between two subsystems is fine here and checked for its way back below.
-std::string layer_breach(const Layer& from, const Layer& to) {
+std::string layer_breach(const Layer& from, const Layer& to, const Rules& rules = tree_rules()) {
+    if (from.level == Level::RunTime && to.level == Level::RunTime && from.name != to.name &&
+        !under(from.name, rules).count(to.name))
+        return "the run time's " + from.name + " does not stand on " + to.name;
     if (!in_program(from.level) || !in_program(to.level)) return "";
     if (to.level == Level::Top && from.level != Level::Top) return "includes the start-up or the main menu";
     if (from.level == Level::Base && to.level == Level::Subsystem) return "the base includes a subsystem";
@@ -207,6 +236,7 @@ struct LayerReport {
     std::vector<std::string> missing;     // what the rules name and the tree does not have
     Graph uses;
     int between_subsystems = 0;   // includes from one subsystem into another
+    int between_floors = 0;       // includes from one floor of the run time into another
 };
 
 LayerReport layers(const fs::path& src, const Rules& rules = tree_rules()) {
@@ -219,16 +249,22 @@ LayerReport layers(const fs::path& src, const Rules& rules = tree_rules()) {
         else if (layer_of(rel, rules).level == Level::Unknown)
             out.strangers.push_back(rel + ": a folder or file the wall test's table does not name");
     }
-    for (const FolderRule& f : rules.folders)
+    for (const FolderRule& f : rules.folders) {
         if (!fs::is_directory(src / f.folder)) out.missing.push_back(f.folder + "/: no such folder");
+        for (const std::string& below : f.on)
+            if (layer_of(below + "/x.h", rules).level != Level::RunTime)
+                out.missing.push_back(f.folder + " stands on " + below + ", not a floor of the run time");
+    }
     each_include(src, [&](const std::string& rel, int n, const std::string& line, const Include& inc) {
         if (inc.angle) return;
         const Layer from = layer_of(rel, rules), to = layer_of(inc.name, rules);
-        const std::string why = layer_breach(from, to);
+        const std::string why = layer_breach(from, to, rules);
         if (!why.empty()) out.breaches.push_back({rel, n, line + "  (" + why + ")"});
-        if (!in_program(from.level) || !in_program(to.level) || from.name == to.name) return;
+        const bool floors = from.level == Level::RunTime && to.level == Level::RunTime;
+        if (!(floors || (in_program(from.level) && in_program(to.level))) || from.name == to.name) return;
         out.uses[from.name].insert(to.name);
         if (from.level == Level::Subsystem && to.level == Level::Subsystem) ++out.between_subsystems;
+        if (floors) ++out.between_floors;
     });
     std::sort(out.strangers.begin(), out.strangers.end());
     return out;
@@ -273,6 +309,20 @@ TEST(Layers, TheRulesTellTheLayersApart) {
         {"app/main.cpp", "cli/commands.h", true},
         {"subset/subset_files.cpp", "cli/commands.h", false},
         {"data/tables.cpp", "cli/options.h", false},
+        // The run time's floors.
+        {"platform/ui/menu.cpp", "platform/overlay/held_region.h", true},
+        {"platform/ui/menu.cpp", "platform/runtime/runtime.h", true},
+        {"platform/ui/menu.cpp", "platform/core/text.h", true},
+        {"platform/table/table.cpp", "platform/io/files.h", true},
+        {"platform/io/files.cpp", "platform/io/ansi.h", true},
+        {"platform/platform.h", "platform/ui/menu.h", true},
+        {"platform/install.cpp", "platform/table/workareas.h", true},
+        {"platform/runtime/runtime.h", "platform/table/workareas.h", false},
+        {"platform/core/errors.cpp", "platform/runtime/runtime.h", false},
+        {"platform/screen/screen.cpp", "platform/term/keys.h", false},
+        {"platform/io/files.cpp", "platform/expr/expr.h", false},
+        {"platform/serial/port.cpp", "platform/table/table.h", false},
+        {"platform/ui/menu.cpp", "platform/platform.h", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(layer_breach(layer_of(c.from), layer_of(c.to)).empty(), c.ok) << c.from << " -> " << c.to;
@@ -322,7 +372,24 @@ protected:
 TEST_F(LayerTree, TheUnbrokenTreePasses) {
     write("import/a.cpp", "#include \"subset/b.h\"\n#include \"base/globals.h\"\n");
     write("app/startup.cpp", "#include \"import/a.h\"\n");
+    write("platform/ui/menu.cpp", "#include \"platform/overlay/held_region.h\"\n#include \"platform/core/text.h\"\n");
+    write("platform/install.cpp", "#include \"platform/table/workareas.h\"\n");
     EXPECT_EQ(layer_problems(src_), "");
+}
+
+// The hub that includes a service above it, and that service including the
+// hub back: the floor it does not stand on, and the cycle.
+TEST_F(LayerTree, AFloorIncludingWhatItDoesNotStandOnFails) {
+    write("platform/runtime/runtime.h", "#include \"platform/table/workareas.h\"\n");
+    EXPECT_EQ(layer_problems(src_),
+              "platform/runtime/runtime.h:1: #include \"platform/table/workareas.h\"  "
+              "(the run time's platform/runtime does not stand on platform/table)\n");
+    write("platform/table/workareas.cpp", "#include \"platform/io/files.h\"\n");
+    write("platform/io/files.cpp", "#include \"platform/runtime/runtime.h\"\n");
+    EXPECT_EQ(layer_problems(src_),
+              "platform/runtime/runtime.h:1: #include \"platform/table/workareas.h\"  "
+              "(the run time's platform/runtime does not stand on platform/table)\n"
+              "an include cycle: platform/io -> platform/runtime -> platform/table -> platform/io\n");
 }
 
 TEST_F(LayerTree, AnIncludeCycleThroughThreeSubsystemsFails) {
@@ -359,6 +426,11 @@ TEST_F(LayerTree, ATableNamingWhatIsNotThereFails) {
     rules.folders.push_back({"report", Level::Subsystem});
     EXPECT_EQ(layer_problems(src_, rules),
               "named in the wall test's table: report/: no such folder\n");
+    rules = tree_rules();
+    for (FolderRule& f : rules.folders)
+        if (f.folder == "platform/serial") f.on.push_back("platform/os");
+    EXPECT_EQ(layer_problems(src_, rules),
+              "named in the wall test's table: platform/serial stands on platform/os, not a floor of the run time\n");
     fs::remove(src_ / "help");
     EXPECT_EQ(layer_problems(src_), "named in the wall test's table: help/: no such folder\n");
 }
@@ -368,6 +440,46 @@ TEST(Layers, TheSourceTreeKeepsThem) {
     ASSERT_TRUE(fs::is_directory(src / "app"));
     EXPECT_EQ(layer_problems(src), "") << "includes across the program's layers";
     EXPECT_GT(layers(src).between_subsystems, 0) << "no include between subsystems found: the check reads nothing";
+    EXPECT_GT(layers(src).between_floors, 0) << "no include between the run time's floors found: the check reads nothing";
+}
+
+// CMakeLists.txt links each floor's library (plavik_platform_NAME; the top,
+// plavik_platform) to the libraries of the floors the table says it stands
+// on, no more and no fewer.
+std::map<std::string, std::set<std::string>> floor_links(const fs::path& cmake_lists) {
+    const auto floor_of = [](const std::string& lib) {
+        return lib == "plavik_platform" ? std::string("platform") : "platform/" + lib.substr(16);
+    };
+    std::map<std::string, std::set<std::string>> out;
+    std::ifstream in(cmake_lists);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string head, word;
+        words >> head;
+        std::string floor;
+        if (head.rfind("plavik_floor(", 0) == 0) {
+            floor = "platform/" + head.substr(13);
+            if (!floor.empty() && floor.back() == ')') floor.pop_back();
+            out[floor];
+        } else if (head == "target_link_libraries(plavik_platform") {
+            floor = "platform";
+        } else {
+            continue;
+        }
+        while (words >> word) {
+            if (!word.empty() && word.back() == ')') word.pop_back();
+            if (word.rfind("plavik_platform", 0) == 0) out[floor].insert(floor_of(word));
+        }
+    }
+    return out;
+}
+
+TEST(Layers, TheFloorsAreLinkedAsTheTableSays) {
+    std::map<std::string, std::set<std::string>> want;
+    for (const FolderRule& f : tree_rules().folders)
+        if (f.level == Level::RunTime) want[f.folder] = std::set<std::string>(f.on.begin(), f.on.end());
+    EXPECT_EQ(floor_links(fs::path(PLAVIK_SOURCE_DIR) / "CMakeLists.txt"), want);
 }
 
 TEST(Wall, TheRulesTellTheHeadersApart) {
@@ -376,7 +488,7 @@ TEST(Wall, TheRulesTellTheHeadersApart) {
         bool inside_ok, outside_ok;
     };
     const Case cases[] = {
-        {"#include \"platform/core/runtime.h\"", true, true},
+        {"#include \"platform/runtime/runtime.h\"", true, true},
         {"#include \"base/globals.h\"", false, true},
         {"#include \"import/registry.h\"", false, true},
         {"#include <string>", true, true},

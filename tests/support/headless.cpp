@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "base/globals.h"
+#include "platform/table/workareas.h"
 
 namespace plavik::test {
 

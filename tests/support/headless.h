@@ -7,7 +7,7 @@
 #include <string>
 
 #include "support/headless_backend.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 
 namespace plavik::test {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/screen/screen.h"
 
 namespace plavik::test {

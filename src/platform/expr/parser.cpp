@@ -13,7 +13,7 @@
 
 #include "platform/expr/lexer.h"
 #include "platform/expr/nodes.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 
 namespace rt {
 

@@ -7,10 +7,10 @@
 
 #include <cerrno>
 
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/io/spawn.h"
 #include "platform/io/unique_fd.h"
-#include "platform/screen/console.h"
+#include "platform/io/console.h"
 #include "platform/screen/cp437.h"
 #include "platform/screen/screen.h"
 

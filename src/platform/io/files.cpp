@@ -17,9 +17,9 @@
 #include <filesystem>
 #include <map>
 
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/io/posix_io.h"
-#include "platform/screen/ansi.h"
+#include "platform/io/ansi.h"
 
 namespace rt {
 

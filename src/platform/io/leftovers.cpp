@@ -10,7 +10,7 @@
 
 #include <cerrno>
 
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/io/files.h"
 
 namespace rt {

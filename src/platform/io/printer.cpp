@@ -15,7 +15,8 @@
 #include <string>
 
 #include "platform/core/errors.h"
-#include "platform/core/runtime.h"
+#include "platform/overlay/error_line.h"
+#include "platform/runtime/runtime.h"
 #include "platform/io/files.h"
 #include "platform/io/posix_io.h"
 #include "platform/io/printer.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/io/spawn.h"
 
 namespace rt {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/serial/kit.h"
 #include "platform/serial/port.h"
 #include "platform/serial/termios_line.h"

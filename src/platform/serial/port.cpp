@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 
 namespace rt::serial {
 

@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/io/files.h"
-#include "platform/screen/progress_box.h"
+#include "platform/overlay/progress_box.h"
 #include "platform/term/backend.h"
 #include "platform/term/keys.h"
 

@@ -7,12 +7,12 @@
 #include <deque>
 #include <optional>
 
-#include "platform/screen/held_region.h"
+#include "platform/overlay/held_region.h"
 #include "platform/core/text.h"
 #include "platform/term/keys.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/picture_parse.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/ui/entry.h"
 
 namespace rt {

@@ -6,7 +6,7 @@
 #include <cctype>
 
 #include "platform/term/keys.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/ui/memo.h"
 
 namespace rt {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/screen/held_region.h"
+#include "platform/overlay/held_region.h"
 #include "platform/core/text.h"
 #include "platform/term/keys.h"
 #include "platform/ui/picture.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/ui/menu.h"
 
 namespace rt {

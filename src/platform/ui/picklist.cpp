@@ -5,7 +5,7 @@
 #include "platform/term/keys.h"
 #include "platform/core/text.h"
 #include "platform/ui/picture.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/ui/picklist.h"
 
 namespace rt {

@@ -8,7 +8,8 @@
 #include <fstream>
 
 #include "base/globals.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
+#include "platform/table/workareas.h"
 #include "support/headless_backend.h"
 
 namespace plavik::fuzz {

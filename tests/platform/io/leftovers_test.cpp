@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/io/leftovers.h"
 #include "support/headless_backend.h"
 #include "support/temp_dir.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/io/files.h"
 #include "support/headless.h"
 

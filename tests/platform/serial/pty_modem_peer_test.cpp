@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/headless_backend.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/serial/kit.h"
 #include "platform/serial/port.h"
 #include "platform/serial/kit_helpers.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/table/table.h"
+#include "platform/table/workareas.h"
 #include "support/command_output.h"
 #include "support/temp_dir.h"
 

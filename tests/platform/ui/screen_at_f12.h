@@ -3,7 +3,7 @@
 #pragma once
 #include <vector>
 
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "support/screen_snapshot.h"
 
 namespace plavik::test {

@@ -1,6 +1,8 @@
-// The run time: one virtual screen, the keyboard, the work areas, the
+// The run time's hub: one virtual screen, the backend, the keyboard, the
 // settings that every service reads, and each service's state. All routines
-// reach the machine through it; install() gives a fresh one.
+// reach the machine through it; install() gives a fresh one. It stands on
+// the virtual screen and the terminal and names the services above it
+// only, so that a service's header is not in every file of the tree.
 #pragma once
 #include <deque>
 #include <functional>
@@ -10,9 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/term/backend.h"
 #include "platform/screen/screen.h"
-#include "platform/table/workareas.h"
+#include "platform/term/backend.h"
 
 namespace rt {
 
@@ -49,11 +50,12 @@ private:
 
 struct FileTable;        // io/files.cpp: open handles and the last error
 struct PrinterStream;    // io/printer.cpp: the printer's stream, row and column
-struct AlternateFile;    // screen/console.cpp: the copy of console output
-struct AnsiDriver;       // screen/ansi.cpp: the console device's interpreter
+struct AlternateFile;    // io/console.cpp: the copy of console output
+struct AnsiDriver;       // io/ansi.cpp: the console device's interpreter
 struct PendingFields;    // ui/entry.cpp: entry fields placed, not yet read
 struct PendingPrompts;   // ui/menu.cpp: menu prompts placed, not yet run
 struct DirectoryHold;    // io/leftovers.cpp: this run's lock on the data directory
+class WorkAreas;         // table/workareas.h: the open tables
 namespace serial {
 struct SerialPorts;      // serial/port.cpp: the open ports of the kit
 }
@@ -61,12 +63,19 @@ struct SerialPorts;      // serial/port.cpp: the open ports of the kit
 class Runtime {
 public:
     Screen screen;
-    WorkAreas areas;
+    // The work areas: the table engine stands above the hub, so they are
+    // held beside the run time's one instance (runtime().areas reads them)
+    // and made at the top of the run time (platform/install.cpp); use them
+    // through table/workareas.h.
+    static WorkAreas areas;
     Settings set;
 
     Backend& backend() { return *backend_; }
     bool has_backend() const { return backend_ != nullptr; }
-    void install(std::unique_ptr<Backend> b);   // replaces the backend and resets all state
+    // Replaces the backend and resets all state, the work areas first. It
+    // knows every service, so it is built at the top of the run time
+    // (platform/install.cpp).
+    void install(std::unique_ptr<Backend> b);
 
     // The keyboard. The queue is the PC's keyboard buffer.
     std::deque<KeyEvent> queue;                 // keys decoded but not yet read

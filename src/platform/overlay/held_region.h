@@ -5,7 +5,7 @@
 #pragma once
 #include <exception>
 
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 
 namespace rt {
 

@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "platform/screen/held_region.h"
+#include "platform/overlay/held_region.h"
 #include "support/headless.h"
 
 namespace plavik::test {

@@ -1,10 +1,11 @@
 // The run time's error line on row 0: "Retry? (Y/N)" and the fatal end.
-#include "platform/core/errors.h"
+#include "platform/overlay/error_line.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "platform/core/runtime.h"
+#include "platform/core/errors.h"
+#include "platform/runtime/runtime.h"
 
 namespace rt {
 

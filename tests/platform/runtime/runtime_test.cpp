@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "platform/core/errors.h"
+#include "platform/overlay/error_line.h"
 #include "platform/core/text.h"
 #include "platform/term/keys.h"
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "support/headless.h"
 
 namespace plavik::test {

@@ -1,7 +1,7 @@
 // The transfers' progress box.
-#include "platform/screen/progress_box.h"
+#include "platform/overlay/progress_box.h"
 
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 
 namespace rt {
 

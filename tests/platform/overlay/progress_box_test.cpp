@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/screen/progress_box.h"
+#include "platform/overlay/progress_box.h"
 #include "support/headless.h"
 
 namespace plavik::test {

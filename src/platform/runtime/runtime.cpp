@@ -1,38 +1,10 @@
-// The run time's one instance, the keyboard with its queues, hot keys and
-// idle hooks, and the clock and tone.
-#include "platform/core/runtime.h"
+// The keyboard with its queues, hot keys and idle hooks, and the clock and
+// tone.
+#include "platform/runtime/runtime.h"
 
 #include <algorithm>
 
 namespace rt {
-
-void Runtime::install(std::unique_ptr<Backend> b) {
-    areas.close_all();
-    // Pending screens first, then the output streams, then the files under them.
-    fields.reset();
-    serial_ports.reset();
-    prompts.reset();
-    ansi.reset();
-    alternate.reset();
-    printer.reset();
-    files.reset();
-    directory_hold.reset();
-    if (backend_) backend_->shutdown();
-    backend_ = std::move(b);
-    screen = Screen();
-    set = Settings();
-    queue.clear();
-    stuffed.clear();
-    last = KeyEvent{};
-    hot_keys.clear();
-    defined_tests.clear();
-    running_hot_keys.clear();
-    last_paint = -1;
-    empty_peeks = 0;
-    idle_hooks.clear();
-    next_idle_hook = 1;
-    tone_end = -1;
-}
 
 void refresh() { runtime().backend().present(runtime().screen); }
 

@@ -3,12 +3,12 @@
 // delete lines and characters, scroll a region and set colours. Sequences
 // this driver does not know are read to their end and dropped, never shown.
 // A sequence may arrive split across any number of writes.
-#include "platform/screen/ansi.h"
+#include "platform/io/ansi.h"
 
 #include <algorithm>
 #include <array>
 
-#include "platform/core/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/core/text.h"
 
 namespace rt {

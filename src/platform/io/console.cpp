@@ -1,10 +1,10 @@
 // Console output: lines written at the cursor that scroll the whole screen up
 // at the last row, and a copy of them in the alternate text file.
-#include "platform/screen/ansi.h"
-#include "platform/core/errors.h"
+#include "platform/io/ansi.h"
+#include "platform/overlay/error_line.h"
 #include "platform/io/files.h"
-#include "platform/core/runtime.h"
-#include "platform/screen/console.h"
+#include "platform/runtime/runtime.h"
+#include "platform/io/console.h"
 
 namespace rt {
 

@@ -5,8 +5,8 @@
 #include "platform/core/text.h"
 #include "platform/io/files.h"
 #include "platform/ui/picture.h"
-#include "platform/core/runtime.h"
-#include "platform/screen/ansi.h"
+#include "platform/runtime/runtime.h"
+#include "platform/io/ansi.h"
 #include "support/headless.h"
 
 namespace plavik::test {

@@ -4,7 +4,7 @@
 
 #include "platform/core/text.h"
 #include "platform/ui/picture.h"
-#include "platform/screen/console.h"
+#include "platform/io/console.h"
 #include "support/headless.h"
 
 namespace plavik::test {
