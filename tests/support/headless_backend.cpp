@@ -52,8 +52,7 @@ bool HeadlessBackend::next_key(KeyEvent& k, int timeout_ms) {
     if (timeout_ms < 0)
         throw ScriptExhausted("the key script ran out: the program waits for a key that the test did not script");
     if (timeout_ms > 0) {
-        if (real_waits_) ::poll(nullptr, 0, timeout_ms);
-        now_ += timeout_ms / 1000.0;
+        clock_.wait(nullptr, 0, timeout_ms);
         empty_polls = 0;
         empty_waited += timeout_ms / 1000.0;
         if (empty_waited > EMPTY_WAIT_LIMIT) {
@@ -73,18 +72,37 @@ bool HeadlessBackend::next_key(KeyEvent& k, int timeout_ms) {
 void HeadlessBackend::tone(double hz, double ticks) { tones_.push_back(Tone{hz, ticks}); }
 
 void HeadlessBackend::sleep_ms(int ms) {
-    if (ms > 0 && real_waits_) ::poll(nullptr, 0, ms);
-    if (ms > 0) now_ += ms / 1000.0;
+    if (ms > 0) clock_.wait(nullptr, 0, ms);
     empty_polls = 0;
 }
 
 void HeadlessBackend::idle() {
-    if (real_waits_) ::poll(nullptr, 0, 1);
+    if (clock_.real_rests) ::poll(nullptr, 0, 1);
 }
 
-double HeadlessBackend::seconds() { return now_; }
+void HeadlessBackend::keep_real_time() {
+    if (!clock_.real()) clock_.real_from = wall_seconds();
+}
+
+double HeadlessBackend::ScriptedClock::seconds() { return skipped + (real() ? wall_seconds() - real_from : 0); }
+
+// A rest (no descriptors) is skipped: the clock moves on by its time at
+// once, unless rests are real. A wait on a line looks at the line; on a
+// clock that runs with real time it passes as the system's does, otherwise
+// it is skipped too.
+int HeadlessBackend::ScriptedClock::wait(pollfd* fds, size_t n, int ms) {
+    if (ms <= 0) return ::poll(fds, nfds_t(n), 0);
+    if (n > 0 && real()) return ::poll(fds, nfds_t(n), ms);
+    if (n == 0 && real_rests) {
+        ::poll(nullptr, 0, ms);
+        if (real()) return 0;   // the real time counts it already
+    }
+    skipped += ms / 1000.0;
+    return n > 0 ? ::poll(fds, nfds_t(n), 0) : 0;
+}
+
 Date HeadlessBackend::today() { return today_; }
-std::string HeadlessBackend::clock_time() { return clock_; }
+std::string HeadlessBackend::clock_time() { return time_of_day_; }
 
 void HeadlessBackend::type(const std::string& text) {
     for (unsigned char c : text) keys_.push_back(key_char(c));

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/core/runtime.h"
 #include "platform/io/spawn.h"
 #include "platform/io/unique_fd.h"
 #include "platform/serial/port.h"
@@ -28,13 +30,17 @@ constexpr size_t GATHER = 64 * 1024;   // the most the line gives the program in
 // The program's status once it has ended: its exit code, or 128 + signal.
 int status_of(int st) { return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + (WIFSIGNALED(st) ? WTERMSIG(st) : 0); }
 
-// Ends the program and anything it started: a polite signal first.
+// Ends the program and anything it started: a polite signal first, and
+// half a second to end by it. The wait is on the program's own descriptor,
+// so that it passes in the program's time, whatever clock the run keeps.
 int end_child(pid_t pid) {
     ::kill(-pid, SIGTERM);
+    const posix::UniqueFd ends(int(::syscall(SYS_pidfd_open, pid, 0)));
     int st = 0;
     for (int i = 0; i < 50; ++i) {
         if (::waitpid(pid, &st, WNOHANG) == pid) return status_of(st);
-        ::poll(nullptr, 0, 10);
+        pollfd p{ends.get(), POLLIN, 0};
+        clock().wait(&p, ends ? 1 : 0, 10);
     }
     ::kill(-pid, SIGKILL);
     return status_of(posix::wait_child(pid));
@@ -249,7 +255,7 @@ BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const 
         if (ahead_done < ahead.size()) cev |= POLLOUT;
         if (cev) fds[nf++] = pollfd{c.io.get(), cev, 0};
         if (c.err) fds[nf++] = pollfd{c.err.get(), POLLIN, 0};
-        ::poll(fds, nf, POLL_MS);
+        clock().wait(fds, nf, POLL_MS);
     }
 }
 
