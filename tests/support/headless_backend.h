@@ -43,9 +43,10 @@ public:
     // which case the clock advances by it and nothing comes.
     //
     // The clock is the run's one clock (the serial ports and the transfers
-    // read it too) and is scripted: it moves only when the test moves it or
-    // something waits, and a wait moves it on by the whole time asked at
-    // once. A wait on descriptors (a serial line's) looks at them first.
+    // read it and wait through it too) and is scripted: it moves only when
+    // the test moves it or something waits, and a wait moves it on by the
+    // whole time asked at once. A wait on descriptors (a serial line's)
+    // looks at them first.
     void set_today(Date d) { today_ = d; }
     void set_clock(const std::string& hhmmss) { time_of_day_ = hhmmss; }
     void advance(double secs) { clock_.skipped += secs; }
@@ -53,8 +54,9 @@ public:
     // measures what the program does with its processor while it waits.
     void set_real_waits(bool on) { clock_.real_rests = on; }
     // The clock runs with real time as well, for a test with a real peer at
-    // the other end of a line (a peer keeps real time): waits on a line pass
-    // in real time, and what advance() and the key waits skip is added.
+    // the other end of a line (a peer keeps real time): waits through the
+    // clock (the ports', the transfers') pass in real time, and what
+    // advance(), the key waits and sleep_ms() skip is added to it.
     void keep_real_time();
 
     struct Tone { double hz, ticks; };
@@ -74,6 +76,8 @@ private:
         bool real() const { return real_from >= 0; }
         double seconds() override;
         int wait(pollfd* fds, size_t n, int ms) override;
+        // The backend's own waits (for a key, sleep_ms()): skipped.
+        void skip(int ms);
     };
 
     std::deque<KeyEvent> keys_;

@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,17 +29,13 @@ constexpr size_t GATHER = 64 * 1024;   // the most the line gives the program in
 // The program's status once it has ended: its exit code, or 128 + signal.
 int status_of(int st) { return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + (WIFSIGNALED(st) ? WTERMSIG(st) : 0); }
 
-// Ends the program and anything it started: a polite signal first, and
-// half a second to end by it. The wait is on the program's own descriptor,
-// so that it passes in the program's time, whatever clock the run keeps.
+// Ends the program and anything it started: a polite signal first.
 int end_child(pid_t pid) {
     ::kill(-pid, SIGTERM);
-    const posix::UniqueFd ends(int(::syscall(SYS_pidfd_open, pid, 0)));
     int st = 0;
     for (int i = 0; i < 50; ++i) {
         if (::waitpid(pid, &st, WNOHANG) == pid) return status_of(st);
-        pollfd p{ends.get(), POLLIN, 0};
-        clock().wait(&p, ends ? 1 : 0, 10);
+        clock().wait(nullptr, 0, 10);
     }
     ::kill(-pid, SIGKILL);
     return status_of(posix::wait_child(pid));
