@@ -266,7 +266,9 @@ int main() {
     const std::string dir = std::filesystem::temp_directory_path() / ("bench-xmodem-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
-    rt::runtime().install(std::make_unique<rt::HeadlessBackend>());
+    auto backend = std::make_unique<rt::HeadlessBackend>();
+    backend->keep_real_time();   // the peer keeps real time
+    rt::runtime().install(std::move(backend));
 
     std::string data(SIZE, '\0');
     std::mt19937 rng(7);

@@ -156,7 +156,9 @@ int main() {
     std::filesystem::create_directories(dir + "/ours");
     std::filesystem::create_directories(dir + "/theirs");
     std::filesystem::current_path(dir);
-    rt::runtime().install(std::make_unique<rt::HeadlessBackend>());
+    auto backend = std::make_unique<rt::HeadlessBackend>();
+    backend->keep_real_time();   // the peer keeps real time
+    rt::runtime().install(std::move(backend));
     plavik::modem_run().set.PORT = 0;
     ::signal(SIGPIPE, SIG_IGN);
 

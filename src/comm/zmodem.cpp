@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -38,10 +37,8 @@ constexpr double HOLD_SECONDS = 0.2;
 constexpr size_t NAME_MAX_BYTES = 64;
 constexpr char CAN = 0x18;
 
-double seconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+// The run's clock, the one the port and its bridge keep.
+double seconds() { return rt::clock().seconds(); }
 
 // The start of a session: the header, after the "rz" and carriage return
 // that a sender puts before it (for a shell at the other end).

@@ -20,7 +20,7 @@
 #include "data/table_check.h"
 #include "import/newjob.h"
 #include "platform/core/errors.h"
-#include "platform/io/posix_io.h"
+#include "platform/os/posix_io.h"
 #include "platform/platform.h"
 #include "subset/subset_files.h"
 #include "support/crash_points.h"

@@ -29,6 +29,7 @@ class Board : public Headless {
 protected:
     void SetUp() override {
         Headless::SetUp();
+        keys().keep_real_time();   // the board keeps real time
         ASSERT_TRUE(board_.start(true));
         port_ = board_.port;
         for (int i = 0; i < 200 && fd_ < 0; ++i) {

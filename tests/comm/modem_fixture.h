@@ -24,6 +24,7 @@ class ModemTest : public Headless {
 protected:
     void SetUp() override {
         Headless::SetUp();
+        keys().keep_real_time();   // the test modem and the boards keep real time
         create_settings();
         create_jobs();
         rt::WorkAreas& a = rt::runtime().areas;

@@ -34,6 +34,7 @@ protected:
         auto b = std::make_unique<Recording>();
         b->on_present = [this](const rt::Screen& sc) { seen(sc); };
         hb_ = b.get();
+        b->keep_real_time();   // the board keeps real time
         rt::runtime().install(std::move(b));
         rt::set_key(SNAP, [this] { snaps.push_back(take_snapshot()); });
         create_settings();

@@ -131,9 +131,11 @@ const Rules& tree_rules() {
             {"platform/overlay", Level::RunTime, {"platform/runtime"}},
             // The hub: the screen, the backend, the keyboard, the services' state.
             {"platform/runtime", Level::RunTime, {"platform/term"}},
-            {"platform/term", Level::RunTime, {"platform/screen"}},
+            {"platform/term", Level::RunTime, {"platform/screen", "platform/os"}},
             {"platform/screen", Level::RunTime, {"platform/core"}},   // the virtual screen
             {"platform/core", Level::RunTime},   // dates, texts, values, ending the program
+            // The seam to the operating system: descriptors, processes, the clock.
+            {"platform/os", Level::RunTime},
             {"base", Level::Base},   // globals, constants, message line, key helpers, retry
             {"data", Level::Base},
             {"import", Level::Subsystem},
@@ -408,7 +410,7 @@ TEST_F(LayerTree, AFolderOrFileTheTableDoesNotNameFails) {
         {"app/menus/reports.cpp", "#include \"browse/browse.h\"\n"},
         {"widgets/gauge.cpp", ""},
         {"comm/lines/line.h", ""},
-        {"platform/os/spawn.cpp", ""},
+        {"platform/dos/int21.cpp", ""},
         {"loose.cpp", ""},
         {"app/NOTES.txt", ""},
     };
@@ -428,9 +430,9 @@ TEST_F(LayerTree, ATableNamingWhatIsNotThereFails) {
               "named in the wall test's table: report/: no such folder\n");
     rules = tree_rules();
     for (FolderRule& f : rules.folders)
-        if (f.folder == "platform/serial") f.on.push_back("platform/os");
+        if (f.folder == "platform/serial") f.on.push_back("platform/dos");
     EXPECT_EQ(layer_problems(src_, rules),
-              "named in the wall test's table: platform/serial stands on platform/os, not a floor of the run time\n");
+              "named in the wall test's table: platform/serial stands on platform/dos, not a floor of the run time\n");
     fs::remove(src_ / "help");
     EXPECT_EQ(layer_problems(src_), "named in the wall test's table: help/: no such folder\n");
 }

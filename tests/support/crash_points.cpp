@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-#include "platform/io/posix_io.h"
+#include "platform/os/posix_io.h"
 #include "platform/table/mapped_tail.h"
 
 namespace plavik::test {

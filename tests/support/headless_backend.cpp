@@ -1,6 +1,7 @@
 // The test backend: keys from a script, the screen read from the virtual screen.
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -52,8 +53,7 @@ bool HeadlessBackend::next_key(KeyEvent& k, int timeout_ms) {
     if (timeout_ms < 0)
         throw ScriptExhausted("the key script ran out: the program waits for a key that the test did not script");
     if (timeout_ms > 0) {
-        if (real_waits_) ::poll(nullptr, 0, timeout_ms);
-        now_ += timeout_ms / 1000.0;
+        clock_.skip(timeout_ms);
         empty_polls = 0;
         empty_waited += timeout_ms / 1000.0;
         if (empty_waited > EMPTY_WAIT_LIMIT) {
@@ -73,18 +73,36 @@ bool HeadlessBackend::next_key(KeyEvent& k, int timeout_ms) {
 void HeadlessBackend::tone(double hz, double ticks) { tones_.push_back(Tone{hz, ticks}); }
 
 void HeadlessBackend::sleep_ms(int ms) {
-    if (ms > 0 && real_waits_) ::poll(nullptr, 0, ms);
-    if (ms > 0) now_ += ms / 1000.0;
+    if (ms > 0) clock_.skip(ms);
     empty_polls = 0;
 }
 
 void HeadlessBackend::idle() {
-    if (real_waits_) ::poll(nullptr, 0, 1);
+    if (clock_.real_rests) ::poll(nullptr, 0, 1);
 }
 
-double HeadlessBackend::seconds() { return now_; }
+void HeadlessBackend::keep_real_time() {
+    if (!clock_.real()) clock_.real_from = wall_seconds();
+}
+
+double HeadlessBackend::ScriptedClock::seconds() { return skipped + (real() ? wall_seconds() - real_from : 0); }
+
+// A wait through the clock passes as the system's does on a clock that
+// runs with real time; otherwise it only looks at the descriptors and
+// moves the clock on by the whole time at once.
+int HeadlessBackend::ScriptedClock::wait(pollfd* fds, size_t n, int ms) {
+    if (ms <= 0 || real()) return ::poll(fds, nfds_t(n), std::max(ms, 0));
+    skipped += ms / 1000.0;
+    return ::poll(fds, nfds_t(n), 0);
+}
+
+void HeadlessBackend::ScriptedClock::skip(int ms) {
+    if (real_rests) ::poll(nullptr, 0, ms);
+    if (!(real_rests && real())) skipped += ms / 1000.0;   // real time counts a real rest already
+}
+
 Date HeadlessBackend::today() { return today_; }
-std::string HeadlessBackend::clock_time() { return clock_; }
+std::string HeadlessBackend::clock_time() { return time_of_day_; }
 
 void HeadlessBackend::type(const std::string& text) {
     for (unsigned char c : text) keys_.push_back(key_char(c));

@@ -8,8 +8,8 @@
 #include <cerrno>
 
 #include "platform/runtime/runtime.h"
-#include "platform/io/spawn.h"
-#include "platform/io/unique_fd.h"
+#include "platform/os/spawn.h"
+#include "platform/os/unique_fd.h"
 #include "platform/io/console.h"
 #include "platform/screen/cp437.h"
 #include "platform/screen/screen.h"

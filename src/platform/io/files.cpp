@@ -18,7 +18,7 @@
 #include <map>
 
 #include "platform/runtime/runtime.h"
-#include "platform/io/posix_io.h"
+#include "platform/os/posix_io.h"
 #include "platform/io/ansi.h"
 
 namespace rt {

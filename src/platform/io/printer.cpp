@@ -18,7 +18,7 @@
 #include "platform/overlay/error_line.h"
 #include "platform/runtime/runtime.h"
 #include "platform/io/files.h"
-#include "platform/io/posix_io.h"
+#include "platform/os/posix_io.h"
 #include "platform/io/printer.h"
 
 namespace rt {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/runtime/runtime.h"
-#include "platform/io/spawn.h"
+#include "platform/os/spawn.h"
 
 namespace rt {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "platform/io/files.h"
-#include "platform/io/posix_io.h"
+#include "platform/os/posix_io.h"
 
 namespace rt {
 

@@ -213,6 +213,7 @@ void delay_ticks(double ticks) {
 }
 
 double seconds() { return runtime().backend().seconds(); }
+Clock& clock() { return runtime().has_backend() ? runtime().backend().clock() : system_clock(); }
 Date today() { return runtime().backend().today(); }
 std::string clock_time() { return runtime().backend().clock_time(); }
 

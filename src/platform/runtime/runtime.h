@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/clock.h"
 #include "platform/screen/screen.h"
 #include "platform/term/backend.h"
 
@@ -146,6 +147,9 @@ void tone(double hz, double ticks);     // ticks of 1/18.2 s
 bool tone_sounding();                   // the last tone is not over yet
 void delay_ticks(double ticks);         // 0 returns at once
 double seconds();
+// The run's one clock (Backend::clock()), the system's before a backend is
+// installed: what the serial ports and the transfers time and wait by.
+Clock& clock();
 Date today();
 std::string clock_time();
 

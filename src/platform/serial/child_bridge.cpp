@@ -12,8 +12,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/io/spawn.h"
-#include "platform/io/unique_fd.h"
+#include "platform/runtime/runtime.h"
+#include "platform/os/spawn.h"
+#include "platform/os/unique_fd.h"
 #include "platform/serial/port.h"
 
 namespace rt::serial {
@@ -34,7 +35,7 @@ int end_child(pid_t pid) {
     int st = 0;
     for (int i = 0; i < 50; ++i) {
         if (::waitpid(pid, &st, WNOHANG) == pid) return status_of(st);
-        ::poll(nullptr, 0, 10);
+        clock().wait(nullptr, 0, 10);
     }
     ::kill(-pid, SIGKILL);
     return status_of(posix::wait_child(pid));
@@ -249,7 +250,7 @@ BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const 
         if (ahead_done < ahead.size()) cev |= POLLOUT;
         if (cev) fds[nf++] = pollfd{c.io.get(), cev, 0};
         if (c.err) fds[nf++] = pollfd{c.err.get(), POLLIN, 0};
-        ::poll(fds, nf, POLL_MS);
+        clock().wait(fds, nf, POLL_MS);
     }
 }
 

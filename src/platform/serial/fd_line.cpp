@@ -5,12 +5,14 @@
 
 #include <cerrno>
 
+#include "platform/runtime/runtime.h"
+
 namespace rt::serial {
 
 bool FdLine::fill(int timeout_ms) {
     if (!up_) return false;
     pollfd p{fd_, POLLIN, 0};
-    const int r = ::poll(&p, 1, timeout_ms < 0 ? 0 : timeout_ms);
+    const int r = clock().wait(&p, 1, timeout_ms < 0 ? 0 : timeout_ms);
     if (r <= 0) return false;
     const ssize_t n = ::read(fd_, buf_, sizeof buf_);
     if (n > 0) {
@@ -38,7 +40,7 @@ bool FdLine::write(const uint8_t* p, size_t n) {
         if (w < 0 && (errno == EINTR)) continue;
         if (w < 0 && errno == EAGAIN) {
             pollfd q{fd_, POLLOUT, 0};
-            ::poll(&q, 1, 100);
+            clock().wait(&q, 1, 100);
             continue;
         }
         up_ = false;

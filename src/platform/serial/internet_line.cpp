@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/runtime/runtime.h"
 #include "platform/serial/telnet_link.h"
 
 namespace rt::serial {
@@ -104,15 +105,14 @@ InternetLine::Progress InternetLine::progress(double t) {
     }
     case Status::Connecting: {
         if (t >= deadline_) return Progress::NoAnswer;
-        pollfd pfd{sock_, POLLOUT, 0};
-        if (::poll(&pfd, 1, 0) <= 0) return Progress::Pending;
+        pollfd pfd{sock_.get(), POLLOUT, 0};
+        if (clock().wait(&pfd, 1, 0) <= 0) return Progress::Pending;
         int err = 0;
         socklen_t len = sizeof err;
-        ::getsockopt(sock_, SOL_SOCKET, SO_ERROR, &err, &len);
+        ::getsockopt(sock_.get(), SOL_SOCKET, SO_ERROR, &err, &len);
         if (err == 0) return connected();
         if (err == ECONNREFUSED) refused_ = true;
-        ::close(sock_);
-        sock_ = -1;
+        sock_.reset();
         return try_next_address();
     }
     case Status::Idle:
@@ -126,24 +126,23 @@ InternetLine::Progress InternetLine::try_next_address() {
     while (next_addr_) {
         addrinfo* a = next_addr_;
         next_addr_ = a->ai_next;
-        sock_ = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-        if (sock_ < 0) continue;
+        sock_.reset(::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol));
+        if (!sock_) continue;
         // A telnet server sends the IAC of its Synch as urgent data: read in
         // line, IAC DM reaches the telnet layer whole and is dropped there.
         const int inline_urgent = 1;
-        ::setsockopt(sock_, SOL_SOCKET, SO_OOBINLINE, &inline_urgent, sizeof inline_urgent);
-        if (::connect(sock_, a->ai_addr, a->ai_addrlen) == 0) return connected();
+        ::setsockopt(sock_.get(), SOL_SOCKET, SO_OOBINLINE, &inline_urgent, sizeof inline_urgent);
+        if (::connect(sock_.get(), a->ai_addr, a->ai_addrlen) == 0) return connected();
         if (errno == EINPROGRESS) return Progress::Pending;     // progress() finishes it
         if (errno == ECONNREFUSED) refused_ = true;
-        ::close(sock_);
-        sock_ = -1;
+        sock_.reset();
     }
     return refused_ ? Progress::Busy : Progress::NoCarrier;
 }
 
 InternetLine::Progress InternetLine::connected() {
     const int one = 1;
-    ::setsockopt(sock_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    ::setsockopt(sock_.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     status_ = Status::Connected;
     next_addr_ = nullptr;
     received_ = 0;
@@ -155,8 +154,7 @@ InternetLine::Progress InternetLine::connected() {
 }
 
 void InternetLine::hang_up() {
-    if (sock_ >= 0) ::close(sock_);
-    sock_ = -1;
+    sock_.reset();
     next_addr_ = nullptr;
     refused_ = false;
     telnet_.reset();
@@ -171,7 +169,7 @@ long InternetLine::receive(char* buf, size_t room, std::string& spill) {
     // in place (never longer than the bytes it comes from).
     ssize_t r;
     do {
-        r = ::recv(sock_, buf, want, MSG_DONTWAIT);
+        r = ::recv(sock_.get(), buf, want, MSG_DONTWAIT);
     } while (r < 0 && errno == EINTR);
     if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
     if (r <= 0) return -1;
@@ -215,8 +213,8 @@ void InternetLine::send(const char* p, size_t n) {
 }
 
 bool InternetLine::flush() {
-    while (sock_ >= 0 && status_ != Status::Connecting && wire_pos_ < wire_.size()) {
-        const ssize_t w = ::send(sock_, wire_.data() + wire_pos_, wire_.size() - wire_pos_,
+    while (sock_ && status_ != Status::Connecting && wire_pos_ < wire_.size()) {
+        const ssize_t w = ::send(sock_.get(), wire_.data() + wire_pos_, wire_.size() - wire_pos_,
                                  MSG_DONTWAIT | MSG_NOSIGNAL);
         if (w < 0 && errno == EINTR) continue;
         if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
@@ -250,7 +248,7 @@ void InternetLine::set_binary(bool on) {
 
 bool InternetLine::peer_gone() {
     char c;
-    const ssize_t r = ::recv(sock_, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    const ssize_t r = ::recv(sock_.get(), &c, 1, MSG_PEEK | MSG_DONTWAIT);
     return r == 0 || (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/os/unique_fd.h"
+
 struct addrinfo;
 
 namespace rt::serial {
@@ -55,10 +57,10 @@ public:
     // Whether the server hung up, read without taking its data.
     bool peer_gone();
 
-    bool up() const { return sock_ >= 0; }
+    bool up() const { return bool(sock_); }
     size_t unsent() const { return wire_.size() - wire_pos_; }
-    int fd() const { return sock_; }
-    bool wants_output() const { return status_ == Status::Connecting || (sock_ >= 0 && unsent() > 0); }
+    int fd() const { return sock_.get(); }
+    bool wants_output() const { return status_ == Status::Connecting || (sock_ && unsent() > 0); }
 
 private:
     enum class Status { Idle, Resolving, Connecting, Connected };
@@ -72,7 +74,7 @@ private:
     addrinfo* next_addr_ = nullptr;
     bool refused_ = false;
     double deadline_ = 0;
-    int sock_ = -1;
+    posix::UniqueFd sock_;
     std::unique_ptr<TelnetLink> telnet_;
     size_t received_ = 0;          // bytes received in the call so far
     bool sent_iac_ = false;        // a byte 255 went to the server raw

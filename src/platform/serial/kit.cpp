@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/runtime/runtime.h"
+#include "platform/os/unique_fd.h"
 #include "platform/serial/kit.h"
 #include "platform/serial/port.h"
 #include "platform/serial/termios_line.h"
@@ -27,14 +28,11 @@ bool valid_port(int port) { return port >= 0 && port <= 3; }
 
 bool device_there(const std::string& device) {
     if (device == "modem:internet") return true;
-    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool tty = ::isatty(fd) && !own_terminal(fd);
-    ::close(fd);
-    return tty;
+    const posix::UniqueFd fd(::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    return fd && ::isatty(fd.get()) && !own_terminal(fd.get());
 }
 
-// Pauses for real time, moving every open port's bytes meanwhile.
+// Pauses on the run's clock, moving every open port's bytes meanwhile.
 void pause_for(double secs) {
     const double deadline = now() + secs;
     for (;;) {

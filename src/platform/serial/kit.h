@@ -26,7 +26,9 @@
 // whenever the program calls the kit, and while the run time waits for or
 // polls a key (an idle hook), never by a thread of its own. No call blocks
 // longer than it says. Times inside the kit (time-outs, SWGTIME, SWDELAY,
-// guard times) are real time: the lines and the peers behind them are real.
+// guard times) are the run's clock (rt::clock()), and the kit waits through
+// it: the system's in the program, where the lines and the peers behind
+// them keep real time.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -124,7 +126,7 @@ int SMVERBOSE(int port, const std::string& text);  // "ATV" text CR
 
 // --- clock and cursor ---------------------------------------------------------
 int SWDELAY(int ticks);     // pause, moving bytes meanwhile; 0 or less returns at once
-long SWGTIME();             // a clock in whole seconds (real time, monotonic)
+long SWGTIME();             // a clock in whole seconds (the run's clock, monotonic)
 int SWGCURROW();            // the screen's cursor row
 int SWGCURCOL();            // the screen's cursor column
 

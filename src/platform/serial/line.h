@@ -53,7 +53,7 @@ std::string device_of(int port);
 // A line speed termios knows (56000 standing for 57,600 bit/s).
 bool valid_speed(long speed);
 
-// The kit's clock: monotonic seconds of real time.
+// The kit's clock, the run time's (rt::clock()): monotonic seconds.
 double now();
 
 }  // namespace rt::serial

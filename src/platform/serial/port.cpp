@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <array>
-#include <chrono>
 #include <cstdlib>
 #include <vector>
 
@@ -41,10 +40,7 @@ int ms_until(double deadline) {
 
 }  // namespace
 
-double now() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+double now() { return clock().seconds(); }
 
 namespace {
 std::string named_devices[4];
@@ -134,12 +130,8 @@ void OpenPort::wait_some(int ms) {
     short events = 0;
     if (rx.room() > 0) events |= POLLIN;
     if (!tx.empty() || line_->wants_output()) events |= POLLOUT;
-    if (fd >= 0 && events) {
-        pollfd pfd{fd, events, 0};
-        ::poll(&pfd, 1, ms);
-    } else {
-        ::poll(nullptr, 0, ms);
-    }
+    pollfd pfd{fd, events, 0};
+    clock().wait(&pfd, fd >= 0 && events ? 1 : 0, ms);
     pump();
     look_at_keyboard();
 }
@@ -277,7 +269,7 @@ void wait_all(int ms) {
         if (!p->tx.empty() || p->line().wants_output()) events |= POLLOUT;
         if (fd >= 0 && events) fds.push_back(pollfd{fd, events, 0});
     }
-    if (ms > 0) ::poll(fds.data(), fds.size(), ms);
+    if (ms > 0) clock().wait(fds.data(), fds.size(), ms);
     pump_all();
     if (ms > 0) look_at_keyboard();
 }

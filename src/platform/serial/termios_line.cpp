@@ -73,19 +73,19 @@ bool own_terminal(int fd) {
 }
 
 int TermiosLine::open() {
-    fd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) return ERR_NO_DEVICE;
-    if (own_terminal(fd_)) {
+    fd_.reset(::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd_) return ERR_NO_DEVICE;
+    if (own_terminal(fd_.get())) {
         close();
         return ERR_NO_DEVICE;
     }
-    if (!::isatty(fd_)) {
+    if (!::isatty(fd_.get())) {
         close();
         return ERR_NOT_TERMINAL;
     }
     gone_ = false;
     struct termios t {};
-    if (::tcgetattr(fd_, &t) != 0) {
+    if (::tcgetattr(fd_.get(), &t) != 0) {
         close();
         return ERR_NOT_TERMINAL;
     }
@@ -98,7 +98,7 @@ int TermiosLine::open() {
     t.c_cc[VTIME] = 0;
     ::cfsetispeed(&t, B2400);
     ::cfsetospeed(&t, B2400);
-    if (::tcsetattr(fd_, TCSANOW, &t) != 0) {
+    if (::tcsetattr(fd_.get(), TCSANOW, &t) != 0) {
         close();
         return ERR_NOT_TERMINAL;
     }
@@ -107,10 +107,7 @@ int TermiosLine::open() {
     return OK;
 }
 
-void TermiosLine::close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-}
+void TermiosLine::close() { fd_.reset(); }
 
 int TermiosLine::configure(long speed, int parity, int stop, int data) {
     const speed_t code = speed_code(speed);
@@ -118,7 +115,7 @@ int TermiosLine::configure(long speed, int parity, int stop, int data) {
         return ERR_INVALID;
     if (gone()) return ERR_LINE;
     struct termios t {};
-    if (::tcgetattr(fd_, &t) != 0) return ERR_LINE;
+    if (::tcgetattr(fd_.get(), &t) != 0) return ERR_LINE;
     t.c_cflag &= ~tcflag_t(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
     static const tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
     t.c_cflag |= sizes[data - 5];
@@ -132,13 +129,13 @@ int TermiosLine::configure(long speed, int parity, int stop, int data) {
     }
     ::cfsetispeed(&t, code);
     ::cfsetospeed(&t, code);
-    if (::tcsetattr(fd_, TCSANOW, &t) != 0) return ERR_INVALID;
+    if (::tcsetattr(fd_.get(), TCSANOW, &t) != 0) return ERR_INVALID;
     return OK;
 }
 
 void TermiosLine::modem_line(int bit, bool on) {
     if (gone()) return;
-    ::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bit);
+    ::ioctl(fd_.get(), on ? TIOCMBIS : TIOCMBIC, &bit);
 }
 
 void TermiosLine::set_dtr(bool on) { modem_line(TIOCM_DTR, on); }
@@ -147,27 +144,27 @@ void TermiosLine::set_rts(bool on) { modem_line(TIOCM_RTS, on); }
 void TermiosLine::set_flow(bool rts_cts, bool xon_xoff) {
     if (gone()) return;
     struct termios t {};
-    if (::tcgetattr(fd_, &t) != 0) return;
+    if (::tcgetattr(fd_.get(), &t) != 0) return;
     if (rts_cts) t.c_cflag |= CRTSCTS;
     else t.c_cflag &= ~tcflag_t(CRTSCTS);
     if (xon_xoff) t.c_iflag |= IXON | IXOFF;
     else t.c_iflag &= ~tcflag_t(IXON | IXOFF | IXANY);
     t.c_cc[VSTART] = 17;
     t.c_cc[VSTOP] = 19;
-    ::tcsetattr(fd_, TCSANOW, &t);
+    ::tcsetattr(fd_.get(), TCSANOW, &t);
 }
 
 bool TermiosLine::carrier() {
     if (gone()) return false;
     int bits = 0;
-    if (::ioctl(fd_, TIOCMGET, &bits) != 0) return false;
+    if (::ioctl(fd_.get(), TIOCMGET, &bits) != 0) return false;
     return (bits & TIOCM_CAR) != 0;
 }
 
 long TermiosLine::receive(char* buf, size_t room) {
     if (gone()) return -1;
     for (;;) {
-        const ssize_t r = ::read(fd_, buf, room);
+        const ssize_t r = ::read(fd_.get(), buf, room);
         if (r > 0) return long(r);
         if (r < 0 && errno == EINTR) continue;
         if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
@@ -179,7 +176,7 @@ long TermiosLine::receive(char* buf, size_t room) {
 long TermiosLine::send(const char* p, size_t n) {
     if (gone()) return -1;
     for (;;) {
-        const ssize_t w = ::write(fd_, p, n);
+        const ssize_t w = ::write(fd_.get(), p, n);
         if (w >= 0) return long(w);
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
@@ -191,20 +188,20 @@ long TermiosLine::send(const char* p, size_t n) {
 bool TermiosLine::drained() {
     if (gone()) return true;
     int queued = 0;
-    if (::ioctl(fd_, TIOCOUTQ, &queued) != 0) return true;
+    if (::ioctl(fd_.get(), TIOCOUTQ, &queued) != 0) return true;
     return queued == 0;
 }
 
 void TermiosLine::discard_output() {
-    if (!gone()) ::tcflush(fd_, TCOFLUSH);
+    if (!gone()) ::tcflush(fd_.get(), TCOFLUSH);
 }
 
 void TermiosLine::discard_input() {
-    if (!gone()) ::tcflush(fd_, TCIFLUSH);
+    if (!gone()) ::tcflush(fd_.get(), TCIFLUSH);
 }
 
 void TermiosLine::set_break(bool on) {
-    if (!gone()) ::ioctl(fd_, on ? TIOCSBRK : TIOCCBRK, 0);
+    if (!gone()) ::ioctl(fd_.get(), on ? TIOCSBRK : TIOCCBRK, 0);
 }
 
 }  // namespace rt::serial
@@ -214,12 +211,9 @@ namespace rt::serial {
 std::unique_ptr<Line> make_termios_line(const std::string& path) {
     // A terminal that cannot report its modem lines gets its carrier from
     // the modem's words.
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     bool words = false;
-    if (fd >= 0) {
-        words = ::isatty(fd) && !reports_modem_lines(fd);
-        ::close(fd);
-    }
+    if (const posix::UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)); fd)
+        words = ::isatty(fd.get()) && !reports_modem_lines(fd.get());
     if (words) return make_word_carrier_line(path);
     return std::make_unique<TermiosLine>(path);
 }

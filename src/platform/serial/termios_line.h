@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "platform/os/unique_fd.h"
 #include "platform/serial/line.h"
 
 namespace rt::serial {
@@ -25,15 +26,15 @@ public:
     void discard_output() override;
     void discard_input() override;
     void set_break(bool on) override;
-    int wait_fd() override { return gone_ ? -1 : fd_; }
+    int wait_fd() override { return gone_ ? -1 : fd_.get(); }
 
 protected:
-    bool gone() const { return gone_ || fd_ < 0; }
+    bool gone() const { return gone_ || !fd_; }
 
 private:
     void modem_line(int bit, bool on);
     std::string path_;
-    int fd_ = -1;
+    posix::UniqueFd fd_;
     bool gone_ = false;
 };
 

@@ -7,17 +7,14 @@
 #include "platform/serial/xmodem.h"
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
+#include "platform/serial/line.h"
 #include "platform/serial/xmodem_block.h"
 
 namespace rt::serial {
 
-long long ByteLine::now_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+long long ByteLine::now_ms() { return static_cast<long long>(now() * 1000.0); }
 
 namespace {
 

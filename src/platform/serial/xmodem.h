@@ -24,7 +24,7 @@ public:
     virtual bool carrier() = 0;
     // Ctrl-X at the keyboard (polled between bytes).
     virtual bool user_abort() { return false; }
-    // A monotonic clock in milliseconds; a script may run its own.
+    // A monotonic clock in milliseconds: the kit's, unless a script runs its own.
     virtual long long now_ms();
 };
 

@@ -1,6 +1,5 @@
 #include "platform/serial/xmodem_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,10 +7,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <filesystem>
 
 #include "platform/runtime/runtime.h"
 #include "platform/io/files.h"
+#include "platform/os/unique_fd.h"
 #include "platform/overlay/progress_box.h"
 #include "platform/term/backend.h"
 #include "platform/term/keys.h"
@@ -52,21 +52,19 @@ constexpr char TEMP_PREFIX[] = ".xmodem-";
 // that is running holds a lock on its temporary for as long as it lasts,
 // so only those that nobody holds go.
 void remove_leftovers(const std::string& dir) {
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return;
     const size_t prefix = sizeof TEMP_PREFIX - 1;
-    while (const dirent* e = ::readdir(d)) {
-        if (std::strncmp(e->d_name, TEMP_PREFIX, prefix) != 0 || std::strlen(e->d_name) != prefix + 6) continue;
-        const std::string path = dir + e->d_name;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix, TEMP_PREFIX) != 0 || name.size() != prefix + 6) continue;
+        const std::string path = dir + name;
+        const posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!fd) continue;
         struct stat held{}, named{};
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(fd.get(), &held) == 0 && S_ISREG(held.st_mode) &&
             ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
             ::unlink(path.c_str());
-        ::close(fd);
     }
-    ::closedir(d);
 }
 
 // Keys typed meanwhile wait in the keyboard buffer; the first that `is`
@@ -104,13 +102,14 @@ int xmodem_receive_file(ByteLine& line, const std::string& typed, const XmodemTi
     const std::string dir = dir_part(target);
     remove_leftovers(dir);
     std::string temp = dir + TEMP_PREFIX + "XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return XM_FILE_ERROR;
+    posix::UniqueFd file(::mkstemp(temp.data()));
+    if (!file) return XM_FILE_ERROR;
     // Held until the temporary is renamed or removed: see remove_leftovers().
-    const int lock = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-    if (lock >= 0) ::flock(lock, LOCK_EX);
+    const posix::UniqueFd lock(::open(temp.c_str(), O_RDONLY | O_CLOEXEC));
+    if (lock) ::flock(lock.get(), LOCK_EX);
     const mode_t mask = ::umask(0);
     ::umask(mask);
+    const int fd = file.get();
     ::fchmod(fd, 0666 & ~mask);
 
     auto sink = [fd](const uint8_t* p, size_t n) {
@@ -128,23 +127,20 @@ int xmodem_receive_file(ByteLine& line, const std::string& typed, const XmodemTi
         XmodemBox box("Receiving");
         r = xmodem_receive(line, sink, times, [&](const XmodemStats& s) { box.update(s); });
     }
-    if (::close(fd) != 0 && r == XM_DONE) r = XM_FILE_ERROR;
+    if (file.close() != 0 && r == XM_DONE) r = XM_FILE_ERROR;
     if (r == XM_DONE && ::rename(temp.c_str(), target.c_str()) != 0) r = XM_FILE_ERROR;
     if (r != XM_DONE) ::unlink(temp.c_str());
-    if (lock >= 0) ::close(lock);
     return r;
 }
 
 int xmodem_send_file(ByteLine& line, const std::string& typed, const XmodemTimes& times) {
     const std::string given = trimmed(typed);
     if (given.empty()) return XM_FILE_ERROR;
-    const int fd = ::open(resolve_name(given).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return XM_FILE_ERROR;
+    const posix::UniqueFd file(::open(resolve_name(given).c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file) return XM_FILE_ERROR;
+    const int fd = file.get();
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return XM_FILE_ERROR;
-    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return XM_FILE_ERROR;
     auto source = [fd](uint8_t* p, size_t n) -> long {
         size_t got = 0;
         while (got < n) {
@@ -161,7 +157,6 @@ int xmodem_send_file(ByteLine& line, const std::string& typed, const XmodemTimes
         XmodemBox box("Sending");
         r = xmodem_send(line, source, times, [&](const XmodemStats& s) { box.update(s); });
     }
-    ::close(fd);
     return r;
 }
 

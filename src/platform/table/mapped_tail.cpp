@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/io/posix_io.h"
+#include "platform/os/posix_io.h"
 
 namespace rt {
 

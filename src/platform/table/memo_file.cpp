@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/io/posix_io.h"
+#include "platform/os/posix_io.h"
 #include "platform/table/table.h"
 
 namespace rt {

@@ -24,7 +24,7 @@
 #include "platform/io/files.h"
 #include "platform/table/mapped_tail.h"
 #include "platform/table/memo_file.h"
-#include "platform/io/posix_io.h"
+#include "platform/os/posix_io.h"
 
 namespace rt {
 

@@ -2,6 +2,7 @@
 // sound come from. The product has the ncursesw terminal; tests bring their own.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/date.h"
+#include "platform/os/clock.h"
 #include "platform/term/keys.h"
 #include "platform/screen/screen.h"
 
@@ -22,13 +24,25 @@ public:
     // Next key event: timeout_ms < 0 waits for ever, 0 polls. False when none came.
     virtual bool next_key(KeyEvent& k, int timeout_ms) = 0;
     virtual void tone(double hz, double ticks) = 0;
-    virtual void sleep_ms(int ms) = 0;
-    virtual double seconds() = 0;     // monotonic clock
+    // The one clock of the run: the run time's waits, its serial ports and
+    // the transfers over them read it and wait through it. The system's,
+    // unless the backend brings its own (a test's scripted clock).
+    virtual Clock& clock() { return system_clock(); }
+    virtual void sleep_ms(int ms) { clock().sleep_ms(ms); }
+    double seconds() { return clock().seconds(); }   // monotonic
     // The same clock, read cheaply and less finely (to a few milliseconds):
     // for the checks a long loop makes on every step.
-    virtual double coarse_seconds() { return seconds(); }
-    virtual Date today() = 0;         // local date
-    virtual std::string clock_time() = 0;   // local "hh:mm:ss"
+    double coarse_seconds() { return clock().coarse_seconds(); }
+    virtual Date today() {   // local date
+        const LocalTime t = local_time();
+        return Date::from_ymd(t.year, t.month, t.day);
+    }
+    virtual std::string clock_time() {   // local "hh:mm:ss"
+        const LocalTime t = local_time();
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour % 100, t.minute % 100, t.second % 100);
+        return buf;
+    }
     // Leave full-screen mode for a while (shell, external command) and come back.
     virtual void suspend() {}
     virtual void resume() {}

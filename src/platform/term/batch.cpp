@@ -1,19 +1,11 @@
 // The backend without a terminal: polls find no key, a wait for one raises
-// NoKeyboard, tones are silent.
+// NoKeyboard, tones are silent; the clock, the rests and the date are the
+// system's (the backend's defaults).
 #include "platform/term/batch.h"
-
-#include <time.h>
 
 namespace rt {
 
 namespace {
-
-struct tm local_now() {
-    const time_t t = time(nullptr);
-    struct tm lt;
-    localtime_r(&t, &lt);
-    return lt;
-}
 
 class BatchBackend : public Backend {
 public:
@@ -23,27 +15,6 @@ public:
         return false;
     }
     void tone(double, double) override {}
-    void sleep_ms(int ms) override {
-        if (ms <= 0) return;
-        timespec ts{ms / 1000, long(ms % 1000) * 1000000L};
-        while (nanosleep(&ts, &ts) != 0) {
-        }
-    }
-    double seconds() override {
-        timespec ts;
-        clock_gettime(CLOCK_MONOTONIC, &ts);
-        return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-    }
-    Date today() override {
-        const struct tm lt = local_now();
-        return Date::from_ymd(lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday);
-    }
-    std::string clock_time() override {
-        const struct tm lt = local_now();
-        char buf[16];
-        strftime(buf, sizeof buf, "%H:%M:%S", &lt);
-        return buf;
-    }
 };
 
 }  // namespace

@@ -33,7 +33,6 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,7 +42,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <cstring>
-#include <ctime>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -137,19 +136,6 @@ void install_signal_handlers() {
     sa.sa_handler = on_crash_signal;
     sa.sa_flags = SA_RESETHAND;
     for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigaction(s, &sa, nullptr);
-}
-
-double monotonic_seconds() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
-
-// A third of the cost of the fine clock, to 4 ms or so.
-double coarse_monotonic_seconds() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
 // DOS colour numbers to curses colours.
@@ -345,11 +331,11 @@ public:
             // Long loops poll once per step; asking the terminal more often
             // than every few milliseconds only costs system calls.
             take_end_signal();
-            const double now = coarse_monotonic_seconds();
+            const double now = coarse_seconds();
             if (now >= last_poll_ && now - last_poll_ < POLL_INTERVAL_S) return false;
             last_poll_ = now;
         }
-        const double start = monotonic_seconds();
+        const double start = seconds();
         const LocaleScope in_locale(locale_);
         set_term(scr_);
         for (;;) {
@@ -358,7 +344,7 @@ public:
             if (timeout_ms == 0) {
                 slice = 0;
             } else if (timeout_ms > 0) {
-                const int left = timeout_ms - static_cast<int>((monotonic_seconds() - start) * 1000.0);
+                const int left = timeout_ms - static_cast<int>((seconds() - start) * 1000.0);
                 if (left <= 0) return false;
                 slice = std::min(slice, left);
             }
@@ -401,45 +387,26 @@ public:
     // tone sounded while the one before lasts waits for its end.
     void tone(double, double ticks) override {
         if (down_ || suspended_) return;
-        const double now = monotonic_seconds();
+        const double now = seconds();
         if (now < tone_end_) sleep_ms(static_cast<int>((tone_end_ - now) * 1000.0 + 0.5));
         const LocaleScope in_locale(locale_);
         set_term(scr_);
         beep();
-        tone_end_ = monotonic_seconds() + std::clamp(ticks, 0.0, 36.0) / 18.2;
+        tone_end_ = seconds() + std::clamp(ticks, 0.0, 36.0) / 18.2;
     }
 
     void idle() override { sleep_ms(1); }
 
+    // Rests in slices, looking at the signal flags after each.
     void sleep_ms(int ms) override {
-        const double end = monotonic_seconds() + ms / 1000.0;
+        const double end = seconds() + ms / 1000.0;
         for (;;) {
-            const double left = end - monotonic_seconds();
+            const double left = end - seconds();
             if (left <= 0) return;
             const double step = std::min(left, WAIT_SLICE_MS / 1000.0);
-            timespec ts{static_cast<time_t>(step), static_cast<long>((step - static_cast<time_t>(step)) * 1e9)};
-            nanosleep(&ts, nullptr);
+            clock().wait(nullptr, 0, static_cast<int>(std::ceil(step * 1000.0)));
             take_end_signal();
         }
-    }
-
-    double seconds() override { return monotonic_seconds(); }
-    double coarse_seconds() override { return coarse_monotonic_seconds(); }
-
-    Date today() override {
-        const time_t t = time(nullptr);
-        struct tm lt;
-        localtime_r(&t, &lt);
-        return Date::from_ymd(lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday);
-    }
-
-    std::string clock_time() override {
-        const time_t t = time(nullptr);
-        struct tm lt;
-        localtime_r(&t, &lt);
-        char buf[16];
-        std::strftime(buf, sizeof buf, "%H:%M:%S", &lt);
-        return buf;
     }
 
     void suspend() override {
@@ -476,9 +443,9 @@ public:
     }
 
 private:
-    bool terminal_gone() const {
+    bool terminal_gone() {
         pollfd p{in_fd_, POLLIN, 0};
-        return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+        return clock().wait(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     }
 
     // Ends the program cleanly when a termination signal came.

@@ -172,7 +172,9 @@ TEST_F(PtyModem, PausesMoveBytesAndZeroTicksReturnAtOnce) {
 TEST_F(PtyModem, KeyPollsOfTheRunTimeMoveBytes) {
     // A new backend resets the run time, idle hooks too: the port opens after it.
     CLOSECOMM(0);
-    rt::runtime().install(std::make_unique<rt::HeadlessBackend>());
+    auto b = std::make_unique<rt::HeadlessBackend>();
+    b->keep_real_time();   // the test modem keeps real time
+    rt::runtime().install(std::move(b));
     ASSERT_EQ(OPENCOMM(0, 1030, 1030), OK);
     connect();
     RXFLUSH(0);

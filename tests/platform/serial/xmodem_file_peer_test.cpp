@@ -25,6 +25,10 @@ using namespace rt::serial;
 
 class XmodemFile : public Headless {
 protected:
+    void SetUp() override {
+        Headless::SetUp();
+        keys().keep_real_time();   // sx and rx keep real time
+    }
     std::vector<std::string> names() const {
         std::vector<std::string> v;
         for (const auto& e : std::filesystem::directory_iterator(dir())) v.push_back(e.path().filename().string());

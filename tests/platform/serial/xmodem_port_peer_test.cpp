@@ -25,6 +25,10 @@ namespace serial = rt::serial;
 
 class KitXmodem : public Headless {
 protected:
+    void SetUp() override {
+        Headless::SetUp();
+        keys().keep_real_time();   // the peer keeps real time
+    }
     void TearDown() override {
         serial::CLOSECOMM(0);
         relay_.reset();

@@ -1,4 +1,4 @@
-#include "platform/io/unique_fd.h"
+#include "platform/os/unique_fd.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/io/spawn.h"
+#include "platform/os/spawn.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "platform/io/spawn.h"
+#include "platform/os/spawn.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/io/unique_fd.h"
+#include "platform/os/unique_fd.h"
 
 namespace {
 
