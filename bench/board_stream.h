@@ -21,22 +21,11 @@
 #include <thread>
 #include <vector>
 
+#include "support/board_screens.h"
+
 namespace bench {
 
-// The screens of `dir` (*.ans, in name order) repeated to `size` bytes.
-inline std::string stream_of_boards(const std::filesystem::path& dir, size_t size) {
-    std::vector<std::string> screens;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        if (e.path().extension() == ".ans") {
-            std::ifstream f(e.path(), std::ios::binary);
-            screens.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-        }
-    std::sort(screens.begin(), screens.end());
-    std::string s;
-    for (size_t i = 0; s.size() < size; ++i) s += screens[i % screens.size()];
-    s.resize(size);
-    return s;
-}
+using plavik::test::stream_of_boards;
 
 // A raw TCP board on a local port: each caller gets the whole stream, then
 // the board hangs up. What a caller sends (answers to cursor reports) is

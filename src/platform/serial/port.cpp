@@ -96,6 +96,10 @@ void OpenPort::pump() {
     // small pieces (the terminal's passes) then makes a system call every
     // few pieces, not on each.
     if (ahead_pos_ < ahead_len_ || rx.size() > rx.capacity() / 2) return;
+    take_in();
+}
+
+void OpenPort::take_in() {
     // A ring as large as one read takes is filled straight from the line.
     const bool direct = rx.capacity() >= READ_AHEAD;
     if (!direct && ahead_.empty()) ahead_.resize(READ_AHEAD);
@@ -218,7 +222,14 @@ size_t OpenPort::rx_count() {
 }
 
 void OpenPort::rx_flush() {
-    pump();
+    // What the line has sent so far goes, down to what waits on the line
+    // itself (read, so that a line of modem words hears them), but the line
+    // is not moved on first: a call that the line completes on its next
+    // move (the internet modem's connection, with its CONNECT word and the
+    // board's first bytes) comes after the flush, never into it.
+    rx.clear();
+    ahead_pos_ = ahead_len_ = 0;
+    if (!dead_) take_in();
     rx.clear();
     ahead_pos_ = ahead_len_ = 0;
     line_->discard_input();

@@ -41,6 +41,8 @@ public:
 private:
     // Moves what the read-ahead holds into the receive ring, as far as it fits.
     void top_up();
+    // Reads what the line has for the ring while the ring has room.
+    void take_in();
 
     bool dead_ = false;
     // The line is read in pieces of up to READ_AHEAD bytes into this buffer
