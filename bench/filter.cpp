@@ -26,6 +26,7 @@
 #include "platform/expr/expr.h"
 #include "platform/runtime/runtime.h"
 #include "platform/table/table.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -14,7 +14,8 @@
 #include "platform/core/errors.h"
 #include "platform/overlay/error_line.h"
 #include "platform/runtime/runtime.h"
-#include "platform/platform.h"
+#include "platform/io/printer.h"
+#include "platform/table/workareas.h"
 #include "platform/table/table.h"
 
 namespace {

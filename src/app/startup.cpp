@@ -17,7 +17,8 @@
 #include "platform/runtime/runtime.h"
 #include "platform/io/files.h"
 #include "platform/io/leftovers.h"
-#include "platform/platform.h"
+#include "platform/table/workareas.h"
+#include "platform/ui/memo.h"
 #include "platform/term/keys.h"
 #include "subset/subset_files.h"
 

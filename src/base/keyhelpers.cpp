@@ -12,7 +12,9 @@
 #include "platform/term/keys.h"
 #include "platform/ui/picture.h"
 #include "platform/runtime/runtime.h"
-#include "platform/platform.h"
+#include "platform/io/console.h"
+#include "platform/io/printer.h"
+#include "platform/ui/picklist.h"
 
 namespace plavik {
 

@@ -5,7 +5,8 @@
 #include "base/globals.h"
 #include "platform/ui/picture.h"
 #include "platform/runtime/runtime.h"
-#include "platform/platform.h"
+#include "platform/core/text.h"
+#include "platform/ui/entry.h"
 
 namespace plavik {
 

@@ -1,7 +1,7 @@
 // The job browser: one job per screen within the current selection, with
 // marking of one job or of the whole selection, and a print of the job.
 #pragma once
-#include "platform/platform.h"
+#include "platform/table/table.h"
 
 namespace plavik {
 

@@ -3,6 +3,8 @@
 #include "browse/browse.h"
 #include "data/jobs_table.h"
 #include "print/detail_layout.h"
+#include "platform/overlay/held_region.h"
+#include "platform/ui/memo.h"
 
 namespace plavik {
 

@@ -8,6 +8,7 @@
 #include "data/jobs_table.h"
 #include "print/detail_layout.h"
 #include "print/print.h"
+#include "platform/io/printer.h"
 
 namespace plavik {
 

@@ -7,6 +7,8 @@
 #include "browse/browse.h"
 #include "data/jobs_table.h"
 #include "print/detail_layout.h"
+#include "platform/ui/entry.h"
+#include "platform/ui/menu.h"
 
 namespace plavik {
 

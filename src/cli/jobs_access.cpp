@@ -8,6 +8,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/io/files.h"
 #include "platform/table/table.h"
+#include "platform/table/workareas.h"
 
 namespace plavik::cli {
 

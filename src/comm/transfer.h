@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/overlay/held_region.h"
 
 namespace plavik {
 

@@ -6,7 +6,7 @@
 #pragma once
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/table/table.h"
 
 namespace plavik {
 

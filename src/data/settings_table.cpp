@@ -4,6 +4,8 @@
 #include "base/retry.h"
 #include "data/tables.h"
 #include "platform/io/files.h"
+#include "platform/overlay/held_region.h"
+#include "platform/table/workareas.h"
 
 namespace plavik {
 

@@ -13,6 +13,7 @@
 #include "platform/core/text.h"
 #include "platform/ui/picture.h"
 #include "platform/table/table.h"
+#include "platform/table/workareas.h"
 
 namespace plavik {
 

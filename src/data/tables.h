@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/core/date.h"
-#include "platform/platform.h"
+#include "platform/table/table.h"
 
 namespace plavik {
 

@@ -9,7 +9,8 @@
 #include "platform/io/files.h"
 #include "platform/term/keys.h"
 #include "platform/runtime/runtime.h"
-#include "platform/platform.h"
+#include "platform/table/workareas.h"
+#include "platform/ui/memo.h"
 
 namespace plavik {
 

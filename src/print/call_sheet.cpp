@@ -5,6 +5,10 @@
 #include "data/jobs_table.h"
 #include "print/detail_layout.h"
 #include "print/report_formats.h"
+#include "platform/core/text.h"
+#include "platform/io/printer.h"
+#include "platform/overlay/held_region.h"
+#include "platform/ui/memo.h"
 
 namespace plavik {
 

@@ -4,6 +4,7 @@
 #include "base/globals.h"
 #include "base/message_line.h"
 #include "data/jobs_table.h"
+#include "platform/core/text.h"
 
 namespace plavik {
 

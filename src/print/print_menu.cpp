@@ -5,6 +5,9 @@
 #include "data/jobs_table.h"
 #include "print/detail_layout.h"
 #include "print/print.h"
+#include "platform/io/printer.h"
+#include "platform/ui/entry.h"
+#include "platform/ui/menu.h"
 
 namespace plavik {
 

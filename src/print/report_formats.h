@@ -1,6 +1,6 @@
 // The two printed layouts of a job, from printer row `top`.
 #pragma once
-#include "platform/platform.h"
+#include "platform/table/table.h"
 
 namespace plavik {
 

@@ -4,6 +4,7 @@
 #include "base/globals.h"
 #include "base/message_line.h"
 #include "subset/subset_state.h"
+#include "platform/core/text.h"
 
 namespace plavik {
 

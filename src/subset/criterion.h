@@ -12,7 +12,7 @@
 #include <string>
 
 #include "base/globals.h"
-#include "platform/platform.h"
+#include "platform/expr/expr.h"
 
 namespace plavik {
 

@@ -7,6 +7,8 @@
 #include "data/jobs_table.h"
 #include "data/tables.h"
 #include "subset/criterion.h"
+#include "platform/table/workareas.h"
+#include "platform/ui/memo.h"
 
 namespace plavik {
 

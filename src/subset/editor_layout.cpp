@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/platform.h"
+#include "platform/ui/memo.h"
 
 namespace plavik {
 

@@ -4,7 +4,6 @@
 
 #include "base/globals.h"
 #include "base/message_line.h"
-#include "platform/platform.h"
 #include "subset/criterion.h"
 #include "subset/criterion_entry.h"
 

@@ -10,6 +10,10 @@
 #include "base/message_line.h"
 #include "subset/criterion.h"
 #include "subset/subset_format.h"
+#include "platform/core/text.h"
+#include "platform/io/files.h"
+#include "platform/ui/entry.h"
+#include "platform/ui/memo.h"
 
 namespace plavik {
 

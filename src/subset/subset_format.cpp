@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include "platform/core/text.h"
+#include "platform/ui/picture.h"
 
 namespace plavik {
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
 #include "subset/criterion.h"
 
 namespace plavik {

@@ -3,7 +3,7 @@
 
 #include "base/globals.h"
 #include "base/message_line.h"
-#include "platform/platform.h"
+#include "platform/ui/menu.h"
 #include "subset/criterion.h"
 #include "subset/criterion_entry.h"
 #include "subset/subset_files.h"

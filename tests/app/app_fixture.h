@@ -22,6 +22,7 @@
 #include "platform/table/table.h"
 #include "support/headless.h"
 #include "support/screen_snapshot.h"
+#include "platform/platform.h"
 
 namespace plavik::test {
 

@@ -18,6 +18,7 @@
 #include "import/newjob.h"
 #include "support/crash_points.h"
 #include "support/command_output.h"
+#include "platform/platform.h"
 
 namespace plavik::test {
 namespace {

@@ -21,6 +21,7 @@
 #include "subset/subset_format.h"
 #include "support/headless.h"
 #include "support/headless_backend.h"
+#include "platform/platform.h"
 
 namespace plavik::cli {
 namespace {

@@ -7,6 +7,7 @@
 #include "app/app_fixture.h"
 #include "comm/mdmedit.h"
 #include "support/command_output.h"
+#include "platform/platform.h"
 
 namespace plavik::test {
 namespace {

@@ -7,6 +7,7 @@
 #include "data/jobs_table.h"
 #include "data/tables.h"
 #include "platform/io/files.h"
+#include "platform/platform.h"
 
 namespace plavik::test {
 namespace {

@@ -9,6 +9,7 @@
 #include "data/settings_table.h"
 #include "data/tables.h"
 #include "platform/io/files.h"
+#include "platform/platform.h"
 
 namespace plavik::test {
 namespace {

@@ -17,6 +17,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/io/files.h"
 #include "platform/table/table.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "platform/screen/color.h"
 #include "platform/ui/picture.h"
 #include "support/small_disk.h"
+#include "platform/platform.h"
 
 namespace plavik::test {
 namespace {

@@ -13,6 +13,7 @@
 #include "import/registry.h"
 #include "platform/runtime/runtime.h"
 #include "support/headless.h"
+#include "platform/platform.h"
 
 namespace plavik::test {
 

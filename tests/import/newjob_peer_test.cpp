@@ -7,6 +7,7 @@
 #include "import_fixture.h"
 #include "registry_fixture.h"
 #include "support/command_output.h"
+#include "platform/platform.h"
 
 namespace plavik::test {
 namespace {

@@ -13,6 +13,7 @@
 #include "platform/io/files.h"
 #include "registry_fixture.h"
 #include "subset/subset_format.h"
+#include "platform/platform.h"
 
 namespace plavik::test {
 namespace {

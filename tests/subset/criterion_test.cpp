@@ -11,6 +11,7 @@
 #include "subset/criterion.h"
 #include "subset/criterion_helpers.h"
 #include "subset/subset_state.h"
+#include "platform/platform.h"
 
 namespace plavik::test {
 namespace {

@@ -14,6 +14,7 @@
 #include "subset/subset_fixture.h"
 #include "support/crash_points.h"
 #include "support/small_disk.h"
+#include "platform/platform.h"
 
 namespace plavik::test {
 namespace {

@@ -9,6 +9,7 @@
 #include "base/message_line.h"
 #include "subset/criterion.h"
 #include "subset/criterion_helpers.h"
+#include "platform/platform.h"
 
 namespace plavik::test {
 
