@@ -249,6 +249,18 @@ TEST_F(Zmodem, UploadsWhenTheBoardAsksAndByAltZ) {
     write_file("UP1.TXT", every_byte(5000));
     write_file("UP2.TXT", "second");
     call(Road::Telnet, "true", false);
+    // The board's menu drawn afresh, reading a choice: nothing under it yet.
+    // The menu of before stays on the screen, with what followed it, until
+    // the board's next screen. A key pressed at that one goes out before the
+    // new menu comes, which then goes to the transfer the key started: to
+    // sz, its "G" (Goodbye) is a YMODEM-g receiver asking, and sz sends by
+    // YMODEM, which the board's rz, waiting for ZMODEM, misses.
+    const auto menu_afresh = [this] {
+        if (rt::rtrim(row(14)) != std::string(14, ' ') + "Your choice:") return false;
+        for (int r = 15; r <= 22; ++r)
+            if (!rt::rtrim(row(r)).empty()) return false;
+        return true;
+    };
     // The board's rz asks for a file: the upload prompt comes by itself.
     // Esc at it tells the board that none comes; a key brings its menu back.
     press_when(14, 14, "Your choice:", chr('R'));
@@ -256,7 +268,7 @@ TEST_F(Zmodem, UploadsWhenTheBoardAsksAndByAltZ) {
         keys().press(key("Esc"));
         keys().press(chr('\r'));
     });
-    when(14, 14, "Your choice:", [this] { keys().press(chr('R')); });
+    when_true("the board's menu after the upload given up", menu_afresh, [this] { keys().press(chr('R')); });
     when(2, 0, "Please enter name of file to send", [this] {
         keys().type("up1.txt");
         keys().press(key("Enter"));
@@ -270,7 +282,7 @@ TEST_F(Zmodem, UploadsWhenTheBoardAsksAndByAltZ) {
     when_true("the board has UP1.TXT", received("UP1.TXT"), [] {});
     // Alt-Z at the board's menu: sz's own "rz" starts the board's receiver.
     press_when(-1, -1, "Press any key for the menu.", chr('\r'));
-    press_when(14, 14, "Your choice:", key("Alt-Z"));
+    when_true("the board's menu after UP1.TXT", menu_afresh, [this] { keys().press(key("Alt-Z")); });
     when(2, 0, "Please enter name of file to send", [this] {
         keys().type("up2.txt");
         keys().press(key("Enter"));

@@ -217,8 +217,12 @@ TEST_F(InternetModem, ASubnegotiationOfAnyLengthIsNeverData) {
         const std::string stream = std::string("\xff\xfb\x00" "before", 9) + c.lead + "\xff\xfa\x18" +
                                    std::string(1 << 20, '\x01') + c.end + c.data;
         { std::ofstream(dir_ + "/hostile.bin", std::ios::binary) << stream; }
+        // The board hangs up once it has sent the stream and heard the
+        // modem's telnet answers: socat cannot hand answers that come after
+        // its command has ended to that command, and then gives up on the
+        // call at once, with the end of the stream unsent.
         int port = 0;
-        auto socat = start_socat("SYSTEM:cat " + dir_ + "/hostile.bin", port);
+        auto socat = start_socat("SYSTEM:cat " + dir_ + "/hostile.bin; head -c 1 >/dev/null", port);
         ASSERT_EQ(SMDIAL(COM3, "127.0.0.1:" + std::to_string(port)), OK);
         ASSERT_TRUE(await_line(COM3, "CONNECT", 10));
         std::string got;
