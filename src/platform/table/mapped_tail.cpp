@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +31,29 @@ WriteStepHook g_step_hook = nullptr;
 
 void step() {
     if (g_step_hook) g_step_hook();
+}
+
+// n zero bytes at offset `at`, in as few calls as the kernel takes them:
+// every piece of the request points at the same block of zeros.
+bool write_zeros(int fd, uint64_t at, uint64_t n) {
+    static const char zeros[65536] = {};
+    constexpr int PIECES = int(MappedTail::WINDOW / sizeof zeros) + 1;
+    while (n > 0) {
+        iovec iov[PIECES];
+        int k = 0;
+        uint64_t ask = 0;
+        for (; k < PIECES && ask < n; ++k) {
+            const size_t piece = size_t(std::min<uint64_t>(sizeof zeros, n - ask));
+            iov[k] = iovec{const_cast<char*>(zeros), piece};
+            ask += piece;
+        }
+        const ssize_t w = ::pwritev(fd, iov, k, off_t(at));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        at += uint64_t(w);
+        n -= uint64_t(w);
+    }
+    return true;
 }
 
 }  // namespace
@@ -131,28 +155,27 @@ bool MappedTail::map_window(uint64_t start) {
         // Zeros written out to the window's end: the pages are in the page
         // cache at once (no reading of new space on the first store) and
         // their blocks are accounted for, so that a full disk is this
-        // write's error, never a fault inside the mapping.
-        static const char zeros[65536] = {};
-        while (size_ < end) {
-            const size_t n = size_t(std::min<uint64_t>(sizeof zeros, end - size_));
-            step();
-            if (!posix::write_at(fd_, zeros, n, size_)) {
-                // The space grown so far goes back: the writes that follow
-                // (by pwrite) may need it.
-                const int err = errno;
-                usable_ = false;
-                if (ftruncate(fd_, off_t(before)) == 0) {
-                    size_ = before;
-                } else {
-                    struct stat st;
-                    if (fstat(fd_, &st) == 0) size_ = uint64_t(st.st_size);
-                }
-                errno = err;
-                return false;
+        // write's error, never a fault inside the mapping. One call for the
+        // whole stretch: the page cache takes it in large pieces, which
+        // costs far less to fill, map and write out than page by page.
+        step();
+        if (!write_zeros(fd_, size_, end - size_)) {
+            // The space grown so far goes back: the writes that follow
+            // (by pwrite) may need it.
+            const int err = errno;
+            usable_ = false;
+            if (ftruncate(fd_, off_t(before)) == 0) {
+                size_ = before;
+            } else {
+                struct stat st;
+                if (fstat(fd_, &st) == 0) size_ = uint64_t(st.st_size);
+                appended_ = true;   // the next cut gives back what stays
             }
-            size_ += n;
-            appended_ = true;
+            errno = err;
+            return false;
         }
+        size_ = end;
+        appended_ = true;
     }
     void* m = mmap(nullptr, WINDOW, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, off_t(start));
     if (m == MAP_FAILED) {
