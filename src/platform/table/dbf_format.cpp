@@ -208,8 +208,11 @@ constexpr double POW10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
 bool encode_exact(double v, char* out, int len, int dec) {
     if (dec < 0 || dec > 18) return false;
     const double scaled = v * POW10[dec];
-    if (!(std::fabs(scaled) < 0x1p50) || scaled != std::floor(scaled)) return false;
+    if (!(std::fabs(scaled) < 0x1p50)) return false;
+    // Whole when cutting off its fraction changes nothing (a cut, not a
+    // call of floor: the values stored are mostly small whole numbers).
     long long m = static_cast<long long>(scaled);
+    if (static_cast<double>(m) != scaled) return false;
     const bool neg = m < 0;   // a value that rounds to zero has no sign
     if (neg) m = -m;
     char digits[24];

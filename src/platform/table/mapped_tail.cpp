@@ -133,6 +133,7 @@ bool MappedTail::truncate(uint64_t size) {
     appended_ = false;
     if (ftruncate(fd_, off_t(size)) != 0) return false;
     size_ = size;
+    written_out_ = std::min(written_out_, size);   // what is appended next is written out anew
     return true;
 }
 
@@ -148,6 +149,7 @@ bool MappedTail::sync() {
 
 // The window from `start` (page aligned), the file first grown to cover it.
 bool MappedTail::map_window(uint64_t start) {
+    if (win_ && start > win_at_) start_write_out(start);
     unmap_window();
     const uint64_t end = start + WINDOW;
     if (size_ < end) {
@@ -190,6 +192,20 @@ bool MappedTail::map_window(uint64_t start) {
     madvise(win_, WINDOW, MADV_POPULATE_WRITE);
 #endif
     return true;
+}
+
+// Appends go forward: the pages before the new window's are written for
+// good (but the first, the header's, which changes with every append). The
+// disk is set to writing them now, without waiting, so that the sync at the
+// end of the work finds little left to write. Nothing is made durable here:
+// that is sync()'s, and it stays where it was.
+void MappedTail::start_write_out(uint64_t end) {
+    const uint64_t from = std::max<uint64_t>(written_out_, page_size());
+    if (end <= from) return;
+#ifdef SYNC_FILE_RANGE_WRITE
+    ::sync_file_range(fd_, off_t(from), off_t(end - from), SYNC_FILE_RANGE_WRITE);
+#endif
+    written_out_ = end;
 }
 
 void MappedTail::unmap_window() {
