@@ -199,7 +199,13 @@ bool MappedTail::map_window(uint64_t start) {
 // disk is set to writing them now, without waiting, so that the sync at the
 // end of the work finds little left to write. Nothing is made durable here:
 // that is sync()'s, and it stays where it was.
-void MappedTail::start_write_out(uint64_t end) {
+//
+// The page cache holds the zeros of one growth in pieces of up to a window
+// that never cross a multiple of the window, and writes a piece out whole:
+// the write-out stops at the last such multiple before the new window, so
+// that no piece the new window reaches is written out and changed again.
+void MappedTail::start_write_out(uint64_t window_start) {
+    const uint64_t end = window_start & ~uint64_t(WINDOW - 1);
     const uint64_t from = std::max<uint64_t>(written_out_, page_size());
     if (end <= from) return;
 #ifdef SYNC_FILE_RANGE_WRITE

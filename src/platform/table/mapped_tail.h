@@ -60,7 +60,7 @@ public:
 private:
     bool map_window(uint64_t at);
     void unmap_window();
-    void start_write_out(uint64_t end);
+    void start_write_out(uint64_t window_start);
 
     int fd_;
     int owner_;               // the process that grows the file
