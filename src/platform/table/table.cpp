@@ -341,13 +341,14 @@ struct Table::Impl {
         if (!f) return;
         if (f->type == 'C') return store(i, *f, [&](char* out) { dbf::encode_text(text, out, f->len); });
         ctx.forget_memo();
-        std::string block;
-        if (!text.empty()) {
+        char* out = rec + lay.offsets[size_t(i)];
+        if (text.empty()) {
+            dbf::encode_text({}, out, f->len);
+        } else {
             if (!memo) throw TableError(path + ": the memo file is not open");
-            block = std::to_string(memo->write(text));
-            block.insert(0, size_t(f->len) - block.size(), ' ');
+            // The block number right-aligned, as a whole number is stored.
+            dbf::encode_number(double(memo->write(text)), out, f->len, 0);
         }
-        dbf::encode_text(block, rec + lay.offsets[size_t(i)], f->len);
         dirty = true;
     }
     void set_number(int i, double n) {
