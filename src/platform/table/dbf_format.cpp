@@ -237,9 +237,30 @@ bool encode_exact(double v, char* out, int len, int dec) {
     return true;
 }
 
+// A whole number from 0 to 999,999,999 without decimals (counts, grades,
+// memo block numbers: most numbers stored): its digits right-aligned, as
+// encode_exact writes them, without the general steps.
+bool encode_small_whole(double v, char* out, int len) {
+    if (!(v >= 0 && v < 1e9)) return false;
+    uint32_t m = static_cast<uint32_t>(v);
+    if (static_cast<double>(m) != v) return false;
+    char* p = out + len;
+    do {
+        *--p = char('0' + m % 10);
+        m /= 10;
+    } while (m > 0 && p > out);
+    if (m > 0) {
+        std::memset(out, '*', size_t(len));   // wider than the field
+        return true;
+    }
+    while (p > out) *--p = ' ';
+    return true;
+}
+
 }  // namespace
 
 void encode_number(double v, char* out, int len, int dec) {
+    if (dec == 0 && len > 0 && encode_small_whole(v, out, len)) return;
     if (encode_exact(v, out, len, dec)) return;
     char buf[64];
     int n = -1;
