@@ -193,7 +193,7 @@ Layout decode_header(const std::string& file, const std::string& bytes, uint64_t
 
 void encode_text(std::string_view s, char* out, int len) {
     size_t n = std::min(s.size(), size_t(len));
-    std::memcpy(out, s.data(), n);
+    if (n > 0) std::memcpy(out, s.data(), n);   // an empty view may have no data at all
     std::memset(out + n, ' ', size_t(len) - n);
 }
 
