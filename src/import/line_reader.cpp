@@ -31,7 +31,7 @@ void poll_keyboard() {
 
 // The next line held in M_BUF1 from the read position, when a CR ends one:
 // a view into the block, valid until the next call.
-bool take_line(LineReaderState& g, std::string_view& line) {
+inline bool take_line(LineReaderState& g, std::string_view& line) {
     const std::string& buf = g.M_BUF1;
     const size_t from = g.M_BUF1POS;
     if (from >= buf.size()) return false;
@@ -114,7 +114,17 @@ std::string FREADCR(int handle) { return std::string(read_view(line_reader(), ha
 std::string_view RegistryLines::next() {
     // The keyboard is polled before every KEY_POLL_LINES-th line.
     const bool poll = ++since_poll_ >= KEY_POLL_LINES;
-    if (poll) since_poll_ = 0;
+    if (poll) {
+        since_poll_ = 0;
+    } else if (g_.M_BUF1POS != ENDED) {
+        // Most lines are held whole already: taken here, the reading and
+        // its end of file left to read_view.
+        std::string_view line;
+        if (take_line(g_, line)) {
+            g_.M_EOF = false;
+            return line;
+        }
+    }
     return read_view(g_, h_, poll);
 }
 

@@ -32,6 +32,7 @@ namespace rt {
 namespace {
 
 constexpr size_t CACHE_BYTES = 16384;
+constexpr size_t SURVEY_BYTES = size_t(256) << 10;   // the records read at once by the check on opening
 
 // The position of the extension's dot in the last name of a path, npos when none.
 size_t extension_dot(const std::string& path) {
@@ -420,12 +421,15 @@ struct Table::Impl {
         const long fit = long(std::min<uint64_t>(room / rec_len, uint64_t(0x7FFFFFFF)));
         long n = 0;
         cache_n = 0;
+        // Read in blocks larger than the cache's: the whole file goes by.
+        const long per_read = std::min(std::max(cache_cap, long(SURVEY_BYTES / rec_len)), std::max(fit, 1L));
+        const std::unique_ptr<char[]> block(new char[size_t(per_read) * rec_len]);   // read into, never cleared
         for (bool end = false; !end && n < fit;) {
-            const long k = std::min(cache_cap, fit - n);
-            if (!posix::read_at(fd.get(), cache.data(), size_t(k) * rec_len, offset_of(n + 1)))
+            const long k = std::min(per_read, fit - n);
+            if (!posix::read_at(fd.get(), block.get(), size_t(k) * rec_len, offset_of(n + 1)))
                 throw damaged("cannot read record " + std::to_string(n + 1));
             for (long i = 0; i < k; ++i) {
-                const char* r = cache.data() + size_t(i) * rec_len;
+                const char* r = block.get() + size_t(i) * rec_len;
                 if (r[0] != ' ' && r[0] != '*') {
                     if (r[0] != dbf::END_OF_FILE && r[0] != '\0' && n < stated)
                         throw damaged("record " + std::to_string(n + 1) +
