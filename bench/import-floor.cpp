@@ -7,8 +7,9 @@
 // strace on an untimed import, each made again on the floor's file of the
 // same kind, in the same order). Where the import sets the disk to writing
 // what it has appended as it goes (sync_file_range with only
-// SYNC_FILE_RANGE_WRITE: a start, which makes nothing durable), the floor
-// does the same on that file, every window's worth of bytes written.
+// SYNC_FILE_RANGE_WRITE: a start, which makes nothing durable), that is no
+// sync; a stricter floor, timed in the same run, does the same on that
+// file, every window's worth of bytes written.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -154,19 +155,25 @@ int main() {
                 double(fs::file_size(reg)) / 1e6, double(dbf) / 1e6, double(dbt) / 1e6, syncs.size(),
                 syncs.empty() ? " none" : sync_list.c_str());
     std::printf("  and started writing out what it had appended as it went: %ld times on PLAVIK.DBF, %ld on "
-                "PLAVIK.DBT\n  (sync_file_range, SYNC_FILE_RANGE_WRITE; the floor does the same every %llu KB written)\n",
+                "PLAVIK.DBT\n  (sync_file_range, SYNC_FILE_RANGE_WRITE; floor+write-outs does the same every %llu KB "
+                "written)\n",
                 trace.write_outs[0], trace.write_outs[1], (unsigned long long)(WINDOW >> 10));
     std::printf("plavik: the real binary on a pseudo-terminal (80 x 25, xterm-256color), from its start\n"
                 "  with the registry's name to the main menu on the screen\n");
-    std::printf("floor: read the registry in 32,256-byte blocks, write as many bytes to two new files (written\n"
-                "  out as it goes where the import did so), then the same syncs on the file of the same kind;\n"
-                "  %d interleaved pairs; %s\n",
+    std::printf("floor: read the registry in 32,256-byte blocks, write as many bytes to two new files, then\n"
+                "  the same syncs on the file of the same kind; floor+write-outs: the same, the files also\n"
+                "  written out as they grow where the import did so; %d interleaved triples; %s\n",
                 RUNS, cores.c_str());
+    // The floor of the last line is the registry read, the bytes written and
+    // the same syncs; the stricter floor also starts the import's write-outs
+    // as it writes, so that its syncs find as little left as the import's.
     bench::Pairs pairs("import-floor", "ms", "floor", false, "%.1f");
+    bench::Pairs strict("import-floor", "ms", "floor+write-outs", false, "%.1f");
     std::vector<double> unsynced;
     for (int i = 0; i < RUNS; ++i) {
         const bench::Import r = bench::plavik_import(dir / "w100k", reg);
-        pairs.add(r.ms, floor_ms(reg, dir / "floor", dbf, dbt, syncs, write_out));
+        pairs.add(r.ms, floor_ms(reg, dir / "floor", dbf, dbt, syncs, none));
+        strict.add(r.ms, floor_ms(reg, dir / "floor", dbf, dbt, syncs, write_out));
         unsynced.push_back(floor_ms(reg, dir / "floor", dbf, dbt, {}, none));
     }
     fs::remove_all(dir);
@@ -174,6 +181,7 @@ int main() {
     std::printf("the floor without the syncs: min %.1f, median %.1f, max %.1f ms; the syncs cost the floor %.1f ms "
                 "(medians)\n",
                 u.min, u.median, u.max, pairs.peer().median - u.median);
+    strict.spread();
     pairs.report();
     return 0;
 }
