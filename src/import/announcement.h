@@ -47,6 +47,8 @@ rt::Date registry_date(std::string_view text);
 rt::Date closing_date(std::string_view text);
 // The last address line rearranged: suffix removed, "CITY, ST     ZIP".
 std::string city_line(std::string_view address_line);
+// The same into `out` (which the line must not lie in), its storage kept.
+void city_line(std::string_view address_line, std::string& out);
 
 // --- the parser -----------------------------------------------------------------
 // Lines of the registry file, as the line reader hands them out.

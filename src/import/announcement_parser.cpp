@@ -74,7 +74,8 @@ public:
         if (!address_block(a, l)) return true;       // a separator ended it
         if (a.high > 0) {
             std::string& last = a.addr[size_t(a.high - 1)];
-            last = city_line(last);
+            city_line(last, city_);   // then swapped: both keep their storage
+            last.swap(city_);
         }
         if (in_.eof()) return false;
         while (is_blank(l) && !in_.eof()) l = in_.next();
@@ -159,6 +160,7 @@ private:
     LineSource& in_;
     AnnouncementSink& out_;
     const std::string& softcr_;
+    std::string city_;
 };
 
 }  // namespace

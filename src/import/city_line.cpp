@@ -22,6 +22,12 @@ bool is_mark(char c) { return c == 'F' || c == 'R'; }
 }  // namespace
 
 std::string city_line(std::string_view address_line) {
+    std::string out;
+    city_line(address_line, out);
+    return out;
+}
+
+void city_line(std::string_view address_line, std::string& out) {
     std::string_view t = rt::rtrim_view(address_line);
     const size_t n = t.size();
     if (n >= 1 && is_mark(t[n - 1]) && mark_stands_apart(t, n - 1)) {
@@ -34,7 +40,7 @@ std::string city_line(std::string_view address_line) {
     const std::string_view word = space == std::string_view::npos ? t : t.substr(space + 1);
     const std::string_view city = space == std::string_view::npos ? std::string_view() : rt::rtrim_view(t.substr(0, space));
 
-    std::string out;
+    out.clear();
     if (word.size() >= 3 && word[0] >= 'A' && word[0] <= 'Z' && is_digit(word[2])) {
         const std::string_view zip = word.substr(2);
         out.reserve(ADDR_WIDTH + 8);
@@ -46,7 +52,6 @@ std::string city_line(std::string_view address_line) {
         out.assign(t);
     }
     if (out.size() > ADDR_WIDTH) out.resize(ADDR_WIDTH);
-    return out;
 }
 
 }  // namespace plavik

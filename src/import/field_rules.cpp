@@ -13,8 +13,11 @@ bool management_title(std::string_view title) {
     // LEADER OFFICER ADVISOR OFFCR anywhere in the title: one pass, each word
     // tried only where its first letter stands.
     for (size_t i = 0; i < title.size(); ++i) {
-        const std::string_view r = title.substr(i);
-        switch (r[0]) {
+        const char c = title[i];
+        // Most letters start no word of the list: passed over at once.
+        if (c != 'S' && c != 'M' && c != '(' && c != 'D' && c != 'C' && c != 'L' && c != 'O' && c != 'A') continue;
+        const std::string_view r(title.data() + i, title.size() - i);
+        switch (c) {
             case 'S':
                 if (r.starts_with("SUP") && r.size() > 3 &&
                     (r[3] == 'R' || r[3] == 'V' || r.substr(3).starts_with("ER")))
@@ -83,6 +86,21 @@ int openings_from(std::string_view third_line) {
     return n <= 0 || n > 99 ? 99 : int(n);
 }
 
+namespace {
+bool digit(char c) { return c >= '0' && c <= '9'; }
+int two(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
+
+// The date of a registry's usual "MM/DD/YY", read straight from its digits
+// as ctod reads it; any other text as ctod reads it.
+rt::Date mm_dd_yy(std::string_view t) {
+    if (t.size() != 8 || t[2] != '/' || t[5] != '/' || !digit(t[0]) || !digit(t[1]) || !digit(t[3]) ||
+        !digit(t[4]) || !digit(t[6]) || !digit(t[7]))
+        return rt::ctod(std::string(t), YEAR_PIVOT);
+    const int yy = two(t.data() + 6);
+    return rt::Date::from_ymd(yy < YEAR_PIVOT ? 2000 + yy : 1900 + yy, two(t.data()), two(t.data() + 3));
+}
+}  // namespace
+
 rt::Date registry_date(std::string_view text) {
     // The last dates read, by their text: a registry's dates repeat.
     struct Seen {
@@ -96,7 +114,7 @@ rt::Date registry_date(std::string_view text) {
         for (const Seen& s : seen)
             if (s.used && std::memcmp(s.text, text.data(), 8) == 0) return s.date;
     }
-    const rt::Date d = rt::ctod(std::string(text), YEAR_PIVOT);
+    const rt::Date d = mm_dd_yy(text);
     if (text.size() == 8) {
         Seen& s = seen[next];
         next = 1 - next;

@@ -31,7 +31,7 @@ void poll_keyboard() {
 
 // The next line held in M_BUF1 from the read position, when a CR ends one:
 // a view into the block, valid until the next call.
-bool take_line(LineReaderState& g, std::string_view& line) {
+inline bool take_line(LineReaderState& g, std::string_view& line) {
     const std::string& buf = g.M_BUF1;
     const size_t from = g.M_BUF1POS;
     if (from >= buf.size()) return false;
@@ -48,16 +48,23 @@ bool take_line(LineReaderState& g, std::string_view& line) {
 
 // Reads the next block after the held text, straight into M_BUF1. A CR
 // that was the last byte held takes a LF that starts the new block with it.
+// The held text moves to the front and the block is read behind it in
+// place: the buffer keeps its length between blocks, so that no byte of it
+// is cleared before it is read into.
 void refill(LineReaderState& g, int handle) {
     std::string& buf = g.M_BUF1;
     bool cr_last = g.M_BUF1POS > 0 && g.M_BUF1POS == buf.size() && buf.back() == '\r';
     for (;;) {
-        buf.erase(0, g.M_BUF1POS);
-        g.M_BUF1POS = 0;
-        const size_t held = buf.size();
+        const size_t held = buf.size() - g.M_BUF1POS;
         const long room = g.M_BUFSIZE - long(held);
-        if (room <= 0) return;
-        buf.resize(held + size_t(room));
+        if (room <= 0) {
+            buf.erase(0, g.M_BUF1POS);
+            g.M_BUF1POS = 0;
+            return;
+        }
+        if (buf.size() < held + size_t(room)) buf.resize(held + size_t(room));
+        std::memmove(buf.data(), buf.data() + g.M_BUF1POS, held);
+        g.M_BUF1POS = 0;
         const long got = rt::file_read(handle, buf.data() + held, room);
         buf.resize(held + size_t(got > 0 ? got : 0));
         if (got <= 0 || !cr_last || buf[held] != '\n') return;
@@ -107,7 +114,17 @@ std::string FREADCR(int handle) { return std::string(read_view(line_reader(), ha
 std::string_view RegistryLines::next() {
     // The keyboard is polled before every KEY_POLL_LINES-th line.
     const bool poll = ++since_poll_ >= KEY_POLL_LINES;
-    if (poll) since_poll_ = 0;
+    if (poll) {
+        since_poll_ = 0;
+    } else if (g_.M_BUF1POS != ENDED) {
+        // Most lines are held whole already: taken here, the reading and
+        // its end of file left to read_view.
+        std::string_view line;
+        if (take_line(g_, line)) {
+            g_.M_EOF = false;
+            return line;
+        }
+    }
     return read_view(g_, h_, poll);
 }
 

@@ -1,7 +1,11 @@
 // The rules that turn registry text into field values.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "import/announcement.h"
+#include "platform/core/date.h"
 
 namespace plavik {
 namespace {
@@ -56,6 +60,20 @@ TEST(RegistryDates, TwoDigitYears) {
     EXPECT_EQ(closing_date("OPEN"), rt::Date::from_ymd(1999, 1, 1));
     EXPECT_EQ(closing_date("13/01/26"), rt::Date::from_ymd(1999, 1, 1));
     EXPECT_EQ(closing_date("03/01/26"), rt::Date::from_ymd(2026, 3, 1));
+}
+
+// Dates in the registry's own MM/DD/YY are read straight from their digits;
+// every text reads as the general date reading (ctod, pivot 80) reads it:
+// each month and day from 00 to 32 in the years around the pivot, and
+// texts of other shapes.
+TEST(RegistryDates, ReadAsTheGeneralDateReadingReadsThem) {
+    auto two = [](int v) { return std::string(1, char('0' + v / 10)) + char('0' + v % 10); };
+    std::vector<std::string> texts = {"1/9/26  ", " 01/09/26", "01-09-26", "01/09/2026", "01/09/2", "01/0x/26",
+                                      "0a/09/26", "01/09/26 ", "01.09.26", "  /  /  ", "        ", "", "01/09/-6"};
+    for (int y : {0, 1, 24, 79, 80, 81, 99})
+        for (int m = 0; m <= 13; ++m)
+            for (int d = 0; d <= 32; ++d) texts.push_back(two(m) + "/" + two(d) + "/" + two(y));
+    for (const std::string& t : texts) EXPECT_EQ(registry_date(t), rt::ctod(t, 80)) << "[" << t << "]";
 }
 
 TEST(Management, KeywordsAreCaseSensitive) {

@@ -193,7 +193,7 @@ Layout decode_header(const std::string& file, const std::string& bytes, uint64_t
 
 void encode_text(std::string_view s, char* out, int len) {
     size_t n = std::min(s.size(), size_t(len));
-    std::memcpy(out, s.data(), n);
+    if (n > 0) std::memcpy(out, s.data(), n);   // an empty view may have no data at all
     std::memset(out + n, ' ', size_t(len) - n);
 }
 
@@ -208,8 +208,11 @@ constexpr double POW10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
 bool encode_exact(double v, char* out, int len, int dec) {
     if (dec < 0 || dec > 18) return false;
     const double scaled = v * POW10[dec];
-    if (!(std::fabs(scaled) < 0x1p50) || scaled != std::floor(scaled)) return false;
+    if (!(std::fabs(scaled) < 0x1p50)) return false;
+    // Whole when cutting off its fraction changes nothing (a cut, not a
+    // call of floor: the values stored are mostly small whole numbers).
     long long m = static_cast<long long>(scaled);
+    if (static_cast<double>(m) != scaled) return false;
     const bool neg = m < 0;   // a value that rounds to zero has no sign
     if (neg) m = -m;
     char digits[24];
@@ -234,9 +237,30 @@ bool encode_exact(double v, char* out, int len, int dec) {
     return true;
 }
 
+// A whole number from 0 to 999,999,999 without decimals (counts, grades,
+// memo block numbers: most numbers stored): its digits right-aligned, as
+// encode_exact writes them, without the general steps.
+bool encode_small_whole(double v, char* out, int len) {
+    if (!(v >= 0 && v < 1e9)) return false;
+    uint32_t m = static_cast<uint32_t>(v);
+    if (static_cast<double>(m) != v) return false;
+    char* p = out + len;
+    do {
+        *--p = char('0' + m % 10);
+        m /= 10;
+    } while (m > 0 && p > out);
+    if (m > 0) {
+        std::memset(out, '*', size_t(len));   // wider than the field
+        return true;
+    }
+    while (p > out) *--p = ' ';
+    return true;
+}
+
 }  // namespace
 
 void encode_number(double v, char* out, int len, int dec) {
+    if (dec == 0 && len > 0 && encode_small_whole(v, out, len)) return;
     if (encode_exact(v, out, len, dec)) return;
     char buf[64];
     int n = -1;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +31,29 @@ WriteStepHook g_step_hook = nullptr;
 
 void step() {
     if (g_step_hook) g_step_hook();
+}
+
+// n zero bytes at offset `at`, in as few calls as the kernel takes them:
+// every piece of the request points at the same block of zeros.
+bool write_zeros(int fd, uint64_t at, uint64_t n) {
+    static const char zeros[65536] = {};
+    constexpr int PIECES = int(MappedTail::WINDOW / sizeof zeros) + 1;
+    while (n > 0) {
+        iovec iov[PIECES];
+        int k = 0;
+        uint64_t ask = 0;
+        for (; k < PIECES && ask < n; ++k) {
+            const size_t piece = size_t(std::min<uint64_t>(sizeof zeros, n - ask));
+            iov[k] = iovec{const_cast<char*>(zeros), piece};
+            ask += piece;
+        }
+        const ssize_t w = ::pwritev(fd, iov, k, off_t(at));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        at += uint64_t(w);
+        n -= uint64_t(w);
+    }
+    return true;
 }
 
 }  // namespace
@@ -109,6 +133,7 @@ bool MappedTail::truncate(uint64_t size) {
     appended_ = false;
     if (ftruncate(fd_, off_t(size)) != 0) return false;
     size_ = size;
+    written_out_ = std::min(written_out_, size);   // what is appended next is written out anew
     return true;
 }
 
@@ -124,6 +149,7 @@ bool MappedTail::sync() {
 
 // The window from `start` (page aligned), the file first grown to cover it.
 bool MappedTail::map_window(uint64_t start) {
+    if (win_ && start > win_at_) start_write_out(start);
     unmap_window();
     const uint64_t end = start + WINDOW;
     if (size_ < end) {
@@ -131,28 +157,27 @@ bool MappedTail::map_window(uint64_t start) {
         // Zeros written out to the window's end: the pages are in the page
         // cache at once (no reading of new space on the first store) and
         // their blocks are accounted for, so that a full disk is this
-        // write's error, never a fault inside the mapping.
-        static const char zeros[65536] = {};
-        while (size_ < end) {
-            const size_t n = size_t(std::min<uint64_t>(sizeof zeros, end - size_));
-            step();
-            if (!posix::write_at(fd_, zeros, n, size_)) {
-                // The space grown so far goes back: the writes that follow
-                // (by pwrite) may need it.
-                const int err = errno;
-                usable_ = false;
-                if (ftruncate(fd_, off_t(before)) == 0) {
-                    size_ = before;
-                } else {
-                    struct stat st;
-                    if (fstat(fd_, &st) == 0) size_ = uint64_t(st.st_size);
-                }
-                errno = err;
-                return false;
+        // write's error, never a fault inside the mapping. One call for the
+        // whole stretch: the page cache takes it in large pieces, which
+        // costs far less to fill, map and write out than page by page.
+        step();
+        if (!write_zeros(fd_, size_, end - size_)) {
+            // The space grown so far goes back: the writes that follow
+            // (by pwrite) may need it.
+            const int err = errno;
+            usable_ = false;
+            if (ftruncate(fd_, off_t(before)) == 0) {
+                size_ = before;
+            } else {
+                struct stat st;
+                if (fstat(fd_, &st) == 0) size_ = uint64_t(st.st_size);
+                appended_ = true;   // the next cut gives back what stays
             }
-            size_ += n;
-            appended_ = true;
+            errno = err;
+            return false;
         }
+        size_ = end;
+        appended_ = true;
     }
     void* m = mmap(nullptr, WINDOW, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, off_t(start));
     if (m == MAP_FAILED) {
@@ -167,6 +192,26 @@ bool MappedTail::map_window(uint64_t start) {
     madvise(win_, WINDOW, MADV_POPULATE_WRITE);
 #endif
     return true;
+}
+
+// Appends go forward: the pages before the new window's are written for
+// good (but the first, the header's, which changes with every append). The
+// disk is set to writing them now, without waiting, so that the sync at the
+// end of the work finds little left to write. Nothing is made durable here:
+// that is sync()'s, and it stays where it was.
+//
+// The page cache holds the zeros of one growth in pieces of up to a window
+// that never cross a multiple of the window, and writes a piece out whole:
+// the write-out stops at the last such multiple before the new window, so
+// that no piece the new window reaches is written out and changed again.
+void MappedTail::start_write_out(uint64_t window_start) {
+    const uint64_t end = window_start & ~uint64_t(WINDOW - 1);
+    const uint64_t from = std::max<uint64_t>(written_out_, page_size());
+    if (end <= from) return;
+#ifdef SYNC_FILE_RANGE_WRITE
+    ::sync_file_range(fd_, off_t(from), off_t(end - from), SYNC_FILE_RANGE_WRITE);
+#endif
+    written_out_ = end;
 }
 
 void MappedTail::unmap_window() {

@@ -60,6 +60,7 @@ public:
 private:
     bool map_window(uint64_t at);
     void unmap_window();
+    void start_write_out(uint64_t window_start);
 
     int fd_;
     int owner_;               // the process that grows the file
@@ -70,6 +71,7 @@ private:
     uint64_t size_ = 0;       // the file's size as this object left it
     bool appended_ = false;   // written through the window since the last cut
     bool unsynced_ = false;   // changed since the last sync
+    uint64_t written_out_ = 0;   // the disk was set to writing the pages before this
 };
 
 }  // namespace rt

@@ -43,19 +43,15 @@ void MemoFile::create(const std::string& path) {
 }
 
 MemoFile::MemoFile(const std::string& path, bool writable, bool exclusive) : path_(path), writable_(writable) {
-    fd_ = posix::open_regular(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    if (fd_ < 0) throw TableError("Cannot open the memo file " + path + ": " + posix::not_a_file_or_error(), true);
-    const auto fail = [this](const TableError& e) {
-        ::close(fd_);
-        fd_ = -1;
-        throw e;
-    };
+    // A constructor that throws closes what it opened: the members go.
+    fd_.reset(posix::open_regular(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC));
+    if (!fd_) throw TableError("Cannot open the memo file " + path + ": " + posix::not_a_file_or_error(), true);
     struct stat st;
-    if (fstat(fd_, &st) != 0) fail(TableError("Cannot open the memo file " + path + ": " + posix::error_text(), true));
-    if (!S_ISREG(st.st_mode)) fail(TableError("Cannot open the memo file " + path + ": not a file", true));
-    if (int err = posix::lock_whole_file(fd_, exclusive)) fail(lock_refused(path, err));
+    if (fstat(fd_.get(), &st) != 0) throw TableError("Cannot open the memo file " + path + ": " + posix::error_text(), true);
+    if (!S_ISREG(st.st_mode)) throw TableError("Cannot open the memo file " + path + ": not a file", true);
+    if (int err = posix::lock_whole_file(fd_.get(), exclusive)) throw lock_refused(path, err);
     unsigned char h[4];
-    if (st.st_size < BLOCK || ::pread(fd_, h, 4, 0) != 4) fail(TableError(path + " is damaged: the memo file is truncated"));
+    if (st.st_size < BLOCK || ::pread(fd_.get(), h, 4, 0) != 4) throw TableError(path + " is damaged: the memo file is truncated");
     size_ = uint64_t(st.st_size);
     next_ = uint32_t(h[0]) | uint32_t(h[1]) << 8 | uint32_t(h[2]) << 16 | uint32_t(h[3]) << 24;
     // A next free block of 0, or one no memo file reaches, says nothing of
@@ -71,12 +67,12 @@ MemoFile::MemoFile(const std::string& path, bool writable, bool exclusive) : pat
     if (uint64_t(next_) > uint64_t(size_in_blocks())) next_repaired_ = true;
     if (uint64_t(next_) * BLOCK != size_in_blocks() * uint64_t(BLOCK)) next_ = uint32_t(size_in_blocks());
     if (writable_) {
-        tail_ = std::make_unique<MappedTail>(fd_);
-        if (exclusive && room_ > 0 && !tail_->truncate(size_)) fail(TableError("Cannot write " + path + ": " + posix::error_text()));
+        tail_ = std::make_unique<MappedTail>(fd_.get());
+        if (exclusive && room_ > 0 && !tail_->truncate(size_)) throw TableError("Cannot write " + path + ": " + posix::error_text());
     }
 }
 
-int MemoFile::relock(bool exclusive) { return posix::lock_whole_file(fd_, exclusive); }
+int MemoFile::relock(bool exclusive) { return posix::lock_whole_file(fd_.get(), exclusive); }
 
 MemoFile::~MemoFile() {
     unmap_view();
@@ -85,7 +81,6 @@ MemoFile::~MemoFile() {
     } catch (const TableError&) {
         // The file keeps its contents, with unused space at its end.
     }
-    if (fd_ >= 0) ::close(fd_);
 }
 
 // The room a writer of this engine grew ahead past the texts and did not
@@ -102,7 +97,7 @@ void MemoFile::find_room(uint64_t used, uint64_t file_size) {
     while (end > floor) {
         const uint64_t from = end - std::min<uint64_t>(sizeof buf, end - floor);
         const size_t n = size_t(end - from);
-        if (!posix::read_at(fd_, buf, n, from)) return;
+        if (!posix::read_at(fd_.get(), buf, n, from)) return;
         size_t k = n;
         while (k > 0 && buf[k - 1] == '\0') --k;
         end = from + k;
@@ -156,7 +151,7 @@ std::string_view MemoFile::view(long block) const {
     char buf[BLOCK];
     uint64_t pos = at;
     while (pos < size_) {
-        ssize_t n = ::pread(fd_, buf, sizeof buf, off_t(pos));
+        ssize_t n = ::pread(fd_.get(), buf, sizeof buf, off_t(pos));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         const void* end = std::memchr(buf, MEMO_END, size_t(n));
@@ -176,7 +171,7 @@ std::string_view MemoFile::view(long block) const {
 bool MemoFile::map_view(uint64_t from, uint64_t len) const {
     unmap_view();
     if (len == 0) return false;
-    void* m = mmap(nullptr, size_t(len), PROT_READ, MAP_SHARED | MAP_POPULATE, fd_, off_t(from));
+    void* m = mmap(nullptr, size_t(len), PROT_READ, MAP_SHARED | MAP_POPULATE, fd_.get(), off_t(from));
     if (m == MAP_FAILED) {
         view_usable_ = false;
         return false;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/os/unique_fd.h"
 #include "platform/table/mapped_tail.h"
 
 namespace rt {
@@ -66,7 +67,7 @@ private:
     bool map_view(uint64_t from, uint64_t len) const;
     void unmap_view() const;
     std::string path_;
-    int fd_ = -1;
+    posix::UniqueFd fd_;
     std::unique_ptr<MappedTail> tail_;   // when writable
     bool writable_ = false;
     uint64_t size_ = 0;

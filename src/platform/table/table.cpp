@@ -25,12 +25,14 @@
 #include "platform/table/mapped_tail.h"
 #include "platform/table/memo_file.h"
 #include "platform/os/posix_io.h"
+#include "platform/os/unique_fd.h"
 
 namespace rt {
 
 namespace {
 
 constexpr size_t CACHE_BYTES = 16384;
+constexpr size_t SURVEY_BYTES = size_t(256) << 10;   // the records read at once by the check on opening
 
 // The position of the extension's dot in the last name of a path, npos when none.
 size_t extension_dot(const std::string& path) {
@@ -78,7 +80,7 @@ private:
 
 struct Table::Impl {
     std::string path;
-    int fd = -1;
+    posix::UniqueFd fd;
     bool writable = true;
     mutable bool exclusive = true;   // the files are held by this open alone (else shared)
     bool share_after_write = false;  // held shared but while written
@@ -113,10 +115,6 @@ struct Table::Impl {
     // cut: the file stays at least this long); 0 when there are none.
     uint64_t keep_end = 0;
 
-    ~Impl() {
-        if (fd >= 0) ::close(fd);
-    }
-
     long count() const { return lay.count; }
     uint64_t offset_of(long n) const { return uint64_t(lay.header_len) + uint64_t(n - 1) * uint64_t(lay.record_len); }
     // The header, the records and the end-of-file byte.
@@ -137,10 +135,10 @@ struct Table::Impl {
     // open holds them).
     [[gnu::noinline, gnu::cold]] void hold_for_writing() const {
         if (!writable) read_only();
-        if (int err = posix::lock_whole_file(fd, true)) throw lock_refused(path, err);
+        if (int err = posix::lock_whole_file(fd.get(), true)) throw lock_refused(path, err);
         if (memo) {
             if (int err = memo->relock(true)) {
-                posix::lock_whole_file(fd, false);
+                posix::lock_whole_file(fd.get(), false);
                 throw lock_refused(memo->path(), err);
             }
         }
@@ -161,7 +159,7 @@ struct Table::Impl {
     void share_again() {
         if (!exclusive || !share_after_write) return;
         if (memo) memo->relock(false);
-        posix::lock_whole_file(fd, false);
+        posix::lock_whole_file(fd.get(), false);
         exclusive = false;
     }
     [[noreturn, gnu::noinline, gnu::cold]] void read_only() const {
@@ -221,7 +219,7 @@ struct Table::Impl {
     void fill_cache(long n, bool backwards) {
         long first = backwards ? std::max(1L, n - cache_cap + 1) : n;
         long k = std::min(cache_cap, count() - first + 1);
-        if (!posix::read_at(fd, cache.data(), size_t(k) * rec_len, offset_of(first))) {
+        if (!posix::read_at(fd.get(), cache.data(), size_t(k) * rec_len, offset_of(first))) {
             cache_n = 0;
             throw damaged("cannot read record " + std::to_string(n) + " (the file is truncated)");
         }
@@ -344,13 +342,14 @@ struct Table::Impl {
         if (!f) return;
         if (f->type == 'C') return store(i, *f, [&](char* out) { dbf::encode_text(text, out, f->len); });
         ctx.forget_memo();
-        std::string block;
-        if (!text.empty()) {
+        char* out = rec + lay.offsets[size_t(i)];
+        if (text.empty()) {
+            dbf::encode_text({}, out, f->len);
+        } else {
             if (!memo) throw TableError(path + ": the memo file is not open");
-            block = std::to_string(memo->write(text));
-            block.insert(0, size_t(f->len) - block.size(), ' ');
+            // The block number right-aligned, as a whole number is stored.
+            dbf::encode_number(double(memo->write(text)), out, f->len, 0);
         }
-        dbf::encode_text(block, rec + lay.offsets[size_t(i)], f->len);
         dirty = true;
     }
     void set_number(int i, double n) {
@@ -422,12 +421,15 @@ struct Table::Impl {
         const long fit = long(std::min<uint64_t>(room / rec_len, uint64_t(0x7FFFFFFF)));
         long n = 0;
         cache_n = 0;
+        // Read in blocks larger than the cache's: the whole file goes by.
+        const long per_read = std::min(std::max(cache_cap, long(SURVEY_BYTES / rec_len)), std::max(fit, 1L));
+        const std::unique_ptr<char[]> block(new char[size_t(per_read) * rec_len]);   // read into, never cleared
         for (bool end = false; !end && n < fit;) {
-            const long k = std::min(cache_cap, fit - n);
-            if (!posix::read_at(fd, cache.data(), size_t(k) * rec_len, offset_of(n + 1)))
+            const long k = std::min(per_read, fit - n);
+            if (!posix::read_at(fd.get(), block.get(), size_t(k) * rec_len, offset_of(n + 1)))
                 throw damaged("cannot read record " + std::to_string(n + 1));
             for (long i = 0; i < k; ++i) {
-                const char* r = cache.data() + size_t(i) * rec_len;
+                const char* r = block.get() + size_t(i) * rec_len;
                 if (r[0] != ' ' && r[0] != '*') {
                     if (r[0] != dbf::END_OF_FILE && r[0] != '\0' && n < stated)
                         throw damaged("record " + std::to_string(n + 1) +
@@ -461,11 +463,11 @@ struct Table::Impl {
         const uint64_t extra = size - end;
         bool ours = false;
         char first = 0;
-        if (!posix::read_at(fd, &first, 1, end)) throw damaged("the file cannot be read");
+        if (!posix::read_at(fd.get(), &first, 1, end)) throw damaged("the file cannot be read");
         if (extra == 1 && first == dbf::END_OF_FILE) return;   // the end mark alone
         if (extra <= MappedTail::WINDOW + rec_len + 1) {
             std::string t(size_t(extra), '\0');
-            if (!posix::read_at(fd, t.data(), t.size(), end)) throw damaged("the file cannot be read");
+            if (!posix::read_at(fd.get(), t.data(), t.size(), end)) throw damaged("the file cannot be read");
             ours = first == dbf::END_OF_FILE &&
                    (t.find_first_not_of('\0', 1) == std::string::npos ||
                     (t.size() > rec_len && t[rec_len] == dbf::END_OF_FILE &&
@@ -572,30 +574,30 @@ std::unique_ptr<Table> Table::open_as(const std::string& name, bool inspecting, 
     p.path = resolve_name(with_dbf(name));
     // Without waiting: a FIFO or a device in the table's place is no table.
     const int flags = O_CLOEXEC | O_NONBLOCK;
-    p.fd = inspecting ? -1 : posix::open_regular(p.path.c_str(), O_RDWR | flags);
-    if (inspecting || (p.fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))) {
-        p.fd = posix::open_regular(p.path.c_str(), O_RDONLY | flags);
+    p.fd.reset(inspecting ? -1 : posix::open_regular(p.path.c_str(), O_RDWR | flags));
+    if (inspecting || (!p.fd && (errno == EACCES || errno == EROFS || errno == EPERM))) {
+        p.fd.reset(posix::open_regular(p.path.c_str(), O_RDONLY | flags));
         p.writable = false;
     }
-    if (p.fd < 0) throw TableError("Cannot open " + p.path + ": " + posix::not_a_file_or_error(), true);
+    if (!p.fd) throw TableError("Cannot open " + p.path + ": " + posix::not_a_file_or_error(), true);
 
     struct stat st;
-    if (fstat(p.fd, &st) != 0) throw TableError("Cannot open " + p.path + ": " + posix::error_text(), true);
+    if (fstat(p.fd.get(), &st) != 0) throw TableError("Cannot open " + p.path + ": " + posix::error_text(), true);
     if (!S_ISREG(st.st_mode)) throw TableError("Cannot open " + p.path + ": not a file", true);
     // Held before anything is read: what is decided below holds while the
     // table stays open, and nothing is written to a table not held.
     p.exclusive = p.writable && !p.share_after_write;
-    if (int err = posix::lock_whole_file(p.fd, p.exclusive)) throw lock_refused(p.path, err);
-    if (p.writable) p.tail = std::make_unique<MappedTail>(p.fd);
+    if (int err = posix::lock_whole_file(p.fd.get(), p.exclusive)) throw lock_refused(p.path, err);
+    if (p.writable) p.tail = std::make_unique<MappedTail>(p.fd.get());
 
     const uint64_t size = uint64_t(st.st_size);
     std::string head(dbf::HEADER_SIZE, '\0');
-    if (size < uint64_t(dbf::HEADER_SIZE) || !posix::read_at(p.fd, head.data(), head.size(), 0))
+    if (size < uint64_t(dbf::HEADER_SIZE) || !posix::read_at(p.fd.get(), head.data(), head.size(), 0))
         throw p.damaged("the file is truncated");
     size_t need = size_t(dbf::header_bytes_needed(head.data()));
     if (need > head.size()) {
         head.resize(size_t(std::min<uint64_t>(need, size)));
-        if (!posix::read_at(p.fd, head.data(), head.size(), 0)) throw p.damaged("the file is truncated");
+        if (!posix::read_at(p.fd.get(), head.data(), head.size(), 0)) throw p.damaged("the file is truncated");
     }
     p.lay = dbf::decode_header(p.path, head, size);
 
