@@ -533,15 +533,15 @@ TEST(Wall, TheSourceTreeKeepsIt) {
 // calls, nor are a member's (`line.close()`, `Areas::close()`) or the run
 // time's own clocks (`rt::system_clock()`, `clock().wait`).
 struct SystemCall {
-    const char* name;
     bool takes_argument;   // no call without one: `close()` is a member's
+    const char* name;
 };
 const SystemCall system_calls[] = {
-    {"close", true},        {"closedir", true},     {"fork", false},         {"vfork", false},
-    {"popen", true},        {"pclose", true},       {"system", true},        {"posix_spawn", true},
-    {"posix_spawnp", true}, {"clock_gettime", true}, {"gettimeofday", true}, {"time", true},
-    {"nanosleep", true},    {"usleep", true},       {"sleep", true},         {"sleep_for", true},
-    {"sleep_until", true},
+    {true, "close"},         {true, "closedir"},     {false, "fork"},        {false, "vfork"},
+    {true, "popen"},         {true, "pclose"},       {true, "system"},       {true, "posix_spawn"},
+    {true, "posix_spawnp"},  {true, "clock_gettime"}, {true, "gettimeofday"}, {true, "time"},
+    {true, "nanosleep"},     {true, "usleep"},       {true, "sleep"},        {true, "sleep_for"},
+    {true, "sleep_until"},
 };
 // The standard library's clocks, named anywhere (system_clock as chrono's).
 const char* const library_clocks[] = {"steady_clock", "high_resolution_clock", "chrono::system_clock"};
@@ -720,7 +720,7 @@ TEST_F(SeamTree, TheSystemsCallsOutsideTheSeamAreFound) {
         {"platform/serial/k.cpp", "line.close(); line_->close(); close(); void WorkAreas::close() {}", ""},
         {"platform/io/l.cpp", "rt::system_clock().sleep_ms(10); clock().wait(nullptr, 0, 5); set_time(t);", ""},
         {"platform/io/m.cpp", "// ::close(fd) by hand\n/* fork();\n   sleep(1); */ int n = 1'000;\n", ""},
-        {"platform/io/n.cpp", "say(\"::close(fd)\"); say(R\"(time(nullptr))\"); char q = '\\''; say(\"fork()\");", ""},
+        {"platform/io/n.cpp", "say(\"::close(fd)\"); say(R\"(now: time(nullptr))\"); char q = '\\''; say(\"fork()\");", ""},
         {"platform/io/o.cpp", "std::string closed(); int reclose(int); my_time(0); x.popen(cmd);", ""},
         // The seam itself makes them.
         {"platform/os/spawn.cpp", "::close(fd); fork(); clock_gettime(CLOCK_MONOTONIC, &ts);", ""},
