@@ -7,12 +7,17 @@
 // below them. And the run time's floors: each folder of it includes only
 // from the floors it stands on, as CMakeLists.txt links them. Every folder
 // under src/ has its layer in one table (tree_rules), which names nothing
-// the tree does not have.
+// the tree does not have. And the seam: outside src/platform/os no source
+// closes a descriptor by hand, makes a process or reads a clock itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -518,6 +523,231 @@ TEST(Wall, TheSourceTreeKeepsIt) {
     std::string report;
     for (const Breach& b : breaches(src)) report += b.file + ":" + std::to_string(b.line) + ": " + b.text + "\n";
     EXPECT_EQ(report, "") << "headers across the run time's wall";
+}
+
+// --- the seam to the operating system ----------------------------------------
+
+// Outside src/platform/os no source closes a descriptor by hand, makes a
+// process, or reads or rests on a clock of the system's: UniqueFd, spawn()
+// and the run's clock do it there. Comments and string literals are not
+// calls, nor are a member's (`line.close()`, `Areas::close()`) or the run
+// time's own clocks (`rt::system_clock()`, `clock().wait`).
+struct SystemCall {
+    bool takes_argument;   // no call without one: `close()` is a member's
+    const char* name;
+};
+const SystemCall system_calls[] = {
+    {true, "close"},         {true, "closedir"},     {false, "fork"},        {false, "vfork"},
+    {true, "popen"},         {true, "pclose"},       {true, "system"},       {true, "posix_spawn"},
+    {true, "posix_spawnp"},  {true, "clock_gettime"}, {true, "gettimeofday"}, {true, "time"},
+    {true, "nanosleep"},     {true, "usleep"},       {true, "sleep"},        {true, "sleep_for"},
+    {true, "sleep_until"},
+};
+// The standard library's clocks, named anywhere (system_clock as chrono's).
+const char* const library_clocks[] = {"steady_clock", "high_resolution_clock", "chrono::system_clock"};
+
+bool is_word(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The text with its comments and the insides of its string and character
+// literals made blanks, lines kept where they were.
+std::string code_only(const std::string& text) {
+    std::string out = text;
+    enum { Code, LineComment, BlockComment, String, Char } at = Code;
+    const auto blank = [&](size_t i) {
+        if (out[i] != '\n') out[i] = ' ';
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i], next = i + 1 < text.size() ? text[i + 1] : 0;
+        switch (at) {
+        case Code:
+            if (c == '/' && next == '/') {
+                at = LineComment;
+                blank(i);
+            } else if (c == '/' && next == '*') {
+                at = BlockComment;
+                blank(i);
+                blank(++i);
+            } else if (c == 'R' && next == '"' && (i == 0 || !is_word(text[i - 1]))) {
+                const size_t open = text.find('(', i + 2);
+                const std::string close = ")" + text.substr(i + 2, open - i - 2) + "\"";
+                const size_t end = open == std::string::npos ? text.size() : text.find(close, open);
+                const size_t last = end == std::string::npos ? text.size() : end + close.size();
+                for (size_t k = i + 2; k + 1 < last; ++k) blank(k);
+                i = last - 1;
+            } else if (c == '"') {
+                at = String;
+            } else if (c == '\'' && !(i > 0 && std::isdigit(static_cast<unsigned char>(text[i - 1])))) {
+                at = Char;   // not a digit separator
+            }
+            break;
+        case LineComment:
+            if (c == '\n') at = Code;
+            blank(i);
+            break;
+        case BlockComment:
+            if (c == '*' && next == '/') {
+                at = Code;
+                blank(i++);
+            }
+            blank(i);
+            break;
+        case String:
+        case Char:
+            if (c == (at == String ? '"' : '\'')) {
+                at = Code;
+            } else {
+                if (c == '\\' && next) blank(i++);
+                blank(i);
+            }
+            break;
+        }
+    }
+    return out;
+}
+
+// Whether `name` at `i` in the code is a call of the system's function: not
+// a member's (`a.close(`, `p->close(`, `Table::close(`), not a longer name;
+// `::close(` and `std::system(` are the system's.
+bool system_call_at(const std::string& code, size_t i, const SystemCall& call) {
+    const size_t len = std::strlen(call.name);
+    if (code.compare(i, len, call.name) != 0) return false;
+    size_t j = i + len;
+    while (j < code.size() && code[j] == ' ') ++j;
+    if (j >= code.size() || code[j] != '(') return false;
+    const size_t arg = code.find_first_not_of(" \t\n", j + 1);
+    if (call.takes_argument && (arg == std::string::npos || code[arg] == ')')) return false;
+    if (i == 0) return true;
+    if (i >= 2 && code.compare(i - 2, 2, "::") == 0) {
+        size_t q = i - 2;
+        while (q > 0 && is_word(code[q - 1])) --q;
+        const std::string qualifier = code.substr(q, i - 2 - q);
+        return qualifier.empty() || qualifier == "std" || qualifier == "this_thread";
+    }
+    const char before = code[i - 1];
+    return !is_word(before) && before != '.' && !(before == '>' && i >= 2 && code[i - 2] == '-');
+}
+
+struct SystemUse {
+    std::string file;   // under src/
+    int line;
+    std::string call;   // "close", "steady_clock", ...
+    std::string text;   // the line, its blanks trimmed
+};
+
+// The calls of the system's files, processes and clocks outside
+// platform/os in the sources under src, in the order of their files' paths.
+std::vector<SystemUse> system_uses(const fs::path& src) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::recursive_directory_iterator(src)) {
+        const std::string ext = e.path().extension().string();
+        if (e.is_regular_file() && (ext == ".cpp" || ext == ".h")) files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<SystemUse> out;
+    for (const fs::path& f : files) {
+        const std::string rel = fs::relative(f, src).generic_string();
+        if (rel.rfind("platform/os/", 0) == 0) continue;
+        std::ifstream in(f, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        const std::string code = code_only(text);
+        std::istringstream original(text), stripped(code);
+        std::string line, code_line;
+        for (int n = 1; std::getline(original, line) && std::getline(stripped, code_line); ++n) {
+            const size_t from = line.find_first_not_of(" \t");
+            const std::string trimmed = from == std::string::npos ? "" : line.substr(from);
+            for (size_t i = 0; i < code_line.size(); ++i) {
+                for (const SystemCall& c : system_calls)
+                    if (system_call_at(code_line, i, c)) out.push_back({rel, n, c.name, trimmed});
+                for (const char* clock : library_clocks) {
+                    const size_t len = std::strlen(clock);
+                    if (code_line.compare(i, len, clock) == 0 && (i == 0 || !is_word(code_line[i - 1])) &&
+                        (i + len >= code_line.size() || !is_word(code_line[i + len])))
+                        out.push_back({rel, n, clock, trimmed});
+                }
+            }
+        }
+    }
+    return out;
+}
+
+std::string told(const std::vector<SystemUse>& uses) {
+    std::string out;
+    for (const SystemUse& u : uses)
+        out += u.file + ":" + std::to_string(u.line) + ": " + u.text + "  (" + u.call + " outside platform/os)\n";
+    return out;
+}
+
+class SeamTree : public TempDirTest {
+protected:
+    void write(const std::string& rel, const std::string& text) {
+        const fs::path p = fs::path(dir_) / "src" / rel;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << text;
+    }
+    std::string problems() { return told(system_uses(fs::path(dir_) / "src")); }
+};
+
+TEST_F(SeamTree, TheSystemsCallsOutsideTheSeamAreFound) {
+    struct Case {
+        const char* file;
+        const char* code;
+        const char* want;   // "" : not a call of the system's
+    };
+    const Case cases[] = {
+        {"platform/io/a.cpp", "void f(int fd) {\n    ::close(fd);\n}\n",
+         "platform/io/a.cpp:2: ::close(fd);  (close outside platform/os)\n"},
+        {"comm/b.cpp", "if (close (fd) != 0) return;", "comm/b.cpp:1: if (close (fd) != 0) return;  (close outside platform/os)\n"},
+        {"platform/serial/c.cpp", "const pid_t pid = fork();",
+         "platform/serial/c.cpp:1: const pid_t pid = fork();  (fork outside platform/os)\n"},
+        {"platform/io/d.cpp", "FILE* p = popen(cmd, \"w\"); pclose(p);",
+         "platform/io/d.cpp:1: FILE* p = popen(cmd, \"w\"); pclose(p);  (popen outside platform/os)\n"
+         "platform/io/d.cpp:1: FILE* p = popen(cmd, \"w\"); pclose(p);  (pclose outside platform/os)\n"},
+        {"platform/table/e.cpp", "const time_t now = time(nullptr);",
+         "platform/table/e.cpp:1: const time_t now = time(nullptr);  (time outside platform/os)\n"},
+        {"comm/f.cpp", "clock_gettime(CLOCK_MONOTONIC, &ts); ::usleep(10000);",
+         "comm/f.cpp:1: clock_gettime(CLOCK_MONOTONIC, &ts); ::usleep(10000);  (clock_gettime outside platform/os)\n"
+         "comm/f.cpp:1: clock_gettime(CLOCK_MONOTONIC, &ts); ::usleep(10000);  (usleep outside platform/os)\n"},
+        {"platform/term/g.cpp", "auto t = std::chrono::steady_clock::now();",
+         "platform/term/g.cpp:1: auto t = std::chrono::steady_clock::now();  (steady_clock outside platform/os)\n"},
+        {"app/h.cpp", "std::this_thread::sleep_for(std::chrono::milliseconds(5));",
+         "app/h.cpp:1: std::this_thread::sleep_for(std::chrono::milliseconds(5));  (sleep_for outside platform/os)\n"},
+        {"base/i.h", "inline auto now() { return std::chrono::system_clock::now(); }",
+         "base/i.h:1: inline auto now() { return std::chrono::system_clock::now(); }  (chrono::system_clock outside platform/os)\n"},
+        {"platform/io/j.cpp", "nanosleep(&ts, nullptr); std::system(line.c_str());",
+         "platform/io/j.cpp:1: nanosleep(&ts, nullptr); std::system(line.c_str());  (nanosleep outside platform/os)\n"
+         "platform/io/j.cpp:1: nanosleep(&ts, nullptr); std::system(line.c_str());  (system outside platform/os)\n"},
+        // Members, the run time's clocks, comments and texts are not the system's calls.
+        {"platform/serial/k.cpp", "line.close(); line_->close(); close(); void WorkAreas::close() {}", ""},
+        {"platform/io/l.cpp", "rt::system_clock().sleep_ms(10); clock().wait(nullptr, 0, 5); set_time(t);", ""},
+        {"platform/io/m.cpp", "// ::close(fd) by hand\n/* fork();\n   sleep(1); */ int n = 1'000;\n", ""},
+        {"platform/io/n.cpp", "say(\"::close(fd)\"); say(R\"(now: time(nullptr))\"); char q = '\\''; say(\"fork()\");", ""},
+        {"platform/io/o.cpp", "std::string closed(); int reclose(int); my_time(0); x.popen(cmd);", ""},
+        // The seam itself makes them.
+        {"platform/os/spawn.cpp", "::close(fd); fork(); clock_gettime(CLOCK_MONOTONIC, &ts);", ""},
+    };
+    for (const Case& c : cases) {
+        write(c.file, c.code);
+        EXPECT_EQ(problems(), c.want) << c.file;
+        fs::remove(fs::path(dir_) / "src" / c.file);
+    }
+}
+
+// Until the tables own their descriptors (UniqueFd), these close theirs by
+// hand: the exemption goes when they do, and a file it names that no
+// longer calls close() fails the test so that it cannot outlive them.
+const std::set<std::string> closing_by_hand = {"platform/table/table.cpp", "platform/table/memo_file.cpp"};
+
+TEST(Wall, NoSystemCallOutsideTheSeam) {
+    const fs::path src = fs::path(PLAVIK_SOURCE_DIR) / "src";
+    ASSERT_TRUE(fs::is_directory(src / "platform" / "os"));
+    std::vector<SystemUse> found, exempt;
+    for (const SystemUse& u : system_uses(src))
+        (u.call == "close" && closing_by_hand.count(u.file) ? exempt : found).push_back(u);
+    EXPECT_EQ(told(found), "") << "the system's descriptors, processes or clocks used outside platform/os";
+    std::set<std::string> still;
+    for (const SystemUse& u : exempt) still.insert(u.file);
+    EXPECT_EQ(still, closing_by_hand) << "exempt, yet closing nothing by hand now:\n" << told(exempt);
+    if (!exempt.empty()) std::cout << "closed by hand, exempt for now:\n" << told(exempt);
 }
 
 }  // namespace

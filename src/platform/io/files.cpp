@@ -19,12 +19,13 @@
 
 #include "platform/runtime/runtime.h"
 #include "platform/os/posix_io.h"
+#include "platform/os/unique_fd.h"
 #include "platform/io/ansi.h"
 
 namespace rt {
 
 struct FileHandle {
-    int fd = -1;
+    posix::UniqueFd fd;
     bool console = false;         // the console device: writes go to the screen
     bool stamp_pending = false;   // a date stamp to apply when the handle closes
     timespec stamp{};
@@ -35,10 +36,6 @@ struct FileHandle {
 struct FileTable {
     std::map<int, FileHandle> handles;
     int error = 0;
-    ~FileTable() {
-        for (auto& [h, fh] : handles)
-            if (fh.fd >= 0) ::close(fh.fd);
-    }
 };
 
 namespace {
@@ -58,7 +55,7 @@ int new_handle(int fd) {
     auto& hs = handles();
     int h = 1;
     while (hs.count(h)) ++h;
-    hs[h].fd = fd;
+    hs[h].fd.reset(fd);
     return h;
 }
 
@@ -217,7 +214,7 @@ long file_read(int handle, char* buf, long n) {
     }
     long got = 0;
     while (got < n) {
-        ssize_t r = ::read(h->fd, buf + got, size_t(n - got));
+        ssize_t r = ::read(h->fd.get(), buf + got, size_t(n - got));
         if (r < 0) {
             if (errno == EINTR) continue;
             last_error() = errno;
@@ -243,7 +240,7 @@ long file_write(int handle, const char* buf, long n) {
     }
     long put = 0;
     while (put < n) {
-        ssize_t r = ::write(h->fd, buf + put, size_t(n - put));
+        ssize_t r = ::write(h->fd.get(), buf + put, size_t(n - put));
         if (r < 0) {
             if (errno == EINTR) continue;
             last_error() = errno;
@@ -264,7 +261,7 @@ long file_seek(int handle, long offset, int from) {
         return -1;
     }
     int whence = from == FS_RELATIVE ? SEEK_CUR : from == FS_END ? SEEK_END : SEEK_SET;
-    off_t r = ::lseek(h->fd, offset, whence);
+    off_t r = ::lseek(h->fd.get(), offset, whence);
     if (r < 0) {
         last_error() = errno;
         return -1;
@@ -285,10 +282,10 @@ bool file_close(int handle) {
         times[0].tv_sec = 0;
         times[0].tv_nsec = UTIME_OMIT;
         times[1] = h->stamp;
-        if (futimens(h->fd, times) != 0) err = errno;
+        if (futimens(h->fd.get(), times) != 0) err = errno;
     }
     if (h->console) ansi_console_close();
-    if (::close(h->fd) != 0 && !err) err = errno;
+    if (h->fd.close() != 0 && !err) err = errno;
     handles().erase(handle);
     last_error() = err;
     return err == 0;
@@ -307,7 +304,7 @@ uint16_t getdate(int handle) {
         return date_word(h->stamp);
     }
     struct stat st;
-    if (fstat(h->fd, &st) != 0) {
+    if (fstat(h->fd.get(), &st) != 0) {
         last_error() = errno;
         return 0;
     }
@@ -326,7 +323,7 @@ int setdate(int handle, int year80, int month, int day) {
     timespec now = h->stamp;
     if (!h->stamp_pending) {
         struct stat st;
-        if (fstat(h->fd, &st) != 0) return last_error() = errno;
+        if (fstat(h->fd.get(), &st) != 0) return last_error() = errno;
         now = st.st_mtim;
     }
     std::tm tm;
@@ -485,31 +482,26 @@ namespace {
 
 // Copies one file to `to` in full and on disk; 0 or the errno.
 int copy_one(const std::string& from, const std::string& to) {
-    const int in = posix::open_regular(resolve_name(from).c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return errno;
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
-    if (out < 0) {
-        const int err = errno;
-        ::close(in);
-        return err;
-    }
+    const posix::UniqueFd in(posix::open_regular(resolve_name(from).c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in) return errno;
+    posix::UniqueFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644));
+    if (!out) return errno;
     int err = 0;
     char buf[65536];
     uint64_t at = 0;
     for (;;) {
-        const ssize_t r = ::read(in, buf, sizeof buf);
+        const ssize_t r = ::read(in.get(), buf, sizeof buf);
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) err = errno;
         if (r <= 0) break;
-        if (!posix::write_at(out, buf, size_t(r), at)) {
+        if (!posix::write_at(out.get(), buf, size_t(r), at)) {
             err = errno ? errno : EIO;
             break;
         }
         at += uint64_t(r);
     }
-    if (!err && ::fdatasync(out) != 0) err = errno;
-    if (::close(out) != 0 && !err) err = errno;
-    ::close(in);
+    if (!err && ::fdatasync(out.get()) != 0) err = errno;
+    if (out.close() != 0 && !err) err = errno;
     return err;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/unique_fd.h"
+
 namespace rt {
 
 // Holds the current directory for this run. When no other run holds it,
@@ -16,8 +18,7 @@ std::vector<std::string> sweep_leftovers(const std::vector<std::string>& pattern
 
 // The hold of one run on its directory; released when the run time goes.
 struct DirectoryHold {
-    int fd = -1;
-    ~DirectoryHold();
+    posix::UniqueFd fd;
 };
 
 }  // namespace rt

@@ -6,11 +6,11 @@
 // ends a print job. A command gets one job: it is ended at the flush and its
 // exit status read, and it keeps the job's bytes until then, so that "Retry"
 // can hand all of them to a fresh command.
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 
 #include <string>
 
@@ -19,6 +19,8 @@
 #include "platform/runtime/runtime.h"
 #include "platform/io/files.h"
 #include "platform/os/posix_io.h"
+#include "platform/os/spawn.h"
+#include "platform/os/unique_fd.h"
 #include "platform/io/printer.h"
 
 namespace rt {
@@ -26,15 +28,15 @@ namespace rt {
 // The printer's stream, the bytes of the job not yet confirmed as printed,
 // and the print head's row and column; a fresh run time closes the stream.
 struct PrinterStream {
-    int fd = -1;             // a file, or the command's input
-    FILE* command = nullptr;
+    posix::UniqueFd fd;      // a file, or the command's input
+    pid_t command = -1;      // the command's shell while it runs
     bool is_command = false;
     std::string pending;     // bytes not yet confirmed as printed
     size_t written = 0;      // of which the command has been given this many
     int row = 0, col = 0;
     ~PrinterStream() {
-        if (command) pclose(command);
-        else if (fd >= 0) ::close(fd);
+        fd.reset();   // the command's end of input: it finishes and is waited for
+        if (command >= 0) posix::wait_child(command);
     }
 };
 
@@ -57,14 +59,15 @@ std::string& device() {
 bool close_stream() {
     Printer& p = P();
     bool ok = true;
-    if (p.command) {
-        const int status = pclose(p.command);
+    if (p.command >= 0) {
+        p.fd.reset();
+        const int status = posix::wait_child(p.command);
         ok = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    } else if (p.fd >= 0) {
-        ok = ::close(p.fd) == 0;
+    } else if (p.fd) {
+        ok = p.fd.close() == 0;
     }
-    p.command = nullptr;
-    p.fd = -1;
+    p.command = -1;
+    p.fd.reset();
     p.written = 0;
     return ok;
 }
@@ -85,6 +88,22 @@ std::string job_command(const std::string& command) {
     return "exec >/dev/null 2>&1; ( eval " + quoted + " ) || exit $?; [ $(head -c 1 | wc -c) -eq 0 ]";
 }
 
+// Starts the job's command through the shell, its input a pipe from us:
+// our end of it, or none when the command could not be started.
+posix::UniqueFd start_command(const std::string& command, pid_t& pid) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return {};
+    posix::UniqueFd ours(fds[1]);
+    const posix::UniqueFd its(fds[0]);
+    posix::SpawnPlan plan;
+    plan.file = "/bin/sh";
+    plan.argv = {"sh", "-c", job_command(command)};
+    plan.fds = {{its.get(), 0}};
+    pid = posix::spawn(plan);
+    if (pid < 0) return {};
+    return ours;
+}
+
 // A printer named "|" and nothing more (or blanks): no command to run.
 bool no_command(const std::string& dev) {
     return dev[0] == '|' && dev.find_first_not_of(" \t", 1) == std::string::npos;
@@ -92,7 +111,7 @@ bool no_command(const std::string& dev) {
 
 bool open_stream() {
     Printer& p = P();
-    if (p.fd >= 0) return true;
+    if (p.fd) return true;
     const std::string dev = device();
     if (dev.empty()) return false;
     p.is_command = dev[0] == '|';
@@ -100,15 +119,14 @@ bool open_stream() {
     if (p.is_command) {
         // A command that dies must give "not ready", not end the program.
         std::signal(SIGPIPE, SIG_IGN);
-        p.command = popen(job_command(dev.substr(1)).c_str(), "w");
-        p.fd = p.command ? fileno(p.command) : -1;
+        p.fd = start_command(dev.substr(1), p.command);
     } else {
         // A FIFO that nothing reads is a printer that is not ready, never
         // a wait in open(); once open, the stream blocks as usual.
-        p.fd = ::open(resolve_name(dev).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-        if (p.fd >= 0) ::fcntl(p.fd, F_SETFL, ::fcntl(p.fd, F_GETFL) & ~O_NONBLOCK);
+        p.fd.reset(::open(resolve_name(dev).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
+        if (p.fd) ::fcntl(p.fd.get(), F_SETFL, ::fcntl(p.fd.get(), F_GETFL) & ~O_NONBLOCK);
     }
-    return p.fd >= 0;
+    return bool(p.fd);
 }
 
 // Writes what the stream has not been given yet; false on a failure.
@@ -118,7 +136,7 @@ bool write_pending() {
     const char* at = p.pending.data() + from;
     size_t left = p.pending.size() - from;
     while (left > 0) {
-        const ssize_t w = ::write(p.fd, at, left);
+        const ssize_t w = ::write(p.fd.get(), at, left);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) break;
         at += w;
@@ -158,7 +176,7 @@ void send(bool end_job) {
 // The stream is opened with the first bytes of a job, so that a printer
 // that is not there is reported at once.
 void ready() {
-    if (P().fd < 0) send(false);
+    if (!P().fd) send(false);
 }
 
 // Writes out what has gathered in the buffer once there is enough of it.
@@ -190,7 +208,7 @@ void set_printer(const std::string& name) { device() = name; }
 
 void print_at(int row, int col, const std::string& text) {
     Printer& p = P();
-    if (p.fd < 0) send(false);
+    if (!p.fd) send(false);
     std::string& bytes = p.pending;
     if (row < p.row) {   // a row above the print head: a new page
         bytes += FORM_FEED;
@@ -224,7 +242,7 @@ void print_eject() {
 
 void print_flush() {
     Printer& p = P();
-    if (p.fd < 0 && p.pending.empty()) return;
+    if (!p.fd && p.pending.empty()) return;
     send(true);
     close_stream();
 }

@@ -1,12 +1,10 @@
 #include "platform/io/private_folder.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -18,21 +16,18 @@ namespace fs = std::filesystem;
 
 // Removes the folders of the prefix that no live one holds.
 void remove_leftovers(const fs::path& dir, const std::string& prefix) {
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return;
-    while (const dirent* e = ::readdir(d)) {
-        if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0 || std::strlen(e->d_name) != prefix.size() + 6)
-            continue;
-        const fs::path p = dir / e->d_name;
-        const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            std::error_code ec;
-            fs::remove_all(p, ec);
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const fs::path p = dir / name;
+        const posix::UniqueFd fd(::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd) continue;
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+            std::error_code gone;
+            fs::remove_all(p, gone);
         }
-        ::close(fd);
     }
-    ::closedir(d);
 }
 
 }  // namespace
@@ -44,10 +39,9 @@ PrivateFolder::PrivateFolder(const std::string& dir, const std::string& prefix) 
     remove_leftovers(base, prefix);
     std::string t = (base / (prefix + "XXXXXX")).string();
     if (!::mkdtemp(t.data())) return;
-    fd_ = ::open(t.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
+    fd_.reset(::open(t.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd_ || ::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
+        fd_.reset();
         ::rmdir(t.c_str());
         return;
     }
@@ -59,7 +53,6 @@ PrivateFolder::~PrivateFolder() {
         std::error_code ec;
         fs::remove_all(path_, ec);
     }
-    if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace rt

@@ -6,6 +6,8 @@
 #pragma once
 #include <string>
 
+#include "platform/os/unique_fd.h"
+
 namespace rt {
 
 class PrivateFolder {
@@ -20,7 +22,7 @@ public:
 
 private:
     std::string path_;
-    int fd_ = -1;
+    posix::UniqueFd fd_;   // the lock that says the folder is held
 };
 
 }  // namespace rt

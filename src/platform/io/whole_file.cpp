@@ -20,21 +20,21 @@ WholeFile::WholeFile(const std::string& name) : path_(resolve_name(name)), besid
         error_ = errno;   // a file that may not be written is not replaced
         return;
     }
-    fd_ = ::open(beside_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd_ < 0) error_ = errno;
+    fd_.reset(::open(beside_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!fd_) error_ = errno;
 }
 
 WholeFile::~WholeFile() {
-    if (fd_ >= 0) {
-        ::close(fd_);
+    if (fd_) {
+        fd_.reset();
         ::unlink(beside_.c_str());
     }
 }
 
 void WholeFile::drain() {
     if (error_ == 0 && !buf_.empty()) {
-        const off_t at = ::lseek(fd_, 0, SEEK_END);
-        if (at < 0 || !posix::write_at(fd_, buf_.data(), buf_.size(), uint64_t(at))) error_ = errno ? errno : EIO;
+        const off_t at = ::lseek(fd_.get(), 0, SEEK_END);
+        if (at < 0 || !posix::write_at(fd_.get(), buf_.data(), buf_.size(), uint64_t(at))) error_ = errno ? errno : EIO;
     }
     buf_.clear();
 }
@@ -47,9 +47,8 @@ void WholeFile::write(std::string_view bytes) {
 
 bool WholeFile::commit() {
     drain();
-    if (error_ == 0 && ::fdatasync(fd_) != 0) error_ = errno;
-    if (::close(fd_) != 0 && error_ == 0) error_ = errno;
-    fd_ = -1;
+    if (error_ == 0 && ::fdatasync(fd_.get()) != 0) error_ = errno;
+    if (fd_.close() != 0 && error_ == 0) error_ = errno;
     if (error_ == 0 && ::rename(beside_.c_str(), path_.c_str()) != 0) error_ = errno;
     if (error_ != 0) ::unlink(beside_.c_str());
     return error_ == 0;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/os/unique_fd.h"
+
 namespace rt {
 
 class WholeFile {
@@ -26,7 +28,7 @@ public:
 private:
     void drain();
     std::string path_, beside_, buf_;
-    int fd_ = -1;
+    posix::UniqueFd fd_;
     int error_ = 0;
 };
 

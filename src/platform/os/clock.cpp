@@ -45,11 +45,19 @@ Clock& system_clock() {
     return c;
 }
 
+// Worked out again only when the second changes: a table stamps the date
+// in its header at every record it appends.
 LocalTime local_time() {
+    thread_local time_t worked = -1;
+    thread_local LocalTime then{};
     const time_t t = time(nullptr);
-    struct tm lt;
-    localtime_r(&t, &lt);
-    return {lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, lt.tm_hour, lt.tm_min, lt.tm_sec};
+    if (t != worked) {
+        struct tm lt {};
+        localtime_r(&t, &lt);
+        then = {lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, lt.tm_hour, lt.tm_min, lt.tm_sec};
+        worked = t;
+    }
+    return then;
 }
 
 }  // namespace rt

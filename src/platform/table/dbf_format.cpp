@@ -1,6 +1,7 @@
 // The dBASE III header and field descriptors, read and written, and field texts.
 #include "platform/table/dbf_format.h"
 #include "platform/core/text.h"
+#include "platform/os/clock.h"
 
 
 #include <cctype>
@@ -101,20 +102,12 @@ Layout make_layout(const std::vector<FieldDef>& fields) {
 }
 
 void encode_counts(const Layout& l, char out[8]) {
-    // Today's date, worked out again when the second changes.
-    thread_local time_t stamped = -1;
-    thread_local char ymd[3];
-    const time_t now = time(nullptr);
-    if (now != stamped) {
-        std::tm tm{};
-        localtime_r(&now, &tm);
-        ymd[0] = char(tm.tm_year & 0xFF);   // years since 1900
-        ymd[1] = char(tm.tm_mon + 1);
-        ymd[2] = char(tm.tm_mday);
-        stamped = now;
-    }
+    // Today's date.
+    const LocalTime now = local_time();
     out[0] = char(l.version);
-    std::memcpy(out + 1, ymd, 3);
+    out[1] = char((now.year - 1900) & 0xFF);   // years since 1900
+    out[2] = char(now.month);
+    out[3] = char(now.day);
     put_u32(out + 4, uint32_t(l.count));
 }
 

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -14,6 +17,7 @@
 #include "platform/core/errors.h"
 #include "platform/ui/picture.h"
 #include "platform/io/printer.h"
+#include "platform/runtime/runtime.h"
 #include "support/headless.h"
 
 namespace plavik::test {
@@ -161,6 +165,30 @@ TEST_F(Printer, PipeIntoACommand) {
     rt::print_eject();
     rt::printer_close();
     EXPECT_EQ(read_file("piped.out"), "\r\n  via cat\f");
+}
+
+// However the job ends, its command is gone once it has: not left behind
+// as a process nobody waits for.
+TEST_F(Printer, TheCommandIsWaitedForWhenItsJobEnds) {
+    struct Case {
+        const char* what;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"the job flushed", [] { rt::print_flush(); }},
+        {"a fresh run time", [] { rt::runtime().printer.reset(); }},
+    };
+    for (const Case& c : cases) {
+        std::remove((dir() + "/pid").c_str());
+        use("|echo $$ > '" + dir() + "/pid'; cat > '" + dir() + "/piped.out'");
+        rt::print_at(0, 0, "job");
+        c.end();
+        const pid_t pid = std::atoi(read_file("pid").c_str());
+        ASSERT_GT(pid, 0) << c.what;
+        errno = 0;
+        EXPECT_EQ(::kill(pid, 0), -1) << c.what << ": the command's shell is still there";
+        EXPECT_EQ(errno, ESRCH) << c.what;
+    }
 }
 
 TEST_F(Printer, EachFlushIsOneRunOfTheCommand) {
