@@ -16,7 +16,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <map>
 #include <set>
@@ -732,22 +731,10 @@ TEST_F(SeamTree, TheSystemsCallsOutsideTheSeamAreFound) {
     }
 }
 
-// Until the tables own their descriptors (UniqueFd), these close theirs by
-// hand: the exemption goes when they do, and a file it names that no
-// longer calls close() fails the test so that it cannot outlive them.
-const std::set<std::string> closing_by_hand = {"platform/table/table.cpp", "platform/table/memo_file.cpp"};
-
 TEST(Wall, NoSystemCallOutsideTheSeam) {
     const fs::path src = fs::path(PLAVIK_SOURCE_DIR) / "src";
     ASSERT_TRUE(fs::is_directory(src / "platform" / "os"));
-    std::vector<SystemUse> found, exempt;
-    for (const SystemUse& u : system_uses(src))
-        (u.call == "close" && closing_by_hand.count(u.file) ? exempt : found).push_back(u);
-    EXPECT_EQ(told(found), "") << "the system's descriptors, processes or clocks used outside platform/os";
-    std::set<std::string> still;
-    for (const SystemUse& u : exempt) still.insert(u.file);
-    EXPECT_EQ(still, closing_by_hand) << "exempt, yet closing nothing by hand now:\n" << told(exempt);
-    if (!exempt.empty()) std::cout << "closed by hand, exempt for now:\n" << told(exempt);
+    EXPECT_EQ(told(system_uses(src)), "") << "the system's descriptors, processes or clocks used outside platform/os";
 }
 
 }  // namespace
