@@ -27,8 +27,12 @@ public:
     ZmodemStart scan(std::string& text);
     void reset() {
         held_.clear();
+        first_.clear();
         oo_ = 0;
     }
+    // Board text that the line gave to a transfer's start instead of the
+    // terminal: it comes first in the next pass (after the bytes held).
+    void draw_first(std::string text) { first_ += text; }
     // After a download: the sender's "OO" (n of its bytes) that may still
     // come first is dropped, not drawn.
     void drop_over_and_out(int n);
@@ -36,6 +40,7 @@ public:
 private:
     static bool ends_in_rz(const std::string& text);
     std::string held_;       // bytes that may begin a start ("rz", CR, the header)
+    std::string first_;      // board text to come before the next pass's bytes
     double held_since_ = 0;
     int oo_ = 0;
     double oo_until_ = 0;
