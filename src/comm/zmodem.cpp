@@ -181,16 +181,23 @@ private:
     double fin_at_ = 0;
 };
 
-// What the board sends before its receiver answers an upload that Alt-Z
-// started: the text that was on its way (a menu, the echo of sz's "rz") is
-// the board's, drawn on the terminal, not sz's to read. A "C" or "G" in it
-// would be a YMODEM receiver's request to sz, which would then send by
-// YMODEM to a receiver that waits for ZMODEM. sz reads from the receiver's
-// first header on: ZPAD (one or two) and ZDLE, then 'A', 'B' or 'C'.
+// What the board sends before its receiver answers an upload: the text that
+// was on its way (a menu, the echo of sz's "rz", a menu drawn again after a
+// receiver that asked gave up) is the board's, drawn on the terminal, not
+// sz's to read. A "C" or "G" in it would be a YMODEM receiver's request to
+// sz, which would then send by YMODEM to a receiver that waits for ZMODEM.
+// sz reads from the receiver's header on: ZPAD (one or two) and ZDLE, then
+// 'A', 'B' or 'C'.
 class BoardText {
 public:
+    // `header_rest`: the bytes of the receiver's header that may still come
+    // after what the watch took of it (hex digits, CR, LF, XON): no text.
+    explicit BoardText(size_t header_rest) : header_rest_(header_rest) {}
     size_t lead(const std::string& waiting, bool& begun) {
         size_t i = 0;
+        while (header_rest_ > 0 && i < waiting.size() && in_header_rest(waiting[i])) ++i, --header_rest_;
+        header_rest_ = 0;
+        const size_t skipped = i;
         for (; i < waiting.size(); ++i) {
             if (waiting[i] != '*') continue;
             size_t j = i;
@@ -201,13 +208,18 @@ public:
                 break;
             }
         }
-        if (text.size() < TEXT_MAX_BYTES) text.append(waiting, 0, std::min(i, TEXT_MAX_BYTES - text.size()));
+        if (i > skipped && text.size() < TEXT_MAX_BYTES)
+            text.append(waiting, skipped, std::min(i - skipped, TEXT_MAX_BYTES - text.size()));
         return i;
     }
     std::string text;
 
 private:
+    static bool in_header_rest(char c) {
+        return std::isxdigit(static_cast<unsigned char>(c)) || c == '\r' || c == '\n' || c == '\x8a' || c == 0x11;
+    }
     static constexpr size_t TEXT_MAX_BYTES = 64 * 1024;
+    size_t header_rest_;
 };
 
 // The transfer's rows in the progress box in the middle of the screen; the
@@ -416,6 +428,7 @@ ZmodemStart ZmodemWatch::scan(std::string& text) {
         const char c = text[i];
         if (ends_in_header(held_) && (c == '0' || c == '1')) {
             held_.clear();
+            after_start_ = text.size() - i - 1;
             text.swap(out);
             return c == '0' ? ZmodemStart::Receive : ZmodemStart::Send;
         }
@@ -526,10 +539,9 @@ void ZUPLOAD(bool board_asked) {
     }
     Progress progress;
     SessionEnd end(false);
-    // (A board that asked has sent its header already: what follows it is no text.)
-    BoardText text;
-    const serial::BridgeResult r = run({"sz", "--binary", "-vv", rt::resolve_name(rt::rtrim(name))}, "", "Sending",
-                                       end, progress, board_asked ? nullptr : &text);
+    BoardText text(board_asked ? zmodem_watch().header_rest() : 0);
+    const serial::BridgeResult r =
+        run({"sz", "--binary", "-vv", rt::resolve_name(rt::rtrim(name))}, "", "Sending", end, progress, &text);
     zmodem_watch().draw_first(std::move(text.text));
     if (failed(r, "sz", "upload")) return;
     status_line(count_text(1, "sent"));
