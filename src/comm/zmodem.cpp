@@ -36,6 +36,7 @@ constexpr int HEADER_LEN = 5;
 constexpr double HOLD_SECONDS = 0.2;
 constexpr size_t NAME_MAX_BYTES = 64;
 constexpr char CAN = 0x18;
+constexpr char ZDLE = 0x18;
 
 // The run's clock, the one the port and its bridge keep.
 double seconds() { return rt::clock().seconds(); }
@@ -180,6 +181,47 @@ private:
     double fin_at_ = 0;
 };
 
+// What the board sends before its receiver answers an upload: the text that
+// was on its way (a menu, the echo of sz's "rz", a menu drawn again after a
+// receiver that asked gave up) is the board's, drawn on the terminal, not
+// sz's to read. A "C" or "G" in it would be a YMODEM receiver's request to
+// sz, which would then send by YMODEM to a receiver that waits for ZMODEM.
+// sz reads from the receiver's header on: ZPAD (one or two) and ZDLE, then
+// 'A', 'B' or 'C'.
+class BoardText {
+public:
+    // `header_rest`: the bytes of the receiver's header that may still come
+    // after what the watch took of it (hex digits, CR, LF, XON): no text.
+    explicit BoardText(size_t header_rest) : header_rest_(header_rest) {}
+    size_t lead(const std::string& waiting, bool& begun) {
+        size_t i = 0;
+        while (header_rest_ > 0 && i < waiting.size() && in_header_rest(waiting[i])) ++i, --header_rest_;
+        header_rest_ = 0;
+        const size_t skipped = i;
+        for (; i < waiting.size(); ++i) {
+            if (waiting[i] != '*') continue;
+            size_t j = i;
+            while (j < waiting.size() && waiting[j] == '*' && j - i < 2) ++j;
+            if (j == waiting.size() || (waiting[j] == ZDLE && j + 1 == waiting.size())) break;   // too soon to tell
+            if (waiting[j] == ZDLE && waiting[j + 1] >= 'A' && waiting[j + 1] <= 'C') {
+                begun = true;
+                break;
+            }
+        }
+        if (i > skipped && text.size() < TEXT_MAX_BYTES)
+            text.append(waiting, skipped, std::min(i - skipped, TEXT_MAX_BYTES - text.size()));
+        return i;
+    }
+    std::string text;
+
+private:
+    static bool in_header_rest(char c) {
+        return std::isxdigit(static_cast<unsigned char>(c)) || c == '\r' || c == '\n' || c == '\x8a' || c == 0x11;
+    }
+    static constexpr size_t TEXT_MAX_BYTES = 64 * 1024;
+    size_t header_rest_;
+};
+
 // The transfer's rows in the progress box in the middle of the screen; the
 // cells under it come back when it goes.
 class ZmodemBox {
@@ -310,7 +352,7 @@ void status_line(const std::string& text) {
 }
 
 serial::BridgeResult run(const std::vector<std::string>& argv, const std::string& dir, const char* verb, SessionEnd& end,
-                     Progress& progress) {
+                     Progress& progress, BoardText* before = nullptr) {
     ZmodemBox box(verb);
     bool asked = false;    // a cancel once the session was over: the end comes at once
     serial::BridgeHooks hooks;
@@ -324,6 +366,7 @@ serial::BridgeResult run(const std::vector<std::string>& argv, const std::string
         return !end.over();
     };
     hooks.finished = [&] { return end.done(asked); };
+    if (before) hooks.lead = [before](const std::string& waiting, bool& begun) { return before->lead(waiting, begun); };
     return serial::bridge_child(modem_run().set.PORT, argv, dir, hooks);
 }
 
@@ -359,6 +402,10 @@ bool failed(const serial::BridgeResult& r, const char* program, const char* what
 }  // namespace
 
 ZmodemStart ZmodemWatch::scan(std::string& text) {
+    if (!first_.empty()) {
+        text.insert(0, first_);
+        first_.clear();
+    }
     // The sender's "OO" that its receiver did not read is not drawn.
     if (oo_ > 0 && seconds() > oo_until_) oo_ = 0;
     if (oo_ > 0 && !text.empty()) {
@@ -381,6 +428,7 @@ ZmodemStart ZmodemWatch::scan(std::string& text) {
         const char c = text[i];
         if (ends_in_header(held_) && (c == '0' || c == '1')) {
             held_.clear();
+            after_start_ = text.size() - i - 1;
             text.swap(out);
             return c == '0' ? ZmodemStart::Receive : ZmodemStart::Send;
         }
@@ -491,8 +539,10 @@ void ZUPLOAD(bool board_asked) {
     }
     Progress progress;
     SessionEnd end(false);
+    BoardText text(board_asked ? zmodem_watch().header_rest() : 0);
     const serial::BridgeResult r =
-        run({"sz", "--binary", "-vv", rt::resolve_name(rt::rtrim(name))}, "", "Sending", end, progress);
+        run({"sz", "--binary", "-vv", rt::resolve_name(rt::rtrim(name))}, "", "Sending", end, progress, &text);
+    zmodem_watch().draw_first(std::move(text.text));
     if (failed(r, "sz", "upload")) return;
     status_line(count_text(1, "sent"));
 }

@@ -3,6 +3,7 @@
 // upload of a file the user names. The protocol itself is lrzsz's rz and sz,
 // run on the open port through the kit's child bridge.
 #pragma once
+#include <cstddef>
 #include <string>
 
 namespace plavik {
@@ -27,8 +28,15 @@ public:
     ZmodemStart scan(std::string& text);
     void reset() {
         held_.clear();
+        first_.clear();
         oo_ = 0;
     }
+    // Of the last start found, the bytes of its header that were not yet in
+    // the pass: its four data bytes and check in hex, CR, LF and XON.
+    size_t header_rest() const { return after_start_ < HEADER_REST ? HEADER_REST - after_start_ : 0; }
+    // Board text that the line gave to a transfer's start instead of the
+    // terminal: it comes first in the next pass (after the bytes held).
+    void draw_first(std::string text) { first_ += text; }
     // After a download: the sender's "OO" (n of its bytes) that may still
     // come first is dropped, not drawn.
     void drop_over_and_out(int n);
@@ -36,6 +44,9 @@ public:
 private:
     static bool ends_in_rz(const std::string& text);
     std::string held_;       // bytes that may begin a start ("rz", CR, the header)
+    std::string first_;      // board text to come before the next pass's bytes
+    static constexpr size_t HEADER_REST = 15;
+    size_t after_start_ = 0;   // bytes in the pass after the last start found
     double held_since_ = 0;
     int oo_ = 0;
     double oo_until_ = 0;

@@ -16,6 +16,7 @@
 #include "base/message_line.h"
 #include "comm/zmodem_fixture.h"
 #include "comm/zmodem.h"
+#include "platform/serial/port.h"
 
 namespace plavik::test {
 namespace {
@@ -297,6 +298,72 @@ TEST_F(Zmodem, UploadsWhenTheBoardAsksAndByAltZ) {
     size_t uploads = 0;
     for (const auto& e : fs::directory_iterator(dir() + "/board/uploads")) uploads += e.is_regular_file();
     EXPECT_EQ(uploads, 2u) << "nothing came of the upload given up";
+}
+
+// The board's lines before its receiver answers an upload (by Alt-Z, or
+// after a receiver that asked and gave up, its menu drawn again): those
+// waiting when sz starts, and one that comes after sz's "rz". They are the
+// board's text, drawn on the terminal. To sz a "C" or "G" in them would be
+// a YMODEM receiver asking, and it would send by YMODEM to a receiver that
+// waits for ZMODEM: nothing would arrive while both ends said all went well.
+TEST_F(Zmodem, AnUploadLeavesTheBoardsWaitingLinesToTheTerminal) {
+    write_file("UP3.TXT", every_byte(3000));
+    const std::string lines = "printf 'C  Chat with the sysop\\r\\nG  Goodbye\\r\\n'; ";
+    // Once sz's "rz" has come, one more line and its receiver.
+    const std::string receiver =
+        "dd bs=1 count=3 of=/dev/null 2>/dev/null; printf 'Go ahead, Caller\\r\\n'; exec rz -q -R -b -E";
+    struct Case {
+        const char* what;
+        std::string command;
+        bool alt_z;
+    };
+    const Case cases[] = {
+        {"Alt-Z", lines + receiver, true},
+        // (Its header cut after the frame type: the rest comes later.)
+        {"the board asked",
+         "printf '**\\030B01'; sleep 0.3; printf '00000023be50\\r\\212\\021'; sleep 0.5; " + lines + receiver, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(dir() + "/board/UP3.TXT");
+        call(Road::Telnet, c.command, false);
+        when(14, 14, "Your choice:", [this, &c] {
+            keys().press(chr('Z'));
+            if (c.alt_z) keys().press(key("Alt-Z"));
+        });
+        when(2, 0, "Please enter name of file to send", [this] {
+            // The board's lines have come and wait, not drawn, when sz starts.
+            const auto waiting = [] {
+                OpenPort* p = open_port(modem_run().set.PORT);
+                std::string rx;
+                for (size_t i = 0; p && i < p->rx.size(); ++i) rx += char(p->rx.peek(i));
+                return rx;
+            };
+            for (int i = 0; i < 500 && waiting().find("G  Goodbye\r\n") == std::string::npos; ++i) {
+                RXCOUNT(modem_run().set.PORT);
+                ::usleep(10000);
+            }
+            EXPECT_NE(waiting().find("C  Chat with the sysop\r\nG  Goodbye\r\n"), std::string::npos);
+            keys().type("up3.txt");
+            keys().press(key("Enter"));
+        });
+        std::string screen;
+        when(23, 0, "ZMODEM: 1 file(s) sent ", [] {});
+        when(-1, 0, "Press any key for the menu.", [&] {
+            screen = dump();
+            keys().press(key("Alt-X"));
+        });
+        run_modem();
+        EXPECT_TRUE(steps_done()) << dump();
+        for (int i = 0; i < 200 && !fs::exists(dir() + "/board/UP3.TXT"); ++i) ::usleep(10000);
+        EXPECT_TRUE(fs::exists(dir() + "/board/UP3.TXT")) << "the status line said it was sent";
+        EXPECT_TRUE(read_file("board/UP3.TXT") == every_byte(3000));
+        EXPECT_NE(screen.find("|C  Chat with the sysop"), std::string::npos) << screen;
+        EXPECT_NE(screen.find("|G  Goodbye  "), std::string::npos) << screen;
+        EXPECT_NE(screen.find("|Go ahead, Caller  "), std::string::npos) << screen;
+        EXPECT_EQ(screen.find("be50"), std::string::npos) << "the rest of the header is no text" << screen;
+        modem_.reset();
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The ZMODEM watch's times, on the scripted clock: a possible start is held
 // back a fifth of a second after its last byte and then drawn, the rest of
-// a start within that time still starts the transfer, and the sender's "OO"
-// after a download is dropped only within a second.
+// a start within that time still starts the transfer, the sender's "OO"
+// after a download is dropped only within a second, and the board's text
+// that an upload's start kept from the terminal is drawn in its place.
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -50,6 +52,31 @@ TEST_F(ZmodemWatchTimes, EachByteHeldStartsTheFifthOfASecondAgain) {
     EXPECT_EQ(pass(""), "") << "0.15 s since the carriage return";
     keys().advance(0.06);
     EXPECT_EQ(pass(""), "rz\r");
+}
+
+// Board text that went to an upload's start instead of the terminal: drawn
+// after the bytes held of before, ahead of the next pass's own.
+TEST_F(ZmodemWatchTimes, BoardTextFromAnUploadsStartIsDrawnInItsPlace) {
+    EXPECT_EQ(pass("menu *"), "menu ");
+    w_.draw_first("C  Chat\r\n");
+    EXPECT_EQ(pass("more"), "*C  Chat\r\nmore");
+    w_.draw_first("G  Goodbye");
+    EXPECT_EQ(pass(""), "G  Goodbye") << "with nothing new";
+    EXPECT_EQ(pass("x"), "x");
+}
+
+// What of a start's header is still to come after its pass: the upload does
+// not draw it as the board's text.
+TEST_F(ZmodemWatchTimes, TheRestOfAStartsHeaderStillToCome) {
+    const std::string zrinit = std::string("**\x18" "B01") + "00000023be50\r\x8a\x11";
+    for (size_t cut = 6; cut <= zrinit.size() + 2; ++cut) {
+        SCOPED_TRACE(cut);
+        w_.reset();
+        ZmodemStart start = ZmodemStart::None;
+        EXPECT_EQ(pass((zrinit + "ok").substr(0, cut), &start), "");
+        EXPECT_EQ(start, ZmodemStart::Send);
+        EXPECT_EQ(w_.header_rest(), zrinit.size() - std::min(cut, zrinit.size()));
+    }
 }
 
 TEST_F(ZmodemWatchTimes, TheSendersOverAndOutIsDroppedWithinASecond) {

@@ -134,6 +134,8 @@ BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const 
     double gone_at = 0;             // when the line was found gone
     bool input_closed = false;
     double next_cancel = now();
+    bool begun = !hooks.lead;       // the program's part of the line has begun
+    std::string waiting;            // what the lead hook is shown
     char buf[16384];
     auto ask_cancel = [&] {
         const double t = now();
@@ -143,9 +145,15 @@ BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const 
     };
     for (;;) {
         p->pump();
+        // What comes before the program's part goes to the caller.
+        if (!begun && !p->rx.empty()) {
+            waiting.clear();
+            for (size_t i = 0; i < p->rx.size(); ++i) waiting += char(p->rx.peek(i));
+            p->rx.pop(std::min(hooks.lead(waiting, begun), waiting.size()));
+        }
         // The line's bytes to the program, as far as the caller allows.
-        bool all_given = false;     // nothing more the program may have now
-        for (;;) {
+        bool all_given = !begun;    // nothing more the program may have now
+        while (begun) {
             if (ahead_done == ahead.size()) {
                 ahead.clear();
                 ahead_done = 0;

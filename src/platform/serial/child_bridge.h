@@ -38,6 +38,13 @@ struct BridgeHooks {
     // to the program now. The rest wait in the receive buffer and are shown
     // again later; what is still waiting when the program ends stays there.
     std::function<size_t(const char* p, size_t n)> allow;
+    // Before the program's part of the line has begun: shown all that waits
+    // (the same bytes again, with more behind them, while it cannot tell
+    // yet), it says how many of the first bytes are not the program's: they
+    // leave the receive buffer and the program never has them. It sets
+    // `begun` when the program's part starts right after those, and is not
+    // asked again. Without it the program has the line from the first byte.
+    std::function<size_t(const std::string& waiting, bool& begun)> lead;
 };
 
 // Runs argv[0] (looked up on PATH) in the directory `dir` ("": ours), with

@@ -1,10 +1,14 @@
 // The kit's child bridge: a program's standard input and output on an open
 // port (the internet modem on a socat board), its standard error to the
-// caller, the caller's allowance, a missing program, a cancel, and a line
-// that goes down under a program that had all it needed, or not.
+// caller, the caller's allowance, what comes before the program's part of
+// the line, a missing program, a cancel, and a line that goes down under a
+// program that had all it needed, or not.
 #include <stdlib.h>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 #include "platform/serial/child_bridge.h"
 #include "platform/serial/kit.h"
@@ -63,6 +67,31 @@ TEST_F(ChildBridge, BothWaysWithItsErrorsToTheCallerAndTheRestLeftForIt) {
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(errors, "took hello\n");
     EXPECT_EQ(read_exact(COM3, 7, 2000), ", board") << "the rest of the echo stays for the terminal";
+}
+
+TEST_F(ChildBridge, WhatComesBeforeTheProgramsPartIsTheCallersAndNeverReachesIt) {
+    call("PIPE");   // an echo board
+    // The program's part begins at "**" ZDLE "B"; a "*" at the end may begin it.
+    std::string taken, shown_last;
+    int asked = 0;
+    BridgeHooks hooks;
+    hooks.lead = [&](const std::string& waiting, bool& begun) {
+        ++asked;
+        shown_last = waiting;
+        size_t at = waiting.find("**\x18" "B");
+        begun = at != std::string::npos;
+        if (!begun) at = waiting.find_last_not_of('*') + 1;
+        taken += waiting.substr(0, at);
+        return at;
+    };
+    const BridgeResult r =
+        run("printf 'menu C G *'; sleep 0.3; printf '*\030B01 rest'; dd bs=1 count=9 of=got 2>/dev/null", hooks);
+    EXPECT_EQ(r.end, BridgeEnd::Exited);
+    EXPECT_EQ(taken, "menu C G ");
+    EXPECT_EQ(shown_last.substr(0, 4), "**\x18" "B") << "the held '*' is shown again with what followed";
+    EXPECT_GE(asked, 2);
+    std::ifstream got(dir_ + "/got", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(got), {}), "**\x18" "B01 re");
 }
 
 TEST_F(ChildBridge, AMissingProgramAndACancel) {
