@@ -81,7 +81,8 @@ void print_run(Choice which, char format) {
         if (which == ALL) jobs.set_filter("");
         if (which == MARKED) jobs.set_filter("MARKED");
         for (jobs.go_top(); !jobs.eof(); jobs.skip()) {
-            LINE23(printing_message(jobs), M_FLASH2);
+            // The job's number is drawn when the next poll shows it.
+            if (rt::paint_due()) LINE23(printing_message(jobs), M_FLASH2);
             if (stop_key()) break;
             PRINT_ONE(rt::prow() + 2, format);
         }

@@ -206,7 +206,7 @@ void track(const std::string& bytes) {
 
 void set_printer(const std::string& name) { device() = name; }
 
-void print_at(int row, int col, const std::string& text) {
+void print_at(int row, int col, std::string_view text) {
     Printer& p = P();
     if (!p.fd) send(false);
     std::string& bytes = p.pending;
