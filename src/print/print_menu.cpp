@@ -40,8 +40,11 @@ char ask_format() {
     return M_ANS2[0];
 }
 
-std::string printing_message(const rt::Table& jobs) {
-    return "Printing job #" + whole_number(double(jobs.recno())) + ". Hit any key to abort...";
+// Made for every job of a run: its room is kept.
+const std::string& printing_message(const rt::Table& jobs) {
+    static std::string s;
+    s.assign("Printing job #").append(whole_number(double(jobs.recno()))).append(". Hit any key to abort...");
+    return s;
 }
 
 // A key with a positive code waiting stops the printing; it is taken.
@@ -81,8 +84,7 @@ void print_run(Choice which, char format) {
         if (which == ALL) jobs.set_filter("");
         if (which == MARKED) jobs.set_filter("MARKED");
         for (jobs.go_top(); !jobs.eof(); jobs.skip()) {
-            // The job's number is drawn when the next poll shows it.
-            if (rt::paint_due()) LINE23(printing_message(jobs), M_FLASH2);
+            LINE23(printing_message(jobs), M_FLASH2);
             if (stop_key()) break;
             PRINT_ONE(rt::prow() + 2, format);
         }
