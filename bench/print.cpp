@@ -326,6 +326,9 @@ int main(int argc, char** argv) {
         std::printf("MISMATCH: the headless run printed %ld bytes, the real binary %ld\n", file_size(prn), size);
         return 1;
     }
+    // BENCH_KEEP_REPORT=path keeps the report, to compare it byte for byte with another build's.
+    if (const char* keep = std::getenv("BENCH_KEEP_REPORT"))
+        std::filesystem::copy_file(prn, keep, std::filesystem::copy_options::overwrite_existing);
     const double reading = read_all();
     const std::string first_job = [&] {
         std::FILE* f = std::fopen(prn.c_str(), "rb");
