@@ -25,20 +25,20 @@ const std::string& box_bottom() {
     return s;
 }
 
-// The items are written over those of the last layout, so that a run of
-// jobs (a print run) reuses their room instead of asking for it each time;
-// the fields are read by the positions found once for the table.
+// The pieces of the layout, each handed on as it is made; the fields are
+// read by the positions found once for the table. On paper the screen's
+// own pieces are not made.
 class Builder {
 public:
-    Builder(rt::Table& t, std::vector<DetailItem>& items) : t_(t), at_(job_indexes(t)), items_(items) {
-        items_.reserve(ITEMS);
-    }
+    Builder(rt::Table& t, DetailUse use, const std::function<void(const DetailPiece&)>& put)
+        : t_(t), at_(job_indexes(t)), screen_(use == DetailUse::Screen), put_(put) {}
 
+    bool screen() const { return screen_; }
     void label(int row, int col, std::string_view s, bool screen_only = false) {
-        next(row, col, false, screen_only).text.assign(s);
+        if (screen_ || !screen_only) put_(DetailPiece{row, col, s, false, screen_only});
     }
     void value(int row, int col, std::string_view s, bool screen_only = false) {
-        next(row, col, true, screen_only).text.assign(s);
+        if (screen_ || !screen_only) put_(DetailPiece{row, col, s, true, screen_only});
     }
     rt::Value field(JobField f) const { return t_.get(at_[size_t(f)]); }
     // A text field's value as stored, or without its trailing blanks.
@@ -50,22 +50,12 @@ public:
         const rt::Value v = field(f);
         value(row, col, rt::rtrim_view(v.text()));
     }
-    const std::vector<DetailItem>& take() {
-        items_.resize(n_);
-        return items_;
-    }
 
 private:
-    DetailItem& next(int row, int col, bool value, bool screen_only) {
-        if (n_ == items_.size()) items_.emplace_back();
-        DetailItem& it = items_[n_++];
-        it.row = row, it.col = col, it.value = value, it.screen_only = screen_only;
-        return it;
-    }
     rt::Table& t_;
     const std::array<int, JOB_FIELDS>& at_;
-    std::vector<DetailItem>& items_;
-    size_t n_ = 0;
+    bool screen_;
+    const std::function<void(const DetailPiece&)>& put_;
 };
 
 std::string order_text(const rt::Value& order) {
@@ -75,15 +65,16 @@ std::string order_text(const rt::Value& order) {
 
 }  // namespace
 
-const std::vector<DetailItem>& detail_layout(rt::Table& jobs) {
-    static std::vector<DetailItem> items;
-    Builder b(jobs, items);
+void each_detail_piece(rt::Table& jobs, DetailUse use, const std::function<void(const DetailPiece&)>& put) {
+    Builder b(jobs, use, put);
     b.label(0, 0, "MGMT:");
     b.value(0, 5, yes_no(b.field(JobField::MGMT)));
     b.label(0, 26, "MARKED:");
     b.value(0, 34, yes_no(b.field(JobField::MARKED)));
-    b.label(0, 44, "ORDER:", true);
-    b.value(0, 51, order_text(b.field(JobField::ORDER)), true);
+    if (b.screen()) {   // the order is worked out only where it is shown
+        b.label(0, 44, "ORDER:", true);
+        b.value(0, 51, order_text(b.field(JobField::ORDER)), true);
+    }
     b.label(0, 66, "RECNO:");
     b.value(0, 73, whole_number(double(jobs.recno()), 7));
 
@@ -121,7 +112,22 @@ const std::vector<DetailItem>& detail_layout(rt::Table& jobs) {
         b.text(12 + i, 8, address_field(i));
     }
     b.label(REMARKS_ROW, 0, "REMARKS:");
-    return b.take();
+}
+
+// The pieces kept as items: written over those of the last layout, so that
+// their room is reused.
+const std::vector<DetailItem>& detail_layout(rt::Table& jobs) {
+    static std::vector<DetailItem> items;
+    items.reserve(ITEMS);
+    size_t n = 0;
+    each_detail_piece(jobs, DetailUse::Screen, [&n](const DetailPiece& p) {
+        if (n == items.size()) items.emplace_back();
+        DetailItem& it = items[n++];
+        it.row = p.row, it.col = p.col, it.value = p.value, it.screen_only = p.screen_only;
+        it.text.assign(p.text);
+    });
+    items.resize(n);
+    return items;
 }
 
 }  // namespace plavik

@@ -12,8 +12,8 @@ void print_full(rt::Table& jobs, int top) {
     // Every job but the first on a fresh page starts under a dashed line.
     static const std::string dashes(rt::COLS, '-');
     if (top > 2) rt::print_at(top - 1, 0, dashes);
-    for (const DetailItem& it : detail_layout(jobs))
-        if (!it.screen_only) rt::print_at(top + it.row, it.col, it.text);
+    each_detail_piece(jobs, DetailUse::Paper,
+                      [top](const DetailPiece& p) { rt::print_at(top + p.row, p.col, p.text); });
     int row = top + REMARKS_ROW + 1;
     rt::wrap_each(job_get(jobs, JobField::REMARKS).text(), REMARKS_WIDTH,
                   [&row](std::string_view line) { rt::print_at(row++, REMARKS_COL, line); });
