@@ -210,7 +210,10 @@ long file_size(const std::string& p) {
 // time from Enter at the format question to the report's last byte in the
 // file (`expected` bytes; 0 on the first, untimed run: then the tone that
 // ends the run). The report's size after the run in `size`.
-double real_print_run(const std::string& dir, const std::string& prn, long expected, long& size) {
+// Its time on a processor and waiting for one in the timed span, in
+// `on_cpu` and `waiting`.
+double real_print_run(const std::string& dir, const std::string& prn, long expected, long& size, double& on_cpu,
+                      double& waiting) {
     bench::PtyRun p({(bench::build_dir() / "plavik").string()}, dir);
     auto step = [&](const std::string& keys, const std::string& then) {
         const size_t from = p.bytes();
@@ -227,6 +230,7 @@ double real_print_run(const std::string& dir, const std::string& prn, long expec
     step("a", "Full or Callsheet");
     step("f", "F");
     const size_t from = p.bytes();
+    const auto s0 = p.sched_ms();
     const double t0 = bench::now_ms();
     p.send("\r");
     double ms = -1;
@@ -235,6 +239,9 @@ double real_print_run(const std::string& dir, const std::string& prn, long expec
         while (bench::now_ms() - t0 < 60000) {
             if (file_size(prn) >= expected) {
                 ms = bench::now_ms() - t0;
+                const auto s1 = p.sched_ms();
+                on_cpu = s1.first - s0.first;
+                waiting = s1.second - s0.second;
                 break;
             }
             p.pump(0);
@@ -291,11 +298,15 @@ int main(int argc, char** argv) {
     std::vector<double> pl, ct;
     long size = 0;
     // Once untimed: the report's size, for the timed runs to watch for.
-    real_print_run(dir, prn, 0, size);
+    std::vector<double> on_cpu, waiting;
+    double cpu = 0, wait = 0;
+    real_print_run(dir, prn, 0, size, cpu, wait);
     for (int run = 0; run < RUNS; ++run) {
         std::filesystem::remove(prn);
         long got = 0;
-        pl.push_back(real_print_run(dir, prn, size, got));
+        pl.push_back(real_print_run(dir, prn, size, got, cpu, wait));
+        on_cpu.push_back(cpu);
+        waiting.push_back(wait);
         if (got != size || pl.back() < 0) {
             std::printf("MISMATCH: the real binary printed %ld bytes of %ld\n", got, size);
             return 1;
@@ -357,6 +368,10 @@ int main(int argc, char** argv) {
                 "%.1f ms, writing the file %.1f ms; the real binary at best %.1f ms\n",
                 reading, best_null - reading, std::max(0.0, best_file - best_null),
                 *std::min_element(pl.begin(), pl.end()));
+    const bench::Stats run = bench::stats(on_cpu), queued = bench::stats(waiting);
+    std::printf("the real binary in the timed span (the scheduler's count): on a processor min %.1f, median %.1f, "
+                "max %.1f ms; waiting for one median %.1f, max %.1f ms\n",
+                run.min, run.median, run.max, queued.median, queued.max);
     pairs.report();
     return 0;
 }
