@@ -14,6 +14,8 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <spawn.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -200,6 +202,24 @@ double read_all() {
     return ms;
 }
 
+// Change notices for the files of a directory: one for each write to them.
+class Notices {
+public:
+    explicit Notices(const std::string& dir) : fd_(inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
+        if (fd_ < 0 || inotify_add_watch(fd_, dir.c_str(), IN_MODIFY) < 0) {
+            std::perror("inotify");
+            std::exit(1);
+        }
+    }
+    ~Notices() { close(fd_); }
+    Notices(const Notices&) = delete;
+    Notices& operator=(const Notices&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 long file_size(const std::string& p) {
     struct stat st {};
     return stat(p.c_str(), &st) == 0 ? long(st.st_size) : -1;
@@ -229,13 +249,16 @@ double real_print_run(const std::string& dir, const std::string& prn, long expec
     step("p", "PRINT WHICH JOBS");
     step("a", "Full or Callsheet");
     step("f", "F");
+    const Notices writes(dir);
     const size_t from = p.bytes();
     const auto s0 = p.sched_ms();
     const double t0 = bench::now_ms();
     p.send("\r");
     double ms = -1;
     if (expected > 0) {
-        // The file watched as the program writes it, its terminal drained meanwhile.
+        // The file's size looked at after each write to it (the directory's
+        // change notices wake the watch, which takes no processor from the
+        // program meanwhile); its terminal drained in between.
         while (bench::now_ms() - t0 < 60000) {
             if (file_size(prn) >= expected) {
                 ms = bench::now_ms() - t0;
@@ -243,6 +266,12 @@ double real_print_run(const std::string& dir, const std::string& prn, long expec
                 on_cpu = s1.first - s0.first;
                 waiting = s1.second - s0.second;
                 break;
+            }
+            pollfd w{writes.get(), POLLIN, 0};
+            if (poll(&w, 1, 5) > 0) {
+                char notices[4096];
+                while (read(writes.get(), notices, sizeof notices) > 0) {
+                }
             }
             p.pump(0);
         }
