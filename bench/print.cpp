@@ -14,6 +14,8 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <spawn.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -200,6 +202,24 @@ double read_all() {
     return ms;
 }
 
+// Change notices for the files of a directory: one for each write to them.
+class Notices {
+public:
+    explicit Notices(const std::string& dir) : fd_(inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
+        if (fd_ < 0 || inotify_add_watch(fd_, dir.c_str(), IN_MODIFY) < 0) {
+            std::perror("inotify");
+            std::exit(1);
+        }
+    }
+    ~Notices() { close(fd_); }
+    Notices(const Notices&) = delete;
+    Notices& operator=(const Notices&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 long file_size(const std::string& p) {
     struct stat st {};
     return stat(p.c_str(), &st) == 0 ? long(st.st_size) : -1;
@@ -210,7 +230,10 @@ long file_size(const std::string& p) {
 // time from Enter at the format question to the report's last byte in the
 // file (`expected` bytes; 0 on the first, untimed run: then the tone that
 // ends the run). The report's size after the run in `size`.
-double real_print_run(const std::string& dir, const std::string& prn, long expected, long& size) {
+// Its time on a processor and waiting for one in the timed span, in
+// `on_cpu` and `waiting`.
+double real_print_run(const std::string& dir, const std::string& prn, long expected, long& size, double& on_cpu,
+                      double& waiting) {
     bench::PtyRun p({(bench::build_dir() / "plavik").string()}, dir);
     auto step = [&](const std::string& keys, const std::string& then) {
         const size_t from = p.bytes();
@@ -226,16 +249,29 @@ double real_print_run(const std::string& dir, const std::string& prn, long expec
     step("p", "PRINT WHICH JOBS");
     step("a", "Full or Callsheet");
     step("f", "F");
+    const Notices writes(dir);
     const size_t from = p.bytes();
+    const auto s0 = p.sched_ms();
     const double t0 = bench::now_ms();
     p.send("\r");
     double ms = -1;
     if (expected > 0) {
-        // The file watched as the program writes it, its terminal drained meanwhile.
+        // The file's size looked at after each write to it (the directory's
+        // change notices wake the watch, which takes no processor from the
+        // program meanwhile); its terminal drained in between.
         while (bench::now_ms() - t0 < 60000) {
             if (file_size(prn) >= expected) {
                 ms = bench::now_ms() - t0;
+                const auto s1 = p.sched_ms();
+                on_cpu = s1.first - s0.first;
+                waiting = s1.second - s0.second;
                 break;
+            }
+            pollfd w{writes.get(), POLLIN, 0};
+            if (poll(&w, 1, 5) > 0) {
+                char notices[4096];
+                while (read(writes.get(), notices, sizeof notices) > 0) {
+                }
             }
             p.pump(0);
         }
@@ -291,11 +327,15 @@ int main(int argc, char** argv) {
     std::vector<double> pl, ct;
     long size = 0;
     // Once untimed: the report's size, for the timed runs to watch for.
-    real_print_run(dir, prn, 0, size);
+    std::vector<double> on_cpu, waiting;
+    double cpu = 0, wait = 0;
+    real_print_run(dir, prn, 0, size, cpu, wait);
     for (int run = 0; run < RUNS; ++run) {
         std::filesystem::remove(prn);
         long got = 0;
-        pl.push_back(real_print_run(dir, prn, size, got));
+        pl.push_back(real_print_run(dir, prn, size, got, cpu, wait));
+        on_cpu.push_back(cpu);
+        waiting.push_back(wait);
         if (got != size || pl.back() < 0) {
             std::printf("MISMATCH: the real binary printed %ld bytes of %ld\n", got, size);
             return 1;
@@ -326,6 +366,9 @@ int main(int argc, char** argv) {
         std::printf("MISMATCH: the headless run printed %ld bytes, the real binary %ld\n", file_size(prn), size);
         return 1;
     }
+    // BENCH_KEEP_REPORT=path keeps the report, to compare it byte for byte with another build's.
+    if (const char* keep = std::getenv("BENCH_KEEP_REPORT"))
+        std::filesystem::copy_file(prn, keep, std::filesystem::copy_options::overwrite_existing);
     const double reading = read_all();
     const std::string first_job = [&] {
         std::FILE* f = std::fopen(prn.c_str(), "rb");
@@ -354,6 +397,10 @@ int main(int argc, char** argv) {
                 "%.1f ms, writing the file %.1f ms; the real binary at best %.1f ms\n",
                 reading, best_null - reading, std::max(0.0, best_file - best_null),
                 *std::min_element(pl.begin(), pl.end()));
+    const bench::Stats run = bench::stats(on_cpu), queued = bench::stats(waiting);
+    std::printf("the real binary in the timed span (the scheduler's count): on a processor min %.1f, median %.1f, "
+                "max %.1f ms; waiting for one median %.1f, max %.1f ms\n",
+                run.min, run.median, run.max, queued.median, queued.max);
     pairs.report();
     return 0;
 }

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report.h"
@@ -129,6 +130,15 @@ public:
 
     void send(const std::string& keys) {
         if (write(master_, keys.data(), keys.size()) != ssize_t(keys.size())) std::perror("write");
+    }
+
+    // The program's time on a processor and waiting for one so far, in ms
+    // (the scheduler's own count, to the nanosecond).
+    std::pair<double, double> sched_ms() const {
+        std::ifstream f("/proc/" + std::to_string(pid_) + "/schedstat");
+        double run = 0, wait = 0;
+        f >> run >> wait;
+        return {run / 1e6, wait / 1e6};
     }
 
     // User and system CPU time of the program so far, in ms.

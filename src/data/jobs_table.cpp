@@ -20,6 +20,7 @@ constexpr const char* NAMES[] = {"MARKED", "TITLE", "AREA",  "MGMT",  "GRADE1", 
                                  "NO_JOBS", "DATE1", "DATE2", "ADDR1", "ADDR2",   "ADDR3",   "ADDR4",
                                  "ADDR5",  "PHONE", "CONTACT", "REMARKS", "ORDER"};
 constexpr size_t COUNT = sizeof NAMES / sizeof NAMES[0];
+static_assert(COUNT == JOB_FIELDS);
 
 // The positions for the table last asked about.
 struct Positions {
@@ -73,6 +74,8 @@ void restore_filter(rt::Table& jobs, const std::string& filt) {
 }
 
 int job_index(rt::Table& jobs, JobField f) { return positions(jobs).index[size_t(f)]; }
+
+const std::array<int, JOB_FIELDS>& job_indexes(rt::Table& jobs) { return positions(jobs).index; }
 
 rt::Value job_get(rt::Table& jobs, JobField f) { return jobs.get(job_index(jobs, f)); }
 

@@ -4,6 +4,8 @@
 // marked jobs counted, and the criterion's filter put back; and whole
 // numbers as text.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <string>
 
 #include "platform/table/table.h"
@@ -35,6 +37,10 @@ rt::Value job_get(rt::Table& jobs, JobField f);
 void job_set(rt::Table& jobs, JobField f, const rt::Value& v);
 // The field's position in the table.
 int job_index(rt::Table& jobs, JobField f);
+// Every field's position at once, by JobField, for a routine that reads many
+// fields of each record (valid until the table is opened again).
+constexpr size_t JOB_FIELDS = size_t(JobField::ORDER) + 1;
+const std::array<int, JOB_FIELDS>& job_indexes(rt::Table& jobs);
 // ADDR1..ADDR5 by number.
 inline JobField address_field(int n) { return JobField(int(JobField::ADDR1) + n - 1); }
 

@@ -13,7 +13,7 @@ namespace {
 constexpr int BOX_RIGHT = 79;
 constexpr size_t ITEMS = 48;   // what the layout holds, room to spare
 
-std::string yes_no(const rt::Value& v) { return v.logical() ? "Y" : "N"; }
+std::string_view yes_no(const rt::Value& v) { return v.logical() ? "Y" : "N"; }
 std::string two_digits(const rt::Value& v) { return whole_number(v.number(), 2); }
 
 const std::string& box_top() {
@@ -25,36 +25,37 @@ const std::string& box_bottom() {
     return s;
 }
 
-// The items are written over those of the last layout, so that a run of
-// jobs (a print run) reuses their room instead of asking for it each time.
+// The pieces of the layout, each handed on as it is made; the fields are
+// read by the positions found once for the table. On paper the screen's
+// own pieces are not made.
 class Builder {
 public:
-    Builder(rt::Table& t, std::vector<DetailItem>& items) : t_(t), items_(items) { items_.reserve(ITEMS); }
+    Builder(rt::Table& t, DetailUse use, const std::function<void(const DetailPiece&)>& put)
+        : t_(t), at_(job_indexes(t)), screen_(use == DetailUse::Screen), put_(put) {}
 
-    void label(int row, int col, const std::string& s, bool screen_only = false) {
-        next(row, col, false, screen_only).text.assign(s);
+    bool screen() const { return screen_; }
+    void label(int row, int col, std::string_view s, bool screen_only = false) {
+        if (screen_ || !screen_only) put_(DetailPiece{row, col, s, false, screen_only});
     }
-    void value(int row, int col, std::string s, bool screen_only = false) {
-        next(row, col, true, screen_only).text = std::move(s);
+    void value(int row, int col, std::string_view s, bool screen_only = false) {
+        if (screen_ || !screen_only) put_(DetailPiece{row, col, s, true, screen_only});
     }
-    rt::Value field(JobField f) const { return job_get(t_, f); }
-    std::string text(JobField f) const { return field(f).text(); }
-    std::string trimmed(JobField f) const { return rt::rtrim(field(f).text()); }
-    const std::vector<DetailItem>& take() {
-        items_.resize(n_);
-        return items_;
+    rt::Value field(JobField f) const { return t_.get(at_[size_t(f)]); }
+    // A text field's value as stored, or without its trailing blanks.
+    void text(int row, int col, JobField f) {
+        const rt::Value v = field(f);
+        value(row, col, v.text());
+    }
+    void trimmed(int row, int col, JobField f) {
+        const rt::Value v = field(f);
+        value(row, col, rt::rtrim_view(v.text()));
     }
 
 private:
-    DetailItem& next(int row, int col, bool value, bool screen_only) {
-        if (n_ == items_.size()) items_.emplace_back();
-        DetailItem& it = items_[n_++];
-        it.row = row, it.col = col, it.value = value, it.screen_only = screen_only;
-        return it;
-    }
     rt::Table& t_;
-    std::vector<DetailItem>& items_;
-    size_t n_ = 0;
+    const std::array<int, JOB_FIELDS>& at_;
+    bool screen_;
+    const std::function<void(const DetailPiece&)>& put_;
 };
 
 std::string order_text(const rt::Value& order) {
@@ -64,15 +65,16 @@ std::string order_text(const rt::Value& order) {
 
 }  // namespace
 
-const std::vector<DetailItem>& detail_layout(rt::Table& jobs) {
-    static std::vector<DetailItem> items;
-    Builder b(jobs, items);
+void each_detail_piece(rt::Table& jobs, DetailUse use, const std::function<void(const DetailPiece&)>& put) {
+    Builder b(jobs, use, put);
     b.label(0, 0, "MGMT:");
     b.value(0, 5, yes_no(b.field(JobField::MGMT)));
     b.label(0, 26, "MARKED:");
     b.value(0, 34, yes_no(b.field(JobField::MARKED)));
-    b.label(0, 44, "ORDER:", true);
-    b.value(0, 51, order_text(b.field(JobField::ORDER)), true);
+    if (b.screen()) {   // the order is worked out only where it is shown
+        b.label(0, 44, "ORDER:", true);
+        b.value(0, 51, order_text(b.field(JobField::ORDER)), true);
+    }
     b.label(0, 66, "RECNO:");
     b.value(0, 73, whole_number(double(jobs.recno()), 7));
 
@@ -88,29 +90,44 @@ const std::vector<DetailItem>& detail_layout(rt::Table& jobs) {
     b.label(3, 0, box_top());
     b.label(4, 0, "\xb3");
     b.label(4, 2, "TITLE:");
-    b.value(4, 8, b.text(JobField::TITLE));
+    b.text(4, 8, JobField::TITLE);
     b.label(4, 55, "AREA:");
-    b.value(4, 61, b.text(JobField::AREA));
+    b.text(4, 61, JobField::AREA);
     b.label(4, BOX_RIGHT, "\xb3");
     b.label(5, 0, box_bottom());
 
     b.label(7, 0, "ANNOUNCENO:");
-    b.value(7, 11, b.trimmed(JobField::ANNOUNCENO));
+    b.trimmed(7, 11, JobField::ANNOUNCENO);
     b.label(7, 45, "NO_JOBS:");
     const rt::Value no_jobs = b.field(JobField::NO_JOBS);
     b.value(7, 54, no_jobs.number() > 0 ? two_digits(no_jobs) : "??");
 
     b.label(9, 0, "CONTACT:");
-    b.value(9, 8, b.trimmed(JobField::CONTACT));
+    b.trimmed(9, 8, JobField::CONTACT);
     b.label(11, 2, "PHONE:");
-    b.value(11, 8, b.text(JobField::PHONE));
-    static const std::string ADDR_LABELS[] = {"ADDR1:", "ADDR2:", "ADDR3:", "ADDR4:", "ADDR5:"};
+    b.text(11, 8, JobField::PHONE);
+    static constexpr std::string_view ADDR_LABELS[] = {"ADDR1:", "ADDR2:", "ADDR3:", "ADDR4:", "ADDR5:"};
     for (int i = 1; i <= 5; ++i) {
         b.label(12 + i, 2, ADDR_LABELS[i - 1]);
-        b.value(12 + i, 8, b.text(address_field(i)));
+        b.text(12 + i, 8, address_field(i));
     }
     b.label(REMARKS_ROW, 0, "REMARKS:");
-    return b.take();
+}
+
+// The pieces kept as items: written over those of the last layout, so that
+// their room is reused.
+const std::vector<DetailItem>& detail_layout(rt::Table& jobs) {
+    static std::vector<DetailItem> items;
+    items.reserve(ITEMS);
+    size_t n = 0;
+    each_detail_piece(jobs, DetailUse::Screen, [&n](const DetailPiece& p) {
+        if (n == items.size()) items.emplace_back();
+        DetailItem& it = items[n++];
+        it.row = p.row, it.col = p.col, it.value = p.value, it.screen_only = p.screen_only;
+        it.text.assign(p.text);
+    });
+    items.resize(n);
+    return items;
 }
 
 }  // namespace plavik

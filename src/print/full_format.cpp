@@ -10,11 +10,13 @@ namespace plavik {
 
 void print_full(rt::Table& jobs, int top) {
     // Every job but the first on a fresh page starts under a dashed line.
-    if (top > 2) rt::print_at(top - 1, 0, std::string(rt::COLS, '-'));
-    for (const DetailItem& it : detail_layout(jobs))
-        if (!it.screen_only) rt::print_at(top + it.row, it.col, it.text);
-    const std::vector<std::string> lines = rt::wrap_text(job_get(jobs, JobField::REMARKS).text(), REMARKS_WIDTH);
-    for (size_t i = 0; i < lines.size(); ++i) rt::print_at(top + REMARKS_ROW + 1 + int(i), REMARKS_COL, lines[i]);
+    static const std::string dashes(rt::COLS, '-');
+    if (top > 2) rt::print_at(top - 1, 0, dashes);
+    each_detail_piece(jobs, DetailUse::Paper,
+                      [top](const DetailPiece& p) { rt::print_at(top + p.row, p.col, p.text); });
+    int row = top + REMARKS_ROW + 1;
+    rt::wrap_each(job_get(jobs, JobField::REMARKS).text(), REMARKS_WIDTH,
+                  [&row](std::string_view line) { rt::print_at(row++, REMARKS_COL, line); });
 }
 
 }  // namespace plavik

@@ -40,8 +40,11 @@ char ask_format() {
     return M_ANS2[0];
 }
 
-std::string printing_message(const rt::Table& jobs) {
-    return "Printing job #" + whole_number(double(jobs.recno())) + ". Hit any key to abort...";
+// Made for every job of a run: its room is kept.
+const std::string& printing_message(const rt::Table& jobs) {
+    static std::string s;
+    s.assign("Printing job #").append(whole_number(double(jobs.recno()))).append(". Hit any key to abort...");
+    return s;
 }
 
 // A key with a positive code waiting stops the printing; it is taken.

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 
 #include <string>
 
@@ -206,7 +207,7 @@ void track(const std::string& bytes) {
 
 void set_printer(const std::string& name) { device() = name; }
 
-void print_at(int row, int col, const std::string& text) {
+void print_at(int row, int col, std::string_view text) {
     Printer& p = P();
     if (!p.fd) send(false);
     std::string& bytes = p.pending;
@@ -214,17 +215,23 @@ void print_at(int row, int col, const std::string& text) {
         bytes += FORM_FEED;
         p.row = p.col = 0;
     }
-    for (; p.row < row; ++p.row) {
-        bytes += "\r\n";
-        p.col = 0;
-    }
-    if (col < p.col) {
-        bytes += '\r';
-        p.col = 0;
-    }
-    if (col > p.col) bytes.append(size_t(col - p.col), ' ');
-    // The text goes as stored: every byte is one column, whatever it is.
-    bytes += text;
+    // CR LF pairs down to the row, a CR back to the line's start when the
+    // column is behind the head, blanks across to the column; then the
+    // text as stored, every byte one column whatever it is. All in one
+    // piece of the buffer: a print run comes here for every item it prints.
+    const size_t downs = row > p.row ? size_t(row - p.row) : 0;
+    if (downs > 0) p.col = 0;
+    const bool back = col < p.col;
+    if (back) p.col = 0;
+    const size_t blanks = col > p.col ? size_t(col - p.col) : 0;
+    const size_t at = bytes.size();
+    bytes.resize(at + 2 * downs + (back ? 1 : 0) + blanks + text.size());
+    char* o = bytes.data() + at;
+    for (size_t i = 0; i < downs; ++i, o += 2) std::memcpy(o, "\r\n", 2);
+    if (back) *o++ = '\r';
+    std::memset(o, ' ', blanks);
+    if (!text.empty()) std::memcpy(o + blanks, text.data(), text.size());
+    p.row += int(downs);
     p.col = col + int(text.size());
     if (bytes.size() - p.written >= WRITE_AT) gathered();
 }

@@ -17,11 +17,12 @@ constexpr unsigned char SOFT = 141;
 using K::CTRL_LEFT, K::CTRL_RIGHT, K::CTRL_PGUP, K::CTRL_PGDN;
 constexpr int TAB_SIZE = 4;
 
-// The paragraphs of a text; a text that ends with a line end has no empty
-// paragraph after it, and the empty text has none at all.
-std::vector<std::string> paragraphs(const std::string& text, bool* ends_with_break = nullptr) {
-    std::vector<std::string> out;
-    std::string cur;
+// The paragraphs of a text to `fn`, one at a time in `cur`; true when the
+// text ends with a line end (then it has no empty paragraph after it, and
+// the empty text has none at all).
+template <class Fn>
+bool each_paragraph(const std::string& text, std::string& cur, Fn&& fn) {
+    cur.clear();
     bool broke = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -30,7 +31,7 @@ std::vector<std::string> paragraphs(const std::string& text, bool* ends_with_bre
             cur += ' ';
             if (i + 1 < text.size() && (text[i + 1] == ' ' || text[i + 1] == '\n')) ++i;
         } else if (c == '\r' || c == '\n') {
-            out.push_back(std::move(cur));
+            fn(cur);
             cur.clear();
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
             broke = true;
@@ -48,7 +49,14 @@ std::vector<std::string> paragraphs(const std::string& text, bool* ends_with_bre
             i = j - 1;
         }
     }
-    if (!cur.empty()) out.push_back(cur);
+    if (!cur.empty()) fn(cur);
+    return broke;
+}
+
+std::vector<std::string> paragraphs(const std::string& text, bool* ends_with_break = nullptr) {
+    std::vector<std::string> out;
+    std::string cur;
+    const bool broke = each_paragraph(text, cur, [&](std::string& p) { out.push_back(std::move(p)); });
     if (ends_with_break) *ends_with_break = broke;
     return out;
 }
@@ -59,14 +67,18 @@ struct Seg {
     size_t start, len, next;
 };
 
-std::vector<Seg> wrap_paragraph(const std::string& p, int width) {
-    std::vector<Seg> segs;
+// The wrapped lines of a paragraph to `fn`, from the first.
+template <class Fn>
+void each_segment(const std::string& p, int width, Fn&& fn) {
     const size_t w = size_t(std::max(width, 1));
     size_t pos = 0;
-    if (p.empty()) return {Seg{0, 0, 0}};
+    if (p.empty()) {
+        fn(Seg{0, 0, 0});
+        return;
+    }
     while (pos < p.size()) {
         if (p.size() - pos <= w) {
-            segs.push_back(Seg{pos, p.size() - pos, p.size()});
+            fn(Seg{pos, p.size() - pos, p.size()});
             break;
         }
         size_t k = std::string::npos;
@@ -76,15 +88,20 @@ std::vector<Seg> wrap_paragraph(const std::string& p, int width) {
                 break;
             }
         if (k == std::string::npos) {   // a word longer than the line is cut
-            segs.push_back(Seg{pos, w, pos + w});
+            fn(Seg{pos, w, pos + w});
             pos += w;
             continue;
         }
         size_t next = k;
         while (next < p.size() && p[next] == ' ') ++next;
-        segs.push_back(Seg{pos, k - pos, next});
+        fn(Seg{pos, k - pos, next});
         pos = next;
     }
+}
+
+std::vector<Seg> wrap_paragraph(const std::string& p, int width) {
+    std::vector<Seg> segs;
+    each_segment(p, width, [&](const Seg& s) { segs.push_back(s); });
     return segs;
 }
 
@@ -309,10 +326,17 @@ private:
 
 }  // namespace
 
+void wrap_each(const std::string& text, int width, const std::function<void(std::string_view)>& line) {
+    std::string cur;
+    cur.reserve(text.size());
+    each_paragraph(text, cur, [&](const std::string& p) {
+        each_segment(p, width, [&](const Seg& s) { line(std::string_view(p).substr(s.start, s.len)); });
+    });
+}
+
 std::vector<std::string> wrap_text(const std::string& text, int width) {
     std::vector<std::string> out;
-    for (const std::string& p : paragraphs(text))
-        for (const Seg& s : wrap_paragraph(p, width)) out.push_back(p.substr(s.start, s.len));
+    wrap_each(text, width, [&](std::string_view s) { out.emplace_back(s); });
     return out;
 }
 

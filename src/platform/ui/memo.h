@@ -1,6 +1,8 @@
 // Memo texts: the viewer and editor in a window, and word wrap to a width.
 #pragma once
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rt {
@@ -13,6 +15,8 @@ std::string memoedit(const std::string& text, int top, int left, int bottom, int
 // Word wrap to a width: CR LF ends a paragraph, the soft break (141 + blank)
 // reads as a word space, a word longer than the width is cut.
 std::vector<std::string> wrap_text(const std::string& text, int width);
+// The same lines one by one, none kept (each view lasts for its call).
+void wrap_each(const std::string& text, int width, const std::function<void(std::string_view)>& line);
 int mlcount(const std::string& text, int width);
 std::string memoline(const std::string& text, int width, int n);   // 1-based, padded to width
 

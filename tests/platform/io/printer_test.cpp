@@ -73,6 +73,7 @@ TEST_F(Printer, PositionsWithLineEndsAndBlanks) {
         {3, 0, "f", "\r\nf", 3, 1},
         {1, 2, "g", "\f\r\n  g", 1, 3},          // a row above: a new page first
         {1, 3, "\xc4\xb3", "\xc4\xb3", 1, 5},    // code page 437 bytes as they are
+        {1, 8, "", "   ", 1, 8},                // an empty value: the head moves all the same
     };
     std::string want;
     for (const Step& s : steps) {
@@ -84,7 +85,7 @@ TEST_F(Printer, PositionsWithLineEndsAndBlanks) {
     rt::print_flush();
     EXPECT_EQ(read_file("printer.out"), want) << "every write reaches the stream by the flush";
     EXPECT_EQ(rt::prow(), 1) << "a flush keeps the position";
-    EXPECT_EQ(rt::pcol(), 5);
+    EXPECT_EQ(rt::pcol(), 8);
 }
 
 TEST_F(Printer, TextBytesAreColumnsWhateverTheyAre) {

@@ -34,6 +34,9 @@ TEST(WordWrap, Lines) {
     for (const Case& c : cases) {
         EXPECT_EQ(rt::wrap_text(c.text, c.width), c.want) << c.name;
         EXPECT_EQ(rt::mlcount(c.text, c.width), int(c.want.size())) << c.name;
+        std::vector<std::string> one_by_one;
+        rt::wrap_each(c.text, c.width, [&](std::string_view line) { one_by_one.emplace_back(line); });
+        EXPECT_EQ(one_by_one, c.want) << c.name << ", line by line";
     }
 }
 
