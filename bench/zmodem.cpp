@@ -7,8 +7,12 @@
 // time runs from the dial (the connect) to the file in place; neither syncs.
 // No run is waited on without a limit: a run past its limit is cut (its
 // processes ended) and counted as a stall, and a board still running once
-// the file is in place is given a moment and then ended.
+// the file is in place is given a moment and then ended. Each run's CPU
+// time is printed too: the program's own (the line, the watch, the bridge),
+// and all of each side (with the board's, the same on both), on the cores
+// the run is pinned to.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +48,28 @@ constexpr double BOARD_GRACE_S = 2;   // the board's moment to end by itself onc
 struct Run {
     double secs = 0;
     bool stalled = false, board_ended = false;
+    double own_ms = 0, all_ms = 0;   // CPU time: this process's, and with every process of the run
+};
+
+double cpu_ms(int who) {
+    rusage u{};
+    ::getrusage(who, &u);
+    return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e6 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec)) /
+           1000.0;
+}
+
+// CPU time from here on: this process's and its ended children's.
+class CpuSince {
+public:
+    CpuSince() : self_(cpu_ms(RUSAGE_SELF)), children_(cpu_ms(RUSAGE_CHILDREN)) {}
+    // Once the run's processes are all ended and waited for.
+    void into(Run& r) const {
+        r.own_ms = cpu_ms(RUSAGE_SELF) - self_;
+        r.all_ms = r.own_ms + cpu_ms(RUSAGE_CHILDREN) - children_;
+    }
+
+private:
+    double self_, children_;
 };
 
 // A run this long stalled: ten times what a slow line takes.
@@ -73,6 +99,7 @@ Run ours(const std::string& data) {
         std::fprintf(stderr, "plavik: COM1 does not open\n");
         std::exit(1);
     }
+    const CpuSince cpu;
     const auto t0 = Clock::now();
     // Past the limit the board and the bridged rz are ended: the call drops.
     bench::Watchdog limit(limit_for(data.size()));
@@ -95,6 +122,7 @@ Run ours(const std::string& data) {
     serial::CLOSECOMM(0);
     std::filesystem::current_path("..");
     run.board_ended = b->wait_for(BOARD_GRACE_S) < 0;
+    cpu.into(run);
     if (!run.stalled && !same("ours/SEND.BIN", data)) {
         std::fprintf(stderr, "plavik: transfer failed\n");
         std::exit(1);
@@ -107,12 +135,14 @@ Run theirs(const std::string& data) {
     int port = 0;
     const auto b = board(port);
     std::filesystem::current_path("theirs");
+    const CpuSince cpu;
     const auto t0 = Clock::now();
     const pid_t rz = plavik::test::spawn_program({"socat", "TCP:127.0.0.1:" + std::to_string(port), "SYSTEM:exec rz -q -b -R -u"});
     const bool ended = bench::end_within(rz, limit_for(data.size()));
     Run run{secs_since(t0), !ended, false};
     std::filesystem::current_path("..");
     run.board_ended = b->wait_for(BOARD_GRACE_S) < 0;
+    cpu.into(run);
     if (!run.stalled && !same("theirs/SEND.BIN", data)) {
         std::fprintf(stderr, "lrzsz: transfer failed\n");
         std::exit(1);
@@ -131,6 +161,7 @@ bench::Pairs pairs_of(const std::string& name, size_t size, int wanted) {
                 limit_for(size));
     bench::Pairs pairs(name, "KB/s", "lrzsz", true, "%.0f");
     int stalls = 0, boards_ended = 0;
+    std::vector<double> own, all, peer_all;
     for (int i = 0; i < wanted; ++i) {
         const Run x = ours(data), y = theirs(data);
         boards_ended += x.board_ended + y.board_ended;
@@ -141,7 +172,13 @@ bench::Pairs pairs_of(const std::string& name, size_t size, int wanted) {
             continue;
         }
         pairs.add(double(size) / 1024.0 / x.secs, double(size) / 1024.0 / y.secs);
+        own.push_back(x.own_ms);
+        all.push_back(x.all_ms);
+        peer_all.push_back(y.all_ms);
     }
+    std::printf("CPU time a run, median: plavik %.0f ms (the program itself %.0f ms, rz and the board the rest), "
+                "lrzsz %.0f ms (socat, rz and the board)\n",
+                bench::median(all), bench::median(own), bench::median(peer_all));
     std::printf("pairs stalled: %d; boards still running %.0f s after the file was in place, ended: %d\n", stalls,
                 BOARD_GRACE_S, boards_ended);
     return pairs;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -139,6 +140,12 @@ public:
     size_t allow(const char* p, size_t n) {
         if (stopped_) return 0;
         for (size_t i = 0; i < n; ++i) {
+            // Outside a header begun, only a ZDLE can start one: on to the next.
+            if (left_ == 0 && zfin_ == 0) {
+                const void* z = std::memchr(p + i, ZFIN[0], n - i);
+                if (!z) return n;
+                i = size_t(static_cast<const char*>(z) - p);
+            }
             const char c = p[i];
             if (left_ > 0) {
                 if (--left_ == 0) {

@@ -128,8 +128,12 @@ BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const 
         return res;
     }
     const Binary binary(p->line());
-    std::string ahead;              // bytes for the program, taken from the line
-    size_t ahead_done = 0;
+    // The line's bytes go to the program where the port holds them, one
+    // read of the line and one write to the program at a time; `granted`
+    // of the bytes at their front were shown to the caller and allowed.
+    size_t granted = 0;
+    bool line_ready = true;         // the line may have bytes: none came short of a read yet
+    bool child_ready = true, err_ready = true;   // the program's output may have bytes
     bool out_open = true;           // the program's output not yet at its end
     double gone_at = 0;             // when the line was found gone
     bool input_closed = false;
@@ -144,68 +148,65 @@ BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const 
         return hooks.cancel && hooks.cancel();
     };
     for (;;) {
-        p->pump();
-        // What comes before the program's part goes to the caller.
-        if (!begun && !p->rx.empty()) {
-            waiting.clear();
-            for (size_t i = 0; i < p->rx.size(); ++i) waiting += char(p->rx.peek(i));
-            p->rx.pop(std::min(hooks.lead(waiting, begun), waiting.size()));
+        p->pump_out();
+        // What comes before the program's part goes to the caller: all that
+        // waits is gathered in the receive buffer and shown to it.
+        if (!begun) {
+            p->pump();
+            if (!p->rx.empty()) {
+                waiting.clear();
+                for (size_t i = 0; i < p->rx.size(); ++i) waiting += char(p->rx.peek(i));
+                p->rx.pop(std::min(hooks.lead(waiting, begun), waiting.size()));
+            }
         }
         // The line's bytes to the program, as far as the caller allows.
         bool all_given = !begun;    // nothing more the program may have now
         while (begun) {
-            if (ahead_done == ahead.size()) {
-                ahead.clear();
-                ahead_done = 0;
-                // Up to GATHER bytes for one write: the ring is topped up
-                // between its pieces from what the line has read.
-                for (;;) {
-                    size_t n;
-                    const char* from = p->rx.front(n);
-                    const size_t k = hooks.allow && n > 0 ? std::min(hooks.allow(from, n), n) : n;
-                    if (k == 0) break;
-                    ahead.append(from, k);
-                    p->rx.pop(k);
-                    if (k < n || ahead.size() >= GATHER) break;
-                    p->pump();
-                }
-                if (ahead.empty()) {
+            size_t n;
+            const char* from = p->waiting(n, line_ready);
+            if (granted == 0) {
+                if (n == 0) line_ready = false;
+                const size_t k = hooks.allow && n > 0 ? std::min(hooks.allow(from, n), n) : n;
+                if (k == 0) {
                     all_given = true;
                     break;
                 }
+                granted = k;
             }
-            const ssize_t w =
-                ::send(c.io.get(), ahead.data() + ahead_done, ahead.size() - ahead_done, MSG_NOSIGNAL | MSG_DONTWAIT);
+            const ssize_t w = ::send(c.io.get(), from, std::min(n, granted), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (w <= 0) break;
-            ahead_done += size_t(w);
-            p->pump();
+            p->consume(size_t(w));
+            granted -= size_t(w);
         }
         // With the line gone the program's bytes go nowhere.
-        while (out_open && gone_at > 0) {
+        while (out_open && gone_at > 0 && child_ready) {
             const ssize_t r = ::recv(c.io.get(), buf, sizeof buf, MSG_DONTWAIT);
             if (r > 0) continue;
             if (r == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) out_open = false;
             break;
         }
         // The program's bytes to the line, as far as the send buffer takes them.
-        while (out_open && gone_at == 0 && p->tx.room() > 0) {
+        while (out_open && gone_at == 0 && child_ready && p->tx.room() > 0) {
             size_t room;
             char* into = p->tx.back(room);
             const ssize_t r = ::recv(c.io.get(), into, room, MSG_DONTWAIT);
             if (r > 0) {
                 p->tx.commit(size_t(r));
-                p->pump();
+                p->pump_out();
                 continue;
             }
+            child_ready = false;
             if (r == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) out_open = false;
             break;
         }
-        if (c.err) {
+        if (c.err && err_ready) {
             const ssize_t r = ::read(c.err.get(), buf, sizeof buf);
             if (r > 0) {
                 if (hooks.diagnostics) hooks.diagnostics(buf, size_t(r));
             } else if (r == 0 || (errno != EAGAIN && errno != EINTR)) {
                 c.err.reset();
+            } else {
+                err_ready = false;
             }
         }
         if (!out_open) {
@@ -247,18 +248,24 @@ BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const 
         }
         // Wait for the line or the program to have something to move.
         pollfd fds[3];
-        nfds_t nf = 0;
+        nfds_t nf = 0, line_at = 3, child_at = 3, err_at = 3;
         const int lfd = p->line().wait_fd();
         short lev = 0;
-        if (p->rx.room() > 0) lev |= POLLIN;
+        if (!p->holds_input() || !begun) lev |= POLLIN;   // the lead hook waits for more
         if (!p->tx.empty() || p->line().wants_output()) lev |= POLLOUT;
-        if (lfd >= 0 && lev) fds[nf++] = pollfd{lfd, lev, 0};
+        if (lfd >= 0 && lev) fds[line_at = nf++] = pollfd{lfd, lev, 0};
         short cev = 0;
         if (p->tx.room() > 0) cev |= POLLIN;
-        if (ahead_done < ahead.size()) cev |= POLLOUT;
-        if (cev) fds[nf++] = pollfd{c.io.get(), cev, 0};
-        if (c.err) fds[nf++] = pollfd{c.err.get(), POLLIN, 0};
-        clock().wait(fds, nf, POLL_MS);
+        if (granted > 0) cev |= POLLOUT;
+        if (cev) fds[child_at = nf++] = pollfd{c.io.get(), cev, 0};
+        if (c.err) fds[err_at = nf++] = pollfd{c.err.get(), POLLIN, 0};
+        const bool woke = clock().wait(fds, nf, POLL_MS) > 0;
+        // A descriptor the wait did not see ready is not read in vain; one
+        // that was not waited on (or a wait that was not a real one) is tried.
+        auto ready = [&](nfds_t at, short events) { return !woke || at >= nf || (fds[at].revents & events) != 0; };
+        line_ready = ready(line_at, POLLIN | POLLHUP | POLLERR);
+        child_ready = ready(child_at, POLLIN | POLLHUP | POLLERR);
+        err_ready = ready(err_at, POLLIN | POLLHUP | POLLERR);
     }
 }
 

@@ -173,6 +173,11 @@ long InternetLine::receive(char* buf, size_t room, std::string& spill) {
     } while (r < 0 && errno == EINTR);
     if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
     if (r <= 0) return -1;
+    // Data is acknowledged at once, not up to 40 ms later: a server whose
+    // small writes wait for the last one's acknowledgement (Nagle) does not
+    // stall on ours. The system turns this off again by itself, hence on each read.
+    const int quick = 1;
+    ::setsockopt(sock_.get(), IPPROTO_TCP, TCP_QUICKACK, &quick, sizeof quick);
     const size_t n = size_t(r);
     if (telnet_) {
         received_ += n;

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <vector>
@@ -79,6 +80,17 @@ bool OpenPort::carrier() {
 void OpenPort::pump() {
     top_up();
     if (dead_) return;
+    pump_out();
+    if (dead_) return;
+    // A ring still more than half full is topped up later: a reader taking
+    // small pieces (the terminal's passes) then makes a system call every
+    // few pieces, not on each.
+    if (ahead_pos_ < ahead_len_ || rx.size() > rx.capacity() / 2) return;
+    take_in();
+}
+
+void OpenPort::pump_out() {
+    if (dead_) return;
     line_->tick();
     while (!tx.empty()) {
         size_t n;
@@ -92,36 +104,50 @@ void OpenPort::pump() {
         if (w == 0) break;
         tx.pop(size_t(w));
     }
-    // A ring still more than half full is topped up later: a reader taking
-    // small pieces (the terminal's passes) then makes a system call every
-    // few pieces, not on each.
-    if (ahead_pos_ < ahead_len_ || rx.size() > rx.capacity() / 2) return;
-    take_in();
 }
 
-void OpenPort::take_in() {
+bool OpenPort::read_once() {
     // A ring as large as one read takes is filled straight from the line.
     const bool direct = rx.capacity() >= READ_AHEAD;
     if (!direct && ahead_.empty()) ahead_.resize(READ_AHEAD);
-    while (rx.room() > 0) {
-        const bool had_carrier = direct || line_->carrier();
-        size_t n = ahead_.size();
-        char* into = direct ? rx.back(n) : ahead_.data();
-        const long r = line_->receive(into, n);
-        if (r < 0) {
-            dead_ = true;
-            tx.clear();
-            return;
-        }
-        if (r == 0) break;
-        if (direct) {
-            rx.commit(size_t(r));
-        } else {
-            ahead_len_ = size_t(r);
-            ahead_carrier_ = had_carrier;
-            top_up();
-        }
+    const bool had_carrier = direct || line_->carrier();
+    size_t n = ahead_.size();
+    char* into = direct ? rx.back(n) : ahead_.data();
+    const long r = line_->receive(into, n);
+    if (r < 0) {
+        dead_ = true;
+        tx.clear();
+        return false;
     }
+    if (r == 0) return false;
+    if (direct) {
+        rx.commit(size_t(r));
+    } else {
+        ahead_pos_ = 0;
+        ahead_len_ = size_t(r);
+        ahead_carrier_ = had_carrier;
+    }
+    return true;
+}
+
+void OpenPort::take_in() {
+    while (rx.room() > 0 && read_once()) top_up();
+}
+
+const char* OpenPort::waiting(size_t& n, bool may_read) {
+    if (rx.empty() && ahead_pos_ == ahead_len_ && may_read && !dead_) read_once();
+    if (!rx.empty()) return rx.front(n);
+    n = ahead_len_ - ahead_pos_;
+    return ahead_.data() + ahead_pos_;
+}
+
+void OpenPort::consume(size_t n) {
+    if (!rx.empty()) {
+        rx.pop(n);
+        return;
+    }
+    ahead_pos_ += std::min(n, ahead_len_ - ahead_pos_);
+    if (ahead_pos_ == ahead_len_) ahead_pos_ = ahead_len_ = 0;
 }
 
 void OpenPort::wait_some(int ms) {

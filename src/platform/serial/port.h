@@ -35,6 +35,19 @@ public:
     // Queues what fits now, moving bytes out meanwhile; the count queued.
     size_t queue(const char* p, size_t n);
 
+    // A reader that passes the line's bytes on in bulk (the bridge to a
+    // program) takes them where they lie, without a copy through the ring:
+    // the first run of waiting bytes (the receive buffer's, then the
+    // read-ahead's), the line read once first when none waits and
+    // `may_read`. consume() takes n bytes of that run.
+    const char* waiting(size_t& n, bool may_read);
+    void consume(size_t n);
+    // Whether any byte the line brought is still waiting.
+    bool holds_input() const { return !rx.empty() || ahead_pos_ < ahead_len_; }
+    // The send buffer's bytes to the line and the line's timers, as pump()
+    // does, without reading the line or filling the receive buffer.
+    void pump_out();
+
     std::unique_ptr<Line> line_;
     Ring rx, tx;
 
@@ -43,6 +56,9 @@ private:
     void top_up();
     // Reads what the line has for the ring while the ring has room.
     void take_in();
+    // One read of the line, into the ring when it is as large as a read
+    // takes, else into the read-ahead (then empty); true when bytes came.
+    bool read_once();
 
     bool dead_ = false;
     // The line is read in pieces of up to READ_AHEAD bytes into this buffer

@@ -1,9 +1,14 @@
 // The kit's child bridge: a program's standard input and output on an open
 // port (the internet modem on a socat board), its standard error to the
 // caller, the caller's allowance, what comes before the program's part of
-// the line, a missing program, a cancel, and a line that goes down under a
-// program that had all it needed, or not.
+// the line, a missing program, a cancel, a line that goes down under a
+// program that had all it needed, or not, and a file's worth of bytes to a
+// program slower than the line.
 #include <stdlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +131,33 @@ TEST_F(ChildBridge, ALineThatGoesDownEndsTheProgramsInput) {
         EXPECT_LT(wall() - t0, 1.5);
         EXPECT_FALSE(STATUSCD(COM3));
     }
+}
+
+TEST_F(ChildBridge, AFileToASlowProgramWholeAndInOrderWithTheRestLeft) {
+    // A megabyte (no byte 255: the line stays raw), then what is not the program's.
+    std::string data(1u << 20, '\0');
+    std::mt19937 rng(7);
+    for (auto& c : data) c = char(rng() % 255);
+    const std::string rest = "the rest!";
+    std::ofstream(dir_ + "/blob", std::ios::binary) << data << rest;
+    call("SYSTEM:cat " + dir_ + "/blob; sleep 3");
+    // The program is slow to start reading: the line's bytes wait for it.
+    std::string allowed;   // what the caller was shown and let through, in order
+    BridgeHooks hooks;
+    hooks.allow = [&](const char* p, size_t n) {
+        const size_t k = std::min(n, data.size() - allowed.size());
+        allowed.append(p, k);
+        return k;
+    };
+    const BridgeResult r = run("sleep 0.3; timeout 5 head -c " + std::to_string(data.size()) + " > got", hooks);
+    EXPECT_EQ(r.end, BridgeEnd::Exited);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(allowed == data) << "each byte the program had was shown once, in order";
+    std::ifstream f(dir_ + "/got", std::ios::binary);
+    const std::string got((std::istreambuf_iterator<char>(f)), {});
+    EXPECT_EQ(got.size(), data.size());
+    EXPECT_TRUE(got == data) << "the file reached the program whole and in order";
+    EXPECT_EQ(read_exact(COM3, rest.size(), 2000), rest) << "what came after stays for the terminal";
 }
 
 }  // namespace
