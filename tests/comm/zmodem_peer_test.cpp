@@ -269,10 +269,9 @@ TEST_F(Zmodem, UploadsWhenTheBoardAsksAndByAltZ) {
         keys().press(key("Esc"));
         keys().press(chr('\r'));
     });
-    when_true("the board's menu after the upload given up", menu_afresh, [this] { keys().press(chr('R')); });
+    when_true("the board's menu after the upload given up", menu_afresh, [this] { keys().script("R"); });
     when(2, 0, "Please enter name of file to send", [this] {
-        keys().type("up1.txt");
-        keys().press(key("Enter"));
+        keys().script("up1.txt{Enter}");
     });
     // Each upload is followed by what the board received, not by the
     // program's message: that stays only until the board's next screen,
@@ -283,10 +282,9 @@ TEST_F(Zmodem, UploadsWhenTheBoardAsksAndByAltZ) {
     when_true("the board has UP1.TXT", received("UP1.TXT"), [] {});
     // Alt-Z at the board's menu: sz's own "rz" starts the board's receiver.
     press_when(-1, -1, "Press any key for the menu.", chr('\r'));
-    when_true("the board's menu after UP1.TXT", menu_afresh, [this] { keys().press(key("Alt-Z")); });
+    when_true("the board's menu after UP1.TXT", menu_afresh, [this] { keys().script("{Alt-Z}"); });
     when(2, 0, "Please enter name of file to send", [this] {
-        keys().type("up2.txt");
-        keys().press(key("Enter"));
+        keys().script("up2.txt{Enter}");
     });
     when_true("the board has UP2.TXT", received("UP2.TXT"), [] {});
     press_when(14, 14, "Your choice:", key("Alt-X"));
@@ -328,8 +326,7 @@ TEST_F(Zmodem, AnUploadLeavesTheBoardsWaitingLinesToTheTerminal) {
         fs::remove(dir() + "/board/UP3.TXT");
         call(Road::Telnet, c.command, false);
         when(14, 14, "Your choice:", [this, &c] {
-            keys().press(chr('Z'));
-            if (c.alt_z) keys().press(key("Alt-Z"));
+            keys().script(c.alt_z ? "Z{Alt-Z}" : "Z");
         });
         when(2, 0, "Please enter name of file to send", [this] {
             // The board's lines have come and wait, not drawn, when sz starts.
@@ -344,8 +341,7 @@ TEST_F(Zmodem, AnUploadLeavesTheBoardsWaitingLinesToTheTerminal) {
                 ::usleep(10000);
             }
             EXPECT_NE(waiting().find("C  Chat with the sysop\r\nG  Goodbye\r\n"), std::string::npos);
-            keys().type("up3.txt");
-            keys().press(key("Enter"));
+            keys().script("up3.txt{Enter}");
         });
         std::string screen;
         when(23, 0, "ZMODEM: 1 file(s) sent ", [] {});

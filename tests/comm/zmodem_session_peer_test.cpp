@@ -15,7 +15,7 @@ class ZmodemSession : public Zmodem {
 protected:
     // The unzip screen's offer, read back from its field (Esc runs nothing).
     std::string offer() {
-        keys().press(key("Esc"));
+        keys().script("{Esc}");
         UNZIP();
         return rt::rtrim(at(5, 0, 80));
     }
@@ -59,8 +59,7 @@ TEST_F(ZmodemSession, ANameThatStartsWithADashIsOfferedAsAFileName) {
     run_modem();
     EXPECT_TRUE(steps_done()) << dump();
     EXPECT_EQ(modem_run().M_DOWNLOAD, PADR("./-l.zip", 64));
-    keys().press(key("Enter"));
-    keys().press(chr(' '));
+    keys().script("{Enter} ");
     UNZIP();
     EXPECT_EQ(rt::rtrim(row(5)), "unzip -o ./-l.zip");
     EXPECT_EQ(read_file("wao.txt"), "DASHED\n") << dump();

@@ -5,10 +5,9 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "browse/jobs_fixture.h"
+#include "support/file_bytes.h"
 #include "support/headless.h"
 #include "tmux_session.h"
 
@@ -16,13 +15,6 @@ namespace plavik::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 Job job(const std::string& title, const std::string& contact, const std::string& phone, const std::string& addr1,
         const std::string& addr2, int no_jobs, const std::string& remarks) {
@@ -115,7 +107,7 @@ TEST(BrowsePrintE2E, ViewMarkThreeAndPrintThemAsCallSheets) {
         "    # jobs: Many     FS-R2-26-0099            NURSE\r\n"
         "\r\n"
         "    Dates: 12/12/25-03/01/26          Grades: 5-7";
-    EXPECT_EQ(slurp(fs::path(dir) / "PLAVIK.PRN"), want);
+    EXPECT_EQ(file_bytes(fs::path(dir) / "PLAVIK.PRN"), want);
     remove_tree(dir);
 }
 

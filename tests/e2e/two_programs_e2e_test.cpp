@@ -4,24 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 
 #include "criterion_road.h"
+#include "support/file_bytes.h"
 
 namespace plavik::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string bytes_of(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Every table file of the directory and its bytes.
 std::map<std::string, std::string> tables_in(const std::string& dir) {
@@ -29,7 +21,7 @@ std::map<std::string, std::string> tables_in(const std::string& dir) {
     for (const auto& e : fs::directory_iterator(dir)) {
         const std::string n = e.path().filename().string();
         if (n.size() > 4 && (n.ends_with(".DBF") || n.ends_with(".DBT") || n.ends_with(".INI")))
-            out[n] = bytes_of(e.path());
+            out[n] = file_bytes(e.path());
     }
     return out;
 }

@@ -10,6 +10,7 @@
 
 #include "base/globals.h"
 #include "platform/table/workareas.h"
+#include "support/file_bytes.h"
 
 namespace plavik::test {
 
@@ -58,11 +59,6 @@ void Headless::write_file(const std::string& name, const std::string& bytes) con
     f << bytes;
 }
 
-std::string Headless::read_file(const std::string& name) const {
-    std::ifstream f(dir_ + "/" + name, std::ios::binary);
-    std::ostringstream o;
-    o << f.rdbuf();
-    return o.str();
-}
+std::string Headless::read_file(const std::string& name) const { return file_bytes(dir_ + "/" + name); }
 
 }  // namespace plavik::test

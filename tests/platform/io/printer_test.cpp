@@ -355,6 +355,18 @@ TEST_F(Printer, NotReadyAsksRetryAndNEndsTheProgram) {
     EXPECT_EQ(hb_->tones().size(), 1u);
 }
 
+// Each Y starts the command again: it leaves a line each time it starts
+// and reads nothing, so it is never ready, and N after two retries ends.
+TEST_F(Printer, EachRetryStartsTheCommandAgain) {
+    use("|echo started >> '" + dir() + "/starts'");
+    keys().script("YYN");
+    rt::print_at(0, 0, "lost");
+    EXPECT_THROW(rt::print_flush(), rt::ProgramEnd);
+    EXPECT_EQ(rt::rtrim(row(0)), "Printer not ready Retry? (Y/N)");
+    EXPECT_EQ(keys().keys_left(), 0u);
+    EXPECT_EQ(read_file("starts"), "started\nstarted\nstarted\n");
+}
+
 TEST_F(Printer, CommandThatTakesNothingIsNotReady) {
     use("|exit 0");   // a command that reads nothing: the write fails
     keys().script("N");
