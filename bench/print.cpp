@@ -6,7 +6,9 @@
 // waited for), against the
 // sqlite3 command-line tool writing the same fields of the same jobs, loaded
 // into its database before the timing, as a text report of the same layout
-// into a file; cat copying a file of the same size is printed as the floor.
+// into a file (from its start to its report's last byte in the file, watched
+// the same way: the tool's own start is in its time); cat copying a file of
+// the same size is printed as the floor, timed the same way.
 // Runs interleaved: plavik, sqlite3, cat, plavik, ... Nobody syncs to disk.
 // Also where plavik's time goes, from the same run headless: into the file,
 // into /dev/null (formatting and the output path without the file), and the
@@ -99,23 +101,72 @@ double print_run(rt::HeadlessBackend& keys) {
     return ms;
 }
 
-// A command run with its output into a file; its time from the start to its end.
-double run_into(const std::vector<std::string>& argv, const std::string& to) {
+// Change notices for the files of a directory: one for each write to them.
+class Notices {
+public:
+    explicit Notices(const std::string& dir) : fd_(inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
+        if (fd_ < 0 || inotify_add_watch(fd_, dir.c_str(), IN_MODIFY) < 0) {
+            std::perror("inotify");
+            std::exit(1);
+        }
+    }
+    ~Notices() { close(fd_); }
+    Notices(const Notices&) = delete;
+    Notices& operator=(const Notices&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+long file_size(const std::string& p) {
+    struct stat st {};
+    return stat(p.c_str(), &st) == 0 ? long(st.st_size) : -1;
+}
+
+// Waits for `file` to hold `expected` bytes, its size looked at after each
+// write to the watched directory's files (the change notices wake the
+// watch, which takes no processor from the writer meanwhile); `between`
+// runs after each look. The moment it got there (bench::now_ms()), -1 past
+// a minute.
+template <class Between>
+double watch_size(const Notices& writes, const std::string& file, long expected, Between between) {
+    const double t0 = bench::now_ms();
+    while (bench::now_ms() - t0 < 60000) {
+        if (file_size(file) >= expected) return bench::now_ms();
+        pollfd w{writes.get(), POLLIN, 0};
+        if (poll(&w, 1, 5) > 0) {
+            char notices[4096];
+            while (read(writes.get(), notices, sizeof notices) > 0) {
+            }
+        }
+        between();
+    }
+    return -1;
+}
+
+// A command run with its output into a file; its time from the start to
+// the file's last byte (`expected` bytes, watched as the real binary's
+// report is), or to its end when `expected` is 0.
+double run_into(const std::vector<std::string>& argv, const std::string& to, long expected) {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 1, to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    const auto t0 = Clock::now();
+    const Notices writes(std::filesystem::path(to).parent_path().string());
+    const double t0 = bench::now_ms();
     pid_t pid = 0;
     int status = 0;
-    if (posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ) != 0 || waitpid(pid, &status, 0) != pid ||
-        !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const bool started = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ) == 0;
+    const double last_byte = started && expected > 0 ? watch_size(writes, to, expected, [] {}) : 0;
+    if (!started || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        last_byte < 0) {
         std::printf("%s failed\n", args[0]);
         std::exit(1);
     }
-    const double ms = ms_since(t0);
+    const double ms = (expected > 0 ? last_byte : bench::now_ms()) - t0;
     posix_spawn_file_actions_destroy(&fa);
     return ms;
 }
@@ -202,29 +253,6 @@ double read_all() {
     return ms;
 }
 
-// Change notices for the files of a directory: one for each write to them.
-class Notices {
-public:
-    explicit Notices(const std::string& dir) : fd_(inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
-        if (fd_ < 0 || inotify_add_watch(fd_, dir.c_str(), IN_MODIFY) < 0) {
-            std::perror("inotify");
-            std::exit(1);
-        }
-    }
-    ~Notices() { close(fd_); }
-    Notices(const Notices&) = delete;
-    Notices& operator=(const Notices&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-long file_size(const std::string& p) {
-    struct stat st {};
-    return stat(p.c_str(), &st) == 0 ? long(st.st_size) : -1;
-}
-
 // One print run in the real binary: start, main menu, a moment idle there
 // (the start-up tone long over), print menu, all jobs in full format; the
 // time from Enter at the format question to the report's last byte in the
@@ -256,24 +284,13 @@ double real_print_run(const std::string& dir, const std::string& prn, long expec
     p.send("\r");
     double ms = -1;
     if (expected > 0) {
-        // The file's size looked at after each write to it (the directory's
-        // change notices wake the watch, which takes no processor from the
-        // program meanwhile); its terminal drained in between.
-        while (bench::now_ms() - t0 < 60000) {
-            if (file_size(prn) >= expected) {
-                ms = bench::now_ms() - t0;
-                const auto s1 = p.sched_ms();
-                on_cpu = s1.first - s0.first;
-                waiting = s1.second - s0.second;
-                break;
-            }
-            pollfd w{writes.get(), POLLIN, 0};
-            if (poll(&w, 1, 5) > 0) {
-                char notices[4096];
-                while (read(writes.get(), notices, sizeof notices) > 0) {
-                }
-            }
-            p.pump(0);
+        // Its terminal drained between the looks at the file.
+        const double last_byte = watch_size(writes, prn, expected, [&] { p.pump(0); });
+        if (last_byte >= 0) {
+            ms = last_byte - t0;
+            const auto s1 = p.sched_ms();
+            on_cpu = s1.first - s0.first;
+            waiting = s1.second - s0.second;
         }
     }
     if (p.wait_for("\a", from) < 0) {   // the tone that ends the run
@@ -320,7 +337,7 @@ int main(int argc, char** argv) {
                 "  last byte in the file (its size watched)\n"
                 "sqlite3 %s: sqlite3 -batch -list -noheader jobs.db \"SELECT printf('...', ...) FROM jobs ORDER BY "
                 "recno\"\n  into a file: the same fields in the same rows and columns (one printf a job, remarks "
-                "unwrapped),\n  the table loaded before the timing; cat copying plavik's file: the floor; nobody syncs; %ld jobs, %d "
+                "unwrapped),\n  the table loaded before the timing, timed from its start to the report's last byte in the file (its\n  size watched the same way); cat copying plavik's file: the floor; nobody syncs; %ld jobs, %d "
                 "interleaved runs\n%s\n",
                 sqlite3_libversion(), n, RUNS, cores.c_str());
     bench::Pairs pairs("print", "ms", "sqlite3", false);
@@ -330,6 +347,8 @@ int main(int argc, char** argv) {
     std::vector<double> on_cpu, waiting;
     double cpu = 0, wait = 0;
     real_print_run(dir, prn, 0, size, cpu, wait);
+    run_into(sqlite_cmd, report, 0);
+    const long report_size = file_size(report);
     for (int run = 0; run < RUNS; ++run) {
         std::filesystem::remove(prn);
         long got = 0;
@@ -341,15 +360,18 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::filesystem::remove(report);
-        pairs.add(pl.back(), run_into(sqlite_cmd, report));
+        pairs.add(pl.back(), run_into(sqlite_cmd, report, report_size));
+        if (file_size(report) != report_size) {
+            std::printf("MISMATCH: sqlite3 printed %ld bytes of %ld\n", file_size(report), report_size);
+            return 1;
+        }
         std::filesystem::remove(copy);
-        ct.push_back(run_into({"cat", prn}, copy));
+        ct.push_back(run_into({"cat", prn}, copy, size));
         if (file_size(copy) != size) {
             std::printf("MISMATCH: the copy has %ld bytes of %ld\n", file_size(copy), size);
             return 1;
         }
     }
-    const long report_size = file_size(report);
 
     // The same run headless, into the file and into /dev/null.
     rt::runtime().areas.select(1);
