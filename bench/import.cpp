@@ -36,6 +36,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// No keys: every poll finds none.
+class NoKeys : public rt::HeadlessBackend {
+public:
+    bool next_key(rt::KeyEvent& k, int timeout_ms) override {
+        return timeout_ms == 0 ? false : HeadlessBackend::next_key(k, timeout_ms);
+    }
+};
+
 // --- SQLite's side: same reader, same parser ------------------------------------
 
 using plavik::RegistryLines;
@@ -208,7 +216,7 @@ int main() {
                 "  syncs (bench/run import-floor times the floor with the syncs, interleaved)\n");
     std::printf("%d interleaved pairs (plavik, sqlite, plavik, ...); %s\n", RUNS, cores.c_str());
 
-    rt::runtime().install(std::make_unique<bench::NoKeys>());
+    rt::runtime().install(std::make_unique<NoKeys>());
     plavik::reset_globals();
     const bench::Import small = bench::plavik_import(dir / "w10k", dir / "r10k.txt");
     std::vector<double> ours, ours_cpu, peer, floor;

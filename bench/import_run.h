@@ -7,7 +7,6 @@
 #include <string>
 
 #include "pty_run.h"
-#include "support/headless_backend.h"
 
 namespace bench {
 
@@ -16,14 +15,6 @@ inline void make_registry(long n, const std::filesystem::path& to) {
     run_or_die("/usr/bin/python3 " + (source_dir() / "samples/make_registry.py").string() + " " +
                std::to_string(n) + " " + to.string());
 }
-
-// No keys: every poll finds none.
-class NoKeys : public rt::HeadlessBackend {
-public:
-    bool next_key(rt::KeyEvent& k, int timeout_ms) override {
-        return timeout_ms == 0 ? false : HeadlessBackend::next_key(k, timeout_ms);
-    }
-};
 
 struct Import {
     double ms = -1;

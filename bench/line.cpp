@@ -4,8 +4,8 @@
 // telnet client on the same library (bench/peers/telnet_client.c: reads of
 // 64 KB, one write of each read's data) receiving the same bytes from the
 // same board into /dev/null, in interleaved pairs. Each side's time runs
-// from the dial (the client's start) to the last byte taken (the client's
-// end).
+// from the dial (the client's connect, by its own clock) to the last byte
+// taken (the client's write of it).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -74,28 +74,33 @@ double plavik_run(const std::string& file, const std::string& data, bool check) 
 }
 
 // The lean client: binary both ways, its input /dev/null, its output into
-// `out`. Seconds from its start to its end, after the board hung up.
+// `out`. Seconds from its connect to its write of the last byte, as it
+// reports them (on its standard error, into `times`).
 std::string client_path() {
     return (std::filesystem::canonical("/proc/self/exe").parent_path() / "peer_telnet_client").string();
 }
 
-double client_run(const std::string& file, const std::string& out) {
+double client_run(const std::string& file, const std::string& out, const std::string& times) {
     const auto board = plavik::test::start_telnet_board({"--send", file});
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    std::string path = client_path(), host = "127.0.0.1", port = board->line();
-    char* args[] = {path.data(), host.data(), port.data(), nullptr};
-    const auto t0 = Clock::now();
+    posix_spawn_file_actions_addopen(&fa, 2, times.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string path = client_path(), host = "127.0.0.1", port = board->line(), bytes = std::to_string(BYTES);
+    char* args[] = {path.data(), host.data(), port.data(), bytes.data(), nullptr};
     pid_t pid;
     if (posix_spawn(&pid, path.c_str(), &fa, nullptr, args, environ) != 0) fail("no peer_telnet_client");
     posix_spawn_file_actions_destroy(&fa);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    const double t = secs_since(t0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("the client failed");
+    double t = -1;
+    if (std::FILE* f = std::fopen(times.c_str(), "r")) {
+        if (std::fscanf(f, "%lf", &t) != 1) t = -1;
+        std::fclose(f);
+    }
+    if (t <= 0) fail("the client told no time");
     return t;
 }
 
@@ -124,21 +129,23 @@ int main() {
     std::printf("  plavik: the kit's internet modem, receive buffer %d bytes, read out in %d-byte pieces\n"
                 "          (compared with the file in an untimed first run)\n",
                 RX_BUFFER, RX_BUFFER);
-    std::printf("  libtelnet-client: bench/peers/telnet_client.c 127.0.0.1 PORT on libtelnet (WILL/DO\n"
+    std::printf("  libtelnet-client: bench/peers/telnet_client.c 127.0.0.1 PORT BYTES on libtelnet (WILL/DO\n"
                 "          BINARY and SGA, other options refused), recv of 65536 bytes, one write of each\n"
-                "          read's data, input /dev/null, output /dev/null\n");
+                "          read's data, input /dev/null, output /dev/null; its time from its connect to its write\n"
+                "          of the last byte, by its own clock\n");
     std::printf("%s\n", cores.c_str());
     bench::Pairs pairs("line", "MB/s", "libtelnet-client", true);
     try {
         // Once each, untimed, checked: each side receives the whole file.
         plavik_run(file, data, true);
-        client_run(file, dir + "/client.out");
+        const std::string times = dir + "/client.time";
+        client_run(file, dir + "/client.out", times);
         std::ifstream f(dir + "/client.out", std::ios::binary);
         const std::string got((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
         if (got != data) fail("the telnet client did not receive the file");
         for (int i = 0; i < RUNS; ++i) {
             const double a = plavik_run(file, data, false);
-            const double b = client_run(file, "/dev/null");
+            const double b = client_run(file, "/dev/null", times);
             pairs.add(BYTES / 1e6 / a, BYTES / 1e6 / b);
         }
     } catch (const std::exception& e) {

@@ -58,14 +58,16 @@ double cpu_ms(int who) {
            1000.0;
 }
 
-// CPU time from here on: this process's and its ended children's.
+// CPU time from here on: this process's and its ended children's. On
+// lrzsz's side this process only waits for rz (`self_counts` false): its
+// time is none of the peer's work and is left out of the peer's whole.
 class CpuSince {
 public:
     CpuSince() : self_(cpu_ms(RUSAGE_SELF)), children_(cpu_ms(RUSAGE_CHILDREN)) {}
     // Once the run's processes are all ended and waited for.
-    void into(Run& r) const {
+    void into(Run& r, bool self_counts) const {
         r.own_ms = cpu_ms(RUSAGE_SELF) - self_;
-        r.all_ms = r.own_ms + cpu_ms(RUSAGE_CHILDREN) - children_;
+        r.all_ms = (self_counts ? r.own_ms : 0) + cpu_ms(RUSAGE_CHILDREN) - children_;
     }
 
 private:
@@ -122,7 +124,7 @@ Run ours(const std::string& data) {
     serial::CLOSECOMM(0);
     std::filesystem::current_path("..");
     run.board_ended = b->wait_for(BOARD_GRACE_S) < 0;
-    cpu.into(run);
+    cpu.into(run, true);
     if (!run.stalled && !same("ours/SEND.BIN", data)) {
         std::fprintf(stderr, "plavik: transfer failed\n");
         std::exit(1);
@@ -142,7 +144,7 @@ Run theirs(const std::string& data) {
     Run run{secs_since(t0), !ended, false};
     std::filesystem::current_path("..");
     run.board_ended = b->wait_for(BOARD_GRACE_S) < 0;
-    cpu.into(run);
+    cpu.into(run, false);
     if (!run.stalled && !same("theirs/SEND.BIN", data)) {
         std::fprintf(stderr, "lrzsz: transfer failed\n");
         std::exit(1);

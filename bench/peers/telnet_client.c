@@ -4,8 +4,10 @@
  * suppressed go-ahead), refuses every other option, and copies the data it
  * receives to its standard output: reads of 64 KB, the data of each read
  * gathered and written with one write. It ends when the server hangs up.
+ * Given the bytes to expect, it writes to its standard error the seconds
+ * from its connect to the last of them written out.
  *
- *   peer_telnet_client HOST PORT
+ *   peer_telnet_client HOST PORT [BYTES]
  */
 #include <arpa/inet.h>
 #include <errno.h>
@@ -19,6 +21,8 @@
 #include <unistd.h>
 
 #include <libtelnet.h>
+
+#include "peer_clock.h"
 
 static const telnet_telopt_t OPTIONS[] = {
     {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
@@ -73,8 +77,8 @@ static void on_event(telnet_t *t, telnet_event_t *ev, void *user) {
 }
 
 int main(int argc, char **argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: peer_telnet_client HOST PORT\n");
+    if (argc != 3 && argc != 4) {
+        fprintf(stderr, "usage: peer_telnet_client HOST PORT [BYTES]\n");
         return 2;
     }
     struct addrinfo hints = {0}, *res = NULL;
@@ -84,6 +88,10 @@ int main(int argc, char **argv) {
         fprintf(stderr, "peer_telnet_client: no address %s\n", argv[1]);
         return 1;
     }
+    const unsigned long long expected = argc == 4 ? strtoull(argv[3], NULL, 10) : 0;
+    unsigned long long written = 0;
+    double secs = -1;
+    const double t0 = peer_now();
     sock = socket(res->ai_family, res->ai_socktype, res->ai_protocol);
     if (sock < 0 || connect(sock, res->ai_addr, res->ai_addrlen) != 0) {
         perror("connect");
@@ -105,8 +113,14 @@ int main(int argc, char **argv) {
         out_len = 0;
         telnet_recv(t, buf, (size_t)n);
         if (out_len) write_all(out, out_len);
+        written += out_len;
+        if (expected && secs < 0 && written >= expected) secs = peer_now() - t0;
     }
     telnet_free(t);
     close(sock);
+    if (expected) {
+        if (secs < 0) return 1;
+        fprintf(stderr, "%f\n", secs);
+    }
     return 0;
 }
