@@ -122,7 +122,8 @@ BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const 
     bool input_closed = false;
     double next_cancel = now();
     bool begun = !hooks.lead;       // the program's part of the line has begun
-    std::string waiting;            // what the lead hook is shown
+    std::string waiting;            // the receive buffer's bytes, as the lead hook is shown them
+    size_t shown = 0;               // how many of them it has seen and left there
     char buf[16384];
     auto ask_cancel = [&] {
         const double t = now();
@@ -133,13 +134,16 @@ BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const 
     for (;;) {
         p->pump_out();
         // What comes before the program's part goes to the caller: all that
-        // waits is gathered in the receive buffer and shown to it.
+        // waits is gathered in the receive buffer and shown to it, again only
+        // once more has come behind what it saw.
         if (!begun) {
             p->pump();
-            if (!p->rx.empty()) {
-                waiting.clear();
-                for (size_t i = 0; i < p->rx.size(); ++i) waiting += char(p->rx.peek(i));
-                p->rx.pop(std::min(hooks.lead(waiting, begun), waiting.size()));
+            for (size_t i = waiting.size(); i < p->rx.size(); ++i) waiting += char(p->rx.peek(i));
+            if (waiting.size() > shown) {
+                const size_t k = std::min(hooks.lead(waiting, begun), waiting.size());
+                p->rx.pop(k);
+                waiting.erase(0, k);
+                shown = waiting.size();
             }
         }
         // The line's bytes to the program, as far as the caller allows.
