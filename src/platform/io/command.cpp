@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -68,8 +67,7 @@ int run_command(const std::string& line) {
     output.reset();
     const int st = posix::wait_child(pid);
     refresh();
-    if (st == -1) return -1;
-    return WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1;
+    return posix::exit_code(st);
 }
 
 }  // namespace rt

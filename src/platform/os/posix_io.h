@@ -44,28 +44,27 @@ inline void before_taking_name() {
     if (beside_hook) beside_hook();
 }
 
-inline bool write_at(int fd, const char* p, size_t n, uint64_t at) {
+// Moves all n bytes at `at` through `op` (pread or pwrite), again after an
+// interruption; false at an error or at the end of the file.
+template <typename Byte, typename Op>
+inline bool whole_at(Op op, int fd, Byte* p, size_t n, uint64_t at) {
     while (n > 0) {
-        ssize_t w = ::pwrite(fd, p, n, off_t(at));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= size_t(w);
-        at += uint64_t(w);
+        const ssize_t k = op(fd, p, n, off_t(at));
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return false;
+        p += k;
+        n -= size_t(k);
+        at += uint64_t(k);
     }
     return true;
 }
 
+inline bool write_at(int fd, const char* p, size_t n, uint64_t at) {
+    return whole_at([](int f, const char* b, size_t c, off_t o) { return ::pwrite(f, b, c, o); }, fd, p, n, at);
+}
+
 inline bool read_at(int fd, char* p, size_t n, uint64_t at) {
-    while (n > 0) {
-        ssize_t r = ::pread(fd, p, n, off_t(at));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        p += r;
-        n -= size_t(r);
-        at += uint64_t(r);
-    }
-    return true;
+    return whole_at([](int f, char* b, size_t c, off_t o) { return ::pread(f, b, c, o); }, fd, p, n, at);
 }
 
 // An open-file-description lock on the whole file, shared or exclusive,

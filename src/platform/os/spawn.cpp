@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "platform/os/clock.h"
+
 extern char** environ;
 
 namespace rt::posix {
@@ -83,6 +85,23 @@ int wait_child(pid_t pid) {
         if (::waitpid(pid, &st, 0) == pid) return st;
         if (errno != EINTR) return -1;
     }
+}
+
+int end_group(pid_t pid) {
+    ::kill(-pid, SIGTERM);
+    int st = 0;
+    for (int i = 0; i < 50; ++i) {
+        if (::waitpid(pid, &st, WNOHANG) == pid) return st;
+        system_clock().wait(nullptr, 0, 10);
+    }
+    ::kill(-pid, SIGKILL);
+    return wait_child(pid);
+}
+
+int exit_code(int status) {
+    if (status == -1) return -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
 }  // namespace rt::posix

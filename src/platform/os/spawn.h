@@ -30,4 +30,14 @@ pid_t spawn(const SpawnPlan& plan);
 // Waits for the child to end, through interruptions: its wait status, or -1.
 int wait_child(pid_t pid);
 
+// Ends a child that leads a process group of its own, and what it started:
+// a polite signal first, the hard one when it has not ended half a second
+// later (on the system's clock: the wait is for another process). Its wait
+// status, as wait_child() gives it.
+int end_group(pid_t pid);
+
+// A wait status as a number: the exit code, or 128 + the signal that ended
+// the program; -1 for a wait that failed.
+int exit_code(int status);
+
 }  // namespace rt::posix

@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,22 +23,6 @@ namespace {
 constexpr int POLL_MS = 20;
 constexpr double CANCEL_EVERY = 0.05;
 constexpr double GONE_GRACE = 2.0;     // a program whose line went down has this long to end
-constexpr size_t GATHER = 64 * 1024;   // the most the line gives the program in one write
-
-// The program's status once it has ended: its exit code, or 128 + signal.
-int status_of(int st) { return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + (WIFSIGNALED(st) ? WTERMSIG(st) : 0); }
-
-// Ends the program and anything it started: a polite signal first.
-int end_child(pid_t pid) {
-    ::kill(-pid, SIGTERM);
-    int st = 0;
-    for (int i = 0; i < 50; ++i) {
-        if (::waitpid(pid, &st, WNOHANG) == pid) return status_of(st);
-        clock().wait(nullptr, 0, 10);
-    }
-    ::kill(-pid, SIGKILL);
-    return status_of(posix::wait_child(pid));
-}
 
 // The line carries data only while the program runs: a carrier that
 // follows the modem's words must not drop at a "NO CARRIER" inside a file.
@@ -139,7 +122,8 @@ BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const 
     bool input_closed = false;
     double next_cancel = now();
     bool begun = !hooks.lead;       // the program's part of the line has begun
-    std::string waiting;            // what the lead hook is shown
+    std::string waiting;            // the receive buffer's bytes, as the lead hook is shown them
+    size_t shown = 0;               // how many of them it has seen and left there
     char buf[16384];
     auto ask_cancel = [&] {
         const double t = now();
@@ -150,13 +134,16 @@ BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const 
     for (;;) {
         p->pump_out();
         // What comes before the program's part goes to the caller: all that
-        // waits is gathered in the receive buffer and shown to it.
+        // waits is gathered in the receive buffer and shown to it, again only
+        // once more has come behind what it saw.
         if (!begun) {
             p->pump();
-            if (!p->rx.empty()) {
-                waiting.clear();
-                for (size_t i = 0; i < p->rx.size(); ++i) waiting += char(p->rx.peek(i));
-                p->rx.pop(std::min(hooks.lead(waiting, begun), waiting.size()));
+            for (size_t i = waiting.size(); i < p->rx.size(); ++i) waiting += char(p->rx.peek(i));
+            if (waiting.size() > shown) {
+                const size_t k = std::min(hooks.lead(waiting, begun), waiting.size());
+                p->rx.pop(k);
+                waiting.erase(0, k);
+                shown = waiting.size();
             }
         }
         // The line's bytes to the program, as far as the caller allows.
@@ -218,7 +205,7 @@ BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const 
                 if (hooks.diagnostics) hooks.diagnostics(buf, size_t(r));
             }
             p->drain(1000);
-            res.status = status_of(st);
+            res.status = posix::exit_code(st);
             res.end = gone_at > 0 && res.status != 0 ? BridgeEnd::CarrierLost : BridgeEnd::Exited;
             return res;
         }
@@ -230,18 +217,18 @@ BridgeResult bridge_child(int port, const std::vector<std::string>& argv, const 
             input_closed = true;
         }
         if (gone_at > 0 && now() - gone_at > GONE_GRACE) {
-            res.status = end_child(c.pid);
+            res.status = posix::exit_code(posix::end_group(c.pid));
             res.end = BridgeEnd::CarrierLost;
             return res;
         }
         if (hooks.finished && hooks.finished()) {
-            res.status = end_child(c.pid);
+            res.status = posix::exit_code(posix::end_group(c.pid));
             p->drain(1000);
             res.end = BridgeEnd::Finished;
             return res;
         }
         if (ask_cancel()) {
-            res.status = end_child(c.pid);
+            res.status = posix::exit_code(posix::end_group(c.pid));
             p->tx_flush();
             res.end = BridgeEnd::Cancelled;
             return res;

@@ -247,17 +247,20 @@ size_t OpenPort::rx_count() {
     return rx.size();
 }
 
+void OpenPort::drop_input() {
+    rx.clear();
+    ahead_pos_ = ahead_len_ = 0;
+}
+
 void OpenPort::rx_flush() {
     // What the line has sent so far goes, down to what waits on the line
     // itself (read, so that a line of modem words hears them), but the line
     // is not moved on first: a call that the line completes on its next
     // move (the internet modem's connection, with its CONNECT word and the
     // board's first bytes) comes after the flush, never into it.
-    rx.clear();
-    ahead_pos_ = ahead_len_ = 0;
+    drop_input();
     if (!dead_) take_in();
-    rx.clear();
-    ahead_pos_ = ahead_len_ = 0;
+    drop_input();
     line_->discard_input();
 }
 

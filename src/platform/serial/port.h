@@ -59,6 +59,8 @@ private:
     // One read of the line, into the ring when it is as large as a read
     // takes, else into the read-ahead (then empty); true when bytes came.
     bool read_once();
+    // Drops what the receive buffer and the read-ahead hold.
+    void drop_input();
 
     bool dead_ = false;
     // The line is read in pieces of up to READ_AHEAD bytes into this buffer
@@ -78,7 +80,7 @@ void pump_all();
 // Waits up to ms for any open port's line, then pumps them all.
 void wait_all(int ms);
 
-constexpr int SLICE_MS = 10;
-constexpr size_t READ_AHEAD = 64 * 1024;   // the most one read of a line takes      // longest single wait inside the kit
+constexpr int SLICE_MS = 10;               // longest single wait inside the kit
+constexpr size_t READ_AHEAD = 64 * 1024;   // the most one read of a line takes
 
 }  // namespace rt::serial

@@ -90,9 +90,9 @@ bool MappedTail::store_head(size_t at, const char* p, size_t n) {
 char* MappedTail::append_span(uint64_t at, size_t n) {
     step();
     unsynced_ = true;
-    if (win_ && at >= win_at_ && at + n <= win_at_ + WINDOW) {
+    if (char* w = in_window(at, n)) {
         appended_ = true;
-        return win_ + (at - win_at_);
+        return w;
     }
     const uint64_t start = at & ~uint64_t(page_size() - 1);
     // Appends go at the end: a gap before them is never filled with zeros.
@@ -105,11 +105,8 @@ char* MappedTail::append_span(uint64_t at, size_t n) {
 bool MappedTail::write(uint64_t at, const char* p, size_t n, bool append) {
     step();
     unsynced_ = true;
-    char* w = nullptr;
-    if (win_ && at >= win_at_ && at + n <= win_at_ + WINDOW)
-        w = win_ + (at - win_at_);
-    else if (append)
-        w = append_span(at, n);
+    char* w = in_window(at, n);
+    if (!w && append) w = append_span(at, n);
     if (w) {
         publish();
         std::memcpy(w, p, n);
@@ -212,6 +209,10 @@ void MappedTail::start_write_out(uint64_t window_start) {
     ::sync_file_range(fd_, off_t(from), off_t(end - from), SYNC_FILE_RANGE_WRITE);
 #endif
     written_out_ = end;
+}
+
+char* MappedTail::in_window(uint64_t at, size_t n) const {
+    return win_ && at >= win_at_ && at + n <= win_at_ + WINDOW ? win_ + (at - win_at_) : nullptr;
 }
 
 void MappedTail::unmap_window() {

@@ -59,6 +59,8 @@ public:
 
 private:
     bool map_window(uint64_t at);
+    // Where n bytes at `at` lie in the window; nullptr when it does not hold them all.
+    char* in_window(uint64_t at, size_t n) const;
     void unmap_window();
     void start_write_out(uint64_t window_start);
 
