@@ -349,7 +349,7 @@ void status_line(const std::string& text) {
         LINE23(text, M_INV);
     }
     s.show_cursor(true);
-    if (rt::runtime().has_backend()) rt::refresh();
+    rt::refresh();
 }
 
 serial::BridgeResult run(const std::vector<std::string>& argv, const std::string& dir, const char* verb, SessionEnd& end,
