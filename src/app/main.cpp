@@ -2,9 +2,7 @@
 // the terminal (plavik [REGISTRY-FILE]) or a command-line form for scripts.
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "app/startup.h"
@@ -14,6 +12,7 @@
 #include "platform/core/errors.h"
 #include "platform/overlay/error_line.h"
 #include "platform/runtime/runtime.h"
+#include "platform/io/files.h"
 #include "platform/io/printer.h"
 #include "platform/table/workareas.h"
 #include "platform/table/table.h"
@@ -59,10 +58,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!c.directory.empty()) {
-        std::error_code ec;
-        std::filesystem::current_path(c.directory, ec);
-        if (ec) {
-            std::fprintf(stderr, "plavik: cannot use the directory %s: %s\n", c.directory.c_str(), ec.message().c_str());
+        if (const std::string why = rt::change_directory(c.directory); !why.empty()) {
+            std::fprintf(stderr, "plavik: cannot use the directory %s: %s\n", c.directory.c_str(), why.c_str());
             return cli::EXIT_FAILED;
         }
     }

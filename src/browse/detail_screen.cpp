@@ -42,7 +42,8 @@ void VIEW_ONE() {
     const rt::Attr inv = rt::parse_colors(M_INV).standard;
     s.set_color(M_NORM);
     s.clear();
-    for (const DetailItem& it : detail_layout(jobs)) s.say(it.row, it.col, it.text, it.value ? inv : norm);
+    each_detail_piece(jobs, DetailUse::Screen,
+                      [&](const DetailPiece& p) { s.say(p.row, p.col, std::string(p.text), p.value ? inv : norm); });
     s.say(FILTER_ROW, 0, "FILTER:" + g.M_FILT.substr(0, FILTER_SHOWN), inv);
     remarks_window(job_get(jobs, JobField::REMARKS).text());
 }

@@ -7,11 +7,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "cli/commands.h"
@@ -220,9 +218,8 @@ void check_subsets(Report& report, const rt::Table* jobs) {
     // Every name, whatever kind of file holds it: a FIFO or a directory
     // named like a subset file is refused by a load too.
     std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(".", ec))
-        if (const std::string n = e.path().filename().string(); rt::wildcard_match("*.SUB", n)) names.push_back(n);
+    for (const std::string& n : rt::entry_names(""))
+        if (rt::wildcard_match("*.SUB", n)) names.push_back(n);
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         std::string bytes;

@@ -26,10 +26,6 @@ auto or_fail(F&& work) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 void need_jobs_table() {
     if (!rt::file_exists("PLAVIK.DBF")) throw CommandFailure{"no jobs table (PLAVIK.DBF) in this directory"};
 }

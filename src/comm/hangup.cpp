@@ -22,7 +22,7 @@ int HANGUP() {
     const int port = modem_run().set.PORT;
     LINE23("Hanging up phone...", M_INV);
     // Painted before the guard times and the waits, which take seconds.
-    if (rt::runtime().has_backend()) rt::refresh();
+    rt::refresh();
     SMESCAPE(port);
     pause_delay();
     SMSWHOOK(port, "0");

@@ -83,8 +83,9 @@ void UPLOAD() {
     const TransferScreen screen;
     const std::string name = ask_upload_name();
     if (name.empty()) return;
+    ModemRun& m = modem_run();
     // Without a speed from the CONNECT line the port's own speed is the line's.
-    const long bps = modem_run().M_BAUD > 0 ? modem_run().M_BAUD : modem_run().set.BAUD;
+    const long bps = m.M_BAUD > 0 ? m.M_BAUD : m.set.BAUD;
     const long seconds = serial::TXTIME(name, bps, 128);
     if (seconds >= 0) rt::runtime().screen.say(4, 0, upload_estimate(seconds));
     LINE23("Uploading " + rt::rtrim(name) + ".  Hit <CTL-X> to abort...", M_FLASH2);
@@ -93,7 +94,6 @@ void UPLOAD() {
     // already ("C", or NAK for checksums), and the terminal drew the request
     // as text: the upload gets it back rather than waiting for the receiver
     // to ask again, seconds later.
-    ModemRun& m = modem_run();
     constexpr char NAK = 0x15;
     constexpr double REQUEST_SECONDS = 60;
     if ((m.last_rx == 'C' || m.last_rx == NAK) && rt::seconds() - m.last_rx_at < REQUEST_SECONDS)

@@ -47,23 +47,17 @@ double seconds() { return rt::clock().seconds(); }
 const std::string HEADER_TEXT(HEADER, HEADER_LEN);
 const std::string RZ_HEADER = "rz\r" + HEADER_TEXT;
 
-bool is_prefix(const std::string& p, const std::string& of) { return p.size() <= of.size() && of.compare(0, p.size(), p) == 0; }
-
 // Held bytes that may still grow into a start.
-bool may_start(const std::string& held) { return is_prefix(held, RZ_HEADER) || is_prefix(held, HEADER_TEXT); }
+bool may_start(const std::string& held) { return RZ_HEADER.starts_with(held) || HEADER_TEXT.starts_with(held); }
 bool ends_in_header(const std::string& held) { return held == RZ_HEADER || held == HEADER_TEXT; }
-
-}  // namespace
 
 // A pass that ends in "r", "rz" or "rz" and a carriage return may go on
 // into a start.
-bool ZmodemWatch::ends_in_rz(const std::string& text) {
+bool ends_in_rz(const std::string& text) {
     for (size_t n = 1; n <= 3 && n <= text.size(); ++n)
         if (text.compare(text.size() - n, n, RZ_HEADER, 0, n) == 0) return true;
     return false;
 }
-
-namespace {
 
 // What rz and sz say on their standard error with -vv: a line "Receiving:
 // NAME" or "Sending: NAME" for each file, then "Bytes received: N/ SIZE"
@@ -355,7 +349,7 @@ void status_line(const std::string& text) {
         LINE23(text, M_INV);
     }
     s.show_cursor(true);
-    if (rt::runtime().has_backend()) rt::refresh();
+    rt::refresh();
 }
 
 serial::BridgeResult run(const std::vector<std::string>& argv, const std::string& dir, const char* verb, SessionEnd& end,

@@ -42,7 +42,6 @@ public:
     void drop_over_and_out(int n);
 
 private:
-    static bool ends_in_rz(const std::string& text);
     std::string held_;       // bytes that may begin a start ("rz", CR, the header)
     std::string first_;      // board text to come before the next pass's bytes
     static constexpr size_t HEADER_REST = 15;

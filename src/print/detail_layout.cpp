@@ -11,7 +11,6 @@ namespace plavik {
 namespace {
 
 constexpr int BOX_RIGHT = 79;
-constexpr size_t ITEMS = 48;   // what the layout holds, room to spare
 
 std::string_view yes_no(const rt::Value& v) { return v.logical() ? "Y" : "N"; }
 std::string two_digits(const rt::Value& v) { return whole_number(v.number(), 2); }
@@ -34,12 +33,8 @@ public:
         : t_(t), at_(job_indexes(t)), screen_(use == DetailUse::Screen), put_(put) {}
 
     bool screen() const { return screen_; }
-    void label(int row, int col, std::string_view s, bool screen_only = false) {
-        if (screen_ || !screen_only) put_(DetailPiece{row, col, s, false, screen_only});
-    }
-    void value(int row, int col, std::string_view s, bool screen_only = false) {
-        if (screen_ || !screen_only) put_(DetailPiece{row, col, s, true, screen_only});
-    }
+    void label(int row, int col, std::string_view s) { put_(DetailPiece{row, col, s, false}); }
+    void value(int row, int col, std::string_view s) { put_(DetailPiece{row, col, s, true}); }
     rt::Value field(JobField f) const { return t_.get(at_[size_t(f)]); }
     // A text field's value as stored, or without its trailing blanks.
     void text(int row, int col, JobField f) {
@@ -72,8 +67,8 @@ void each_detail_piece(rt::Table& jobs, DetailUse use, const std::function<void(
     b.label(0, 26, "MARKED:");
     b.value(0, 34, yes_no(b.field(JobField::MARKED)));
     if (b.screen()) {   // the order is worked out only where it is shown
-        b.label(0, 44, "ORDER:", true);
-        b.value(0, 51, order_text(b.field(JobField::ORDER)), true);
+        b.label(0, 44, "ORDER:");
+        b.value(0, 51, order_text(b.field(JobField::ORDER)));
     }
     b.label(0, 66, "RECNO:");
     b.value(0, 73, whole_number(double(jobs.recno()), 7));
@@ -112,22 +107,6 @@ void each_detail_piece(rt::Table& jobs, DetailUse use, const std::function<void(
         b.text(12 + i, 8, address_field(i));
     }
     b.label(REMARKS_ROW, 0, "REMARKS:");
-}
-
-// The pieces kept as items: written over those of the last layout, so that
-// their room is reused.
-const std::vector<DetailItem>& detail_layout(rt::Table& jobs) {
-    static std::vector<DetailItem> items;
-    items.reserve(ITEMS);
-    size_t n = 0;
-    each_detail_piece(jobs, DetailUse::Screen, [&n](const DetailPiece& p) {
-        if (n == items.size()) items.emplace_back();
-        DetailItem& it = items[n++];
-        it.row = p.row, it.col = p.col, it.value = p.value, it.screen_only = p.screen_only;
-        it.text.assign(p.text);
-    });
-    items.resize(n);
-    return items;
 }
 
 }  // namespace plavik

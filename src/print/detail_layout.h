@@ -5,33 +5,20 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/table/table.h"
 
 namespace plavik {
 
-struct DetailItem {
-    int row = 0;            // from the layout's top row
-    int col = 0;
-    std::string text;
-    bool value = false;     // a value (shown inverse), else a label or a box line
-    bool screen_only = false;
-};
-
-// The items for the current record of the table, in row and column order;
-// they hold until the next call.
-const std::vector<DetailItem>& detail_layout(rt::Table& jobs);
-
-// The same, one piece at a time and none kept (a piece's text lasts for its
-// call): for a print run, which puts each on paper at once. On paper the
-// pieces only the screen shows are left out.
+// One label or value of the layout for the current record of the table, in
+// row and column order, handed to `put` as it is made and none kept (a
+// piece's text lasts for its call). On paper the pieces only the screen
+// shows (the order) are left out.
 struct DetailPiece {
-    int row;
+    int row;                // from the layout's top row
     int col;
     std::string_view text;
-    bool value;
-    bool screen_only;
+    bool value;             // a value (shown inverse), else a label or a box line
 };
 enum class DetailUse { Screen, Paper };
 void each_detail_piece(rt::Table& jobs, DetailUse use, const std::function<void(const DetailPiece&)>& put);

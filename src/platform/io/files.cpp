@@ -407,6 +407,18 @@ std::vector<DirEntry> directory(const std::string& pattern) {
     return out;
 }
 
+std::vector<std::string> entry_names(const std::string& dir) {
+    std::vector<std::string> names;
+    each_entry(dir, [&names](const std::string& name) { names.push_back(name); });
+    return names;
+}
+
+std::string change_directory(const std::string& dir) {
+    std::error_code ec;
+    fs::current_path(dir, ec);
+    return ec ? ec.message() : "";
+}
+
 bool file_delete(const std::string& name) {
     if (::unlink(resolve_name(name).c_str()) != 0) {
         last_error() = errno;

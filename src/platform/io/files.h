@@ -61,6 +61,12 @@ bool wildcard_match(const std::string& pattern, const std::string& name);
 bool has_wildcard(const std::string& s);
 // The directory part of a pattern, up to and including its last '/' ("" when none).
 std::string dir_part(const std::string& pattern);
+// Every name in a directory ("" for the current one), whatever kind of
+// entry holds it, as the directory gives them; those after a failed read
+// are left out.
+std::vector<std::string> entry_names(const std::string& dir);
+// Makes `dir` the current directory: "" when it is, else the system's reason.
+std::string change_directory(const std::string& dir);
 
 bool file_delete(const std::string& name);
 bool file_rename(const std::string& from, const std::string& to);

@@ -6,7 +6,9 @@
 
 namespace rt {
 
-void refresh() { runtime().backend().present(runtime().screen); }
+void refresh() {
+    if (runtime().has_backend()) runtime().backend().present(runtime().screen);
+}
 
 namespace {
 

@@ -111,7 +111,8 @@ inline Runtime& runtime() {
     return r;
 }
 
-// Paint the virtual screen now (the waits do it before they block).
+// Paint the virtual screen now (the waits do it before they block); nothing
+// to paint on without a terminal (a command run, a test without a backend).
 void refresh();
 
 // --- keys -----------------------------------------------------------------

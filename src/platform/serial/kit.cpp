@@ -292,7 +292,7 @@ int SMVERBOSE(int port, const std::string& text) { return send_command(port, "AT
 
 int SWDELAY(int ticks) {
     if (ticks <= 0) return OK;
-    if (runtime().has_backend()) refresh();
+    refresh();
     pause_for(ticks * TICK);
     return OK;
 }
