@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "platform/os/posix_io.h"
 
@@ -56,7 +59,123 @@ bool write_zeros(int fd, uint64_t at, uint64_t n) {
     return true;
 }
 
+// The disk set to writing [from, to) of the file, without waiting.
+void write_out(int fd, uint64_t from, uint64_t to) {
+#ifdef SYNC_FILE_RANGE_WRITE
+    if (to > from) ::sync_file_range(fd, off_t(from), off_t(to - from), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd, (void)from, (void)to;
+#endif
+}
+
+// Every page of a fresh window made writable in one call, in place of a
+// fault on the first store into each.
+void populate(void* window) {
+#ifdef MADV_POPULATE_WRITE
+    madvise(window, MappedTail::WINDOW, MADV_POPULATE_WRITE);
+#else
+    (void)window;
+#endif
+}
+
+// Where the next window is mapped ahead, before the end of this one: an
+// append that runs past this window's end starts no more than this far
+// before it (a record, a memo text of up to this length).
+constexpr uint64_t OVERLAP = uint64_t(32) << 10;
+
 }  // namespace
+
+// The work between two windows that the filling of a window need not wait
+// for, on a thread of its own: the window left behind unmapped and its
+// pages set to be written out, the file grown by the next window's zeros,
+// and the next window mapped and made writable. One task at a time; the
+// owner waits for it before anything else changes the file's length.
+class MappedTail::Ahead {
+public:
+    struct Task {
+        char* unmap = nullptr;   // WINDOW bytes
+        uint64_t out_from = 0, out_to = 0;
+        uint64_t grow_from = 0, grow_to = 0;
+        uint64_t map_at = 0;     // within what the growth covers
+    };
+    struct Done {
+        uint64_t grown = 0;      // the file's size the growth left, 0 if none
+        int err = 0;             // the growth's error
+        char* mapped = nullptr;  // WINDOW bytes from the task's map_at
+        uint64_t mapped_at = 0;
+    };
+
+    explicit Ahead(int fd) : fd_(fd), thread_([this] { run(); }) {}
+    ~Ahead() {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            stop_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+
+    void post(const Task& t) {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            task_ = t;
+            busy_ = true;
+        }
+        cv_.notify_all();
+    }
+
+    // Waits for the task posted last; what it did.
+    Done wait() {
+        std::unique_lock<std::mutex> l(m_);
+        cv_.wait(l, [&] { return !busy_; });
+        const Done d = done_;
+        done_ = Done{};
+        return d;
+    }
+
+private:
+    void run() {
+        std::unique_lock<std::mutex> l(m_);
+        for (;;) {
+            cv_.wait(l, [&] { return stop_ || busy_; });
+            if (!busy_) return;
+            const Task t = task_;
+            l.unlock();
+            const Done d = work(t);
+            l.lock();
+            done_ = d;
+            busy_ = false;
+            cv_.notify_all();
+        }
+    }
+
+    Done work(const Task& t) const {
+        Done d;
+        if (t.unmap) munmap(t.unmap, WINDOW);
+        write_out(fd_, t.out_from, t.out_to);
+        if (t.grow_to > t.grow_from) {
+            if (!write_zeros(fd_, t.grow_from, t.grow_to - t.grow_from)) {
+                d.err = errno ? errno : EIO;
+                return d;
+            }
+            d.grown = t.grow_to;
+        }
+        void* m = mmap(nullptr, WINDOW, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, off_t(t.map_at));
+        if (m == MAP_FAILED) return d;
+        populate(m);
+        d.mapped = static_cast<char*>(m);
+        d.mapped_at = t.map_at;
+        return d;
+    }
+
+    int fd_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    Task task_;
+    Done done_;
+    bool busy_ = false, stop_ = false;
+    std::thread thread_;   // last: it starts once the rest is set
+};
 
 void set_write_step_hook(WriteStepHook hook) { g_step_hook = hook; }
 
@@ -70,6 +189,7 @@ MappedTail::MappedTail(int fd) : fd_(fd), owner_(int(getpid())) {
 
 MappedTail::~MappedTail() {
     unmap_window();
+    ahead_.reset();
     if (head_) munmap(head_, page_size());
 }
 
@@ -97,7 +217,7 @@ char* MappedTail::append_span(uint64_t at, size_t n) {
     const uint64_t start = at & ~uint64_t(page_size() - 1);
     // Appends go at the end: a gap before them is never filled with zeros.
     if (at > size_) return nullptr;
-    if (!usable_ || at + n > start + WINDOW || !map_window(start)) return nullptr;
+    if (!usable_ || at + n > start + WINDOW || !map_window(start, at + n)) return nullptr;
     appended_ = true;
     return win_ + (at - win_at_);
 }
@@ -113,6 +233,7 @@ bool MappedTail::write(uint64_t at, const char* p, size_t n, bool append) {
         return true;
     }
     publish();
+    settle_ahead();
     if (!posix::write_at(fd_, p, n, at)) return false;
     if (at + n > size_) size_ = at + n;
     return true;
@@ -126,6 +247,7 @@ bool MappedTail::trim(uint64_t logical) {
 bool MappedTail::truncate(uint64_t size) {
     step();
     unsynced_ = true;
+    settle_ahead();
     unmap_window();
     appended_ = false;
     if (ftruncate(fd_, off_t(size)) != 0) return false;
@@ -138,57 +260,100 @@ bool MappedTail::truncate(uint64_t size) {
 // the file like those written by pwrite: one fdatasync writes them all
 // (and the file's length), as msync would for each mapping.
 bool MappedTail::sync() {
+    settle_ahead();
     if (!unsynced_) return true;
     if (::fdatasync(fd_) != 0) return false;
     unsynced_ = false;
     return true;
 }
 
-// The window from `start` (page aligned), the file first grown to cover it.
-bool MappedTail::map_window(uint64_t start) {
-    if (win_ && start > win_at_) start_write_out(start);
-    unmap_window();
-    const uint64_t end = start + WINDOW;
-    if (size_ < end) {
-        const uint64_t before = size_;
-        // Zeros written out to the window's end: the pages are in the page
-        // cache at once (no reading of new space on the first store) and
-        // their blocks are accounted for, so that a full disk is this
-        // write's error, never a fault inside the mapping. One call for the
-        // whole stretch: the page cache takes it in large pieces, which
-        // costs far less to fill, map and write out than page by page.
-        step();
-        if (!write_zeros(fd_, size_, end - size_)) {
-            // The space grown so far goes back: the writes that follow
-            // (by pwrite) may need it.
-            const int err = errno;
+// A window that holds [start, need_end) (start page aligned): the one
+// mapped ahead when it does, else one from `start`, the file first grown
+// to cover it.
+bool MappedTail::map_window(uint64_t start, uint64_t need_end) {
+    char* old = win_;
+    const bool forward = win_ && start > win_at_;
+    bool fresh = false;   // mapped here, not ahead
+    win_ = nullptr;
+    settle_ahead();
+    if (pre_ && pre_at_ <= start && need_end <= pre_at_ + WINDOW) {
+        win_ = pre_;
+        win_at_ = pre_at_;
+        pre_ = nullptr;
+    } else {
+        if (pre_) munmap(pre_, WINDOW);
+        pre_ = nullptr;
+        if (old) munmap(old, WINDOW);
+        old = nullptr;
+        if (!grow_to(start + WINDOW)) return false;
+        void* m = mmap(nullptr, WINDOW, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, off_t(start));
+        if (m == MAP_FAILED) {
             usable_ = false;
-            if (ftruncate(fd_, off_t(before)) == 0) {
-                size_ = before;
-            } else {
-                struct stat st;
-                if (fstat(fd_, &st) == 0) size_ = uint64_t(st.st_size);
-                appended_ = true;   // the next cut gives back what stays
-            }
-            errno = err;
             return false;
         }
+        win_ = static_cast<char*>(m);
+        win_at_ = start;
+        fresh = true;
+    }
+    // The pages before the window go to the disk. The old window goes
+    // first: pages still mapped would each be write-protected and their
+    // entries flushed before they are written.
+    const uint64_t out_from = std::max<uint64_t>(written_out_, page_size());
+    const uint64_t out_to = forward ? write_out_end(win_at_) : 0;
+    if (out_to > out_from) written_out_ = out_to;
+    if (g_step_hook || int(getpid()) != owner_) {
+        // Crash tests step through every change one by one: for them it
+        // all stays on this thread, and nothing is grown ahead. Nor does a
+        // forked child grow the file its parent grows.
+        if (old) munmap(old, WINDOW);
+        write_out(fd_, out_from, out_to);
+        if (fresh) populate(win_);
+        return true;
+    }
+    // While this window fills, the rest goes on beside it: the old window
+    // unmapped, the write-out, the next window's growth and mapping.
+    if (!ahead_) ahead_ = std::make_unique<Ahead>(fd_);
+    Ahead::Task t;
+    t.unmap = old;
+    t.out_from = out_from;
+    t.out_to = out_to;
+    t.grow_from = size_;
+    t.grow_to = std::max(size_, win_at_ + 2 * WINDOW);
+    t.map_at = win_at_ + WINDOW - OVERLAP;
+    ahead_->post(t);
+    if (fresh) populate(win_);
+    return true;
+}
+
+// The file grown with zeros to `end` when it is shorter. Zeros written
+// out to the window's end: the pages are in the page cache at once (no
+// reading of new space on the first store) and their blocks are accounted
+// for, so that a full disk is this write's error, never a fault inside the
+// mapping. One call for the whole stretch: the page cache takes it in
+// large pieces, which costs far less to fill, map and write out than page
+// by page.
+bool MappedTail::grow_to(uint64_t end) {
+    if (size_ >= end) return true;
+    const uint64_t before = size_;
+    step();
+    if (write_zeros(fd_, size_, end - size_)) {
         size_ = end;
         appended_ = true;
+        return true;
     }
-    void* m = mmap(nullptr, WINDOW, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, off_t(start));
-    if (m == MAP_FAILED) {
-        usable_ = false;
-        return false;
+    // The space grown so far goes back: the writes that follow (by pwrite)
+    // may need it.
+    const int err = errno;
+    usable_ = false;
+    if (ftruncate(fd_, off_t(before)) == 0) {
+        size_ = before;
+    } else {
+        struct stat st;
+        if (fstat(fd_, &st) == 0) size_ = uint64_t(st.st_size);
+        appended_ = true;   // the next cut gives back what stays
     }
-    win_ = static_cast<char*>(m);
-    win_at_ = start;
-#ifdef MADV_POPULATE_WRITE
-    // One call makes every page of the window writable, in place of a fault
-    // on the first store into each.
-    madvise(win_, WINDOW, MADV_POPULATE_WRITE);
-#endif
-    return true;
+    errno = err;
+    return false;
 }
 
 // Appends go forward: the pages before the new window's are written for
@@ -201,14 +366,33 @@ bool MappedTail::map_window(uint64_t start) {
 // that never cross a multiple of the window, and writes a piece out whole:
 // the write-out stops at the last such multiple before the new window, so
 // that no piece the new window reaches is written out and changed again.
-void MappedTail::start_write_out(uint64_t window_start) {
-    const uint64_t end = window_start & ~uint64_t(WINDOW - 1);
-    const uint64_t from = std::max<uint64_t>(written_out_, page_size());
-    if (end <= from) return;
-#ifdef SYNC_FILE_RANGE_WRITE
-    ::sync_file_range(fd_, off_t(from), off_t(end - from), SYNC_FILE_RANGE_WRITE);
-#endif
-    written_out_ = end;
+uint64_t MappedTail::write_out_end(uint64_t window_start) { return window_start & ~uint64_t(WINDOW - 1); }
+
+// The work ahead finished: the file's size it left and the window it
+// mapped. A failed growth leaves the next window to grow by itself, and
+// whatever part of its zeros is in the file to the next cut.
+void MappedTail::settle_ahead() {
+    if (!ahead_) return;
+    if (int(getpid()) != owner_) {
+        // A forked child has no such thread, and its copy of the thread's
+        // state may be taken mid-task: the parent's stays the parent's.
+        static_cast<void>(ahead_.release());
+        return;
+    }
+    const Ahead::Done d = ahead_->wait();
+    if (d.err != 0) {
+        struct stat st;
+        if (fstat(fd_, &st) == 0) size_ = std::max(size_, uint64_t(st.st_size));
+        appended_ = true;
+    } else if (d.grown > size_) {
+        size_ = d.grown;
+        appended_ = true;
+    }
+    if (d.mapped) {
+        if (pre_) munmap(pre_, WINDOW);
+        pre_ = d.mapped;
+        pre_at_ = d.mapped_at;
+    }
 }
 
 char* MappedTail::in_window(uint64_t at, size_t n) const {
@@ -216,8 +400,11 @@ char* MappedTail::in_window(uint64_t at, size_t n) const {
 }
 
 void MappedTail::unmap_window() {
+    settle_ahead();
     if (win_) munmap(win_, WINDOW);
     win_ = nullptr;
+    if (pre_) munmap(pre_, WINDOW);
+    pre_ = nullptr;
 }
 
 }  // namespace rt

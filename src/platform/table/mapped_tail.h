@@ -7,14 +7,18 @@
 // The window never reaches past the end of the file: the file is grown
 // ahead to the window's end by writing zeros (so that its blocks are
 // accounted for and a full disk is the error of that write, never a fault
-// inside the mapping) and cut back to its logical size by trim(). A killed
-// writer leaves zero bytes past the logical end, which readers take for
-// unused space.
+// inside the mapping) and cut back to its logical size by trim(). While a
+// window fills, a thread of the tail's own grows the file by the next
+// window and maps it, and sets the pages left behind to be written out; a
+// window is used only once its growth has ended well. A killed writer
+// leaves zero bytes past the logical end, at most ROOM of them, which
+// readers take for unused space.
 //
 // Where growing or mapping fails, every write from then on goes by pwrite.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace rt {
 
@@ -27,6 +31,9 @@ void set_write_step_hook(WriteStepHook hook);
 class MappedTail {
 public:
     static constexpr size_t WINDOW = size_t(512) << 10;
+    // The most zero room past the logical end a writer can leave behind:
+    // the window's rest and the next window, grown ahead.
+    static constexpr size_t ROOM = 2 * WINDOW;
 
     // The file stays the caller's; it must be open for reading and writing.
     explicit MappedTail(int fd);
@@ -58,11 +65,15 @@ public:
     bool sync();
 
 private:
-    bool map_window(uint64_t at);
+    bool map_window(uint64_t start, uint64_t need_end);
+    bool grow_to(uint64_t end);
     // Where n bytes at `at` lie in the window; nullptr when it does not hold them all.
     char* in_window(uint64_t at, size_t n) const;
     void unmap_window();
-    void start_write_out(uint64_t window_start);
+    uint64_t write_out_end(uint64_t window_start);
+    void settle_ahead();
+
+    class Ahead;
 
     int fd_;
     int owner_;               // the process that grows the file
@@ -70,10 +81,13 @@ private:
     char* head_ = nullptr;    // the first page, mapped on first use
     char* win_ = nullptr;     // WINDOW bytes from win_at_
     uint64_t win_at_ = 0;
+    char* pre_ = nullptr;     // the next window, mapped ahead: WINDOW bytes from pre_at_
+    uint64_t pre_at_ = 0;
     uint64_t size_ = 0;       // the file's size as this object left it
     bool appended_ = false;   // written through the window since the last cut
     bool unsynced_ = false;   // changed since the last sync
     uint64_t written_out_ = 0;   // the disk was set to writing the pages before this
+    std::unique_ptr<Ahead> ahead_;   // grows the next window while this one is filled
 };
 
 }  // namespace rt

@@ -86,12 +86,12 @@ MemoFile::~MemoFile() {
 // The room a writer of this engine grew ahead past the texts and did not
 // cut back before it ended: zeros from the end of the last block holding
 // anything (and not before `used`, the blocks the header counts) to the end
-// of the file, no longer than one window of the mapped tail. Zeros inside
+// of the file, no longer than the mapped tail's room. Zeros inside
 // a text's last block are that block's. The contents then end there: size_
 // drops the room.
 void MemoFile::find_room(uint64_t used, uint64_t file_size) {
     if (file_size <= used) return;
-    const uint64_t floor = std::max(used, file_size > MappedTail::WINDOW ? file_size - MappedTail::WINDOW : 0);
+    const uint64_t floor = std::max(used, file_size > MappedTail::ROOM ? file_size - MappedTail::ROOM : 0);
     uint64_t end = file_size;   // just past the last byte that is not zero
     char buf[65536];
     while (end > floor) {
@@ -103,7 +103,7 @@ void MemoFile::find_room(uint64_t used, uint64_t file_size) {
         end = from + k;
         if (k > 0) break;
     }
-    // Zeros that run back past one window are no room of ours.
+    // Zeros that run back past that room are no room of ours.
     if (end == floor && floor > used) return;
     const uint64_t contents = std::max(used, (end + BLOCK - 1) / BLOCK * BLOCK);
     if (contents >= file_size) return;

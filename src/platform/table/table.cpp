@@ -454,7 +454,7 @@ struct Table::Impl {
     // room this engine grew ahead is ever given back (and only by an open
     // that holds the table alone): the end mark followed by zeros, or by
     // one record appended but never made part of the table (its flag still
-    // the end mark) and zeros, no longer than a window of the mapped tail
+    // the end mark) and zeros, no longer than the mapped tail's room
     // (a writer killed while it grew the file leaves it at any length).
     // Anything else stays as it is, and no later cut reaches it.
     void settle_tail(uint64_t size, TableInspection& notes) {
@@ -465,7 +465,7 @@ struct Table::Impl {
         char first = 0;
         if (!posix::read_at(fd.get(), &first, 1, end)) throw damaged("the file cannot be read");
         if (extra == 1 && first == dbf::END_OF_FILE) return;   // the end mark alone
-        if (extra <= MappedTail::WINDOW + rec_len + 1) {
+        if (extra <= MappedTail::ROOM + rec_len + 1) {
             std::string t(size_t(extra), '\0');
             if (!posix::read_at(fd.get(), t.data(), t.size(), end)) throw damaged("the file cannot be read");
             ours = first == dbf::END_OF_FILE &&

@@ -114,6 +114,7 @@ TEST_F(CrashSafety, AnotherOpenOfTheFileKeepsTheWritersSpace) {
     writer->append_blank();               // the window grown ahead of the end
     writer->set("N", Value(4));
     writer->commit();
+    writer->sync();                       // the growth ahead has ended: the file stays as it is
     // Another open, in this process or another, is refused while the
     // writer holds the table, and changes nothing.
     const std::string held = slurp("W.DBF");

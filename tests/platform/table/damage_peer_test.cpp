@@ -95,7 +95,7 @@ TEST_F(DamagePeer, OpeningKeepsEveryByteAndReadsWhatDbfreadReads) {
         {"5000 bytes after the end mark", [](std::string& d, std::string&) { d += std::string(5000, 'Q'); },
          Outcome::Sound, RECORDS},
         {"zeros after the end mark, longer than this engine ever grows a file",
-         [](std::string& d, std::string&) { d += std::string(rt::MappedTail::WINDOW + 4096, '\0'); },
+         [](std::string& d, std::string&) { d += std::string(rt::MappedTail::ROOM + 4096, '\0'); },
          Outcome::Sound, RECORDS},
         {"header length one past its fields (the records shifted)",
          [](std::string& d, std::string&) { put_u16(d, 8, HEADER + 1); }, Outcome::Damaged, -1},
@@ -104,7 +104,7 @@ TEST_F(DamagePeer, OpeningKeepsEveryByteAndReadsWhatDbfreadReads) {
         {"a deletion flag that is no flag", [&](std::string& d, std::string&) { d[HEADER + 149 * RECLEN] = 'X'; },
          Outcome::Damaged, -1},
         {"memo file with more zero blocks past its texts than this engine grows it by",
-         [](std::string&, std::string& m) { m += std::string(rt::MappedTail::WINDOW + 1024, '\0'); },
+         [](std::string&, std::string& m) { m += std::string(rt::MappedTail::ROOM + 1024, '\0'); },
          Outcome::Sound, RECORDS},
         {"memo file on a page boundary, its last block a text and zeros",
          [](std::string&, std::string& m) {
@@ -153,7 +153,8 @@ TEST_F(DamagePeer, OpeningKeepsEveryByteAndReadsWhatDbfreadReads) {
 // The one cut an open makes: the room a writer of this engine grew ahead
 // and never cut back (zeros after the end mark, or one record appended and
 // never counted, then zeros; a writer killed while it grew the file leaves
-// them at any length up to a window). Inspecting reports it and leaves it;
+// them at any length up to the window's end and the next one's, grown
+// ahead). Inspecting reports it and leaves it;
 // opening for writing gives it back.
 TEST_F(DamagePeer, OnlyTheRoomThisEngineGrewAheadIsGivenBack) {
     struct Case {
@@ -163,6 +164,10 @@ TEST_F(DamagePeer, OnlyTheRoomThisEngineGrewAheadIsGivenBack) {
     const Case cases[] = {
         {"zeros to a window's end",
          [](std::string& d) { d += std::string(rt::MappedTail::WINDOW - d.size() % rt::MappedTail::WINDOW, '\0'); }},
+        {"zeros to the end of the next window, grown ahead",
+         [](std::string& d) {
+             d += std::string(rt::MappedTail::ROOM - d.size() % rt::MappedTail::WINDOW, '\0');
+         }},
         {"zeros cut short by a kill", [](std::string& d) { d += std::string(10625, '\0'); }},
         {"a record never counted, then zeros",
          [](std::string& d) {

@@ -61,6 +61,7 @@ TEST_F(TwoProcesses, TheSecondIsRefusedAndCutsNothingUnderTheFirst) {
     ASSERT_EQ(a->reccount(), 3);
     EXPECT_EQ(a->repairs().stated_count, 5);
     append(*a, 4);   // through the window grown ahead: the file is longer than its records now
+    a->sync();       // and the growth ahead has ended: the file stays as it is until the next append
     const std::string held_dbf = slurp("T.DBF"), held_dbt = slurp("T.DBT");
     EXPECT_EQ(refused_elsewhere(), 0);
     EXPECT_EQ(slurp("T.DBF"), held_dbf);
