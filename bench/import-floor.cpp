@@ -159,7 +159,8 @@ int main() {
                 "written)\n",
                 trace.write_outs[0], trace.write_outs[1], (unsigned long long)(WINDOW >> 10));
     std::printf("plavik: the real binary on a pseudo-terminal (80 x 25, xterm-256color), from its start\n"
-                "  with the registry's name to the main menu on the screen\n");
+                "  with the registry's name to the main menu on the screen (a thread per file grows and\n"
+                "  maps the next window and starts the write-outs; the floor does its work on one thread)\n");
     std::printf("floor: read the registry in 32,256-byte blocks, write as many bytes to two new files, then\n"
                 "  the same syncs on the file of the same kind; floor+write-outs: the same, the files also\n"
                 "  written out as they grow where the import did so; %d interleaved triples; %s\n",

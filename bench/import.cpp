@@ -208,7 +208,8 @@ int main() {
     const fs::path reg = dir / "r100k.txt";
     std::printf("  100k registry: %.1f MB\n", double(fs::file_size(reg)) / 1e6);
     std::printf("plavik: the real binary on a pseudo-terminal (80 x 25, xterm-256color), from its start\n"
-                "  with the registry's name to the main menu on the screen; its files synced at the end\n");
+                "  with the registry's name to the main menu on the screen; its files synced at the end;\n"
+                "  a thread per file grows and maps the file's next window while the import fills one\n");
     std::printf("sqlite %s: same line reader and parser, one prepared INSERT per announcement,\n"
                 "  one transaction, synchronous=FULL (synced at the commit), journal_mode=DELETE, in-process\n",
                 sqlite3_libversion());
@@ -239,7 +240,7 @@ int main() {
     std::printf("plavik import  min %8.1f ms  median %8.1f ms  (%.1f MB written)\n", a.min, a.median,
                 double(written) / 1e6);
     const bench::Stats oc = bench::stats(ours_cpu);
-    std::printf("  its CPU time min %8.1f ms  median %8.1f ms  (user + system)\n", oc.min, oc.median);
+    std::printf("  its CPU time min %8.1f ms  median %8.1f ms  (user + system, all its threads)\n", oc.min, oc.median);
     std::printf("sqlite import  min %8.1f ms  median %8.1f ms  (%ld jobs, %.1f MB)\n", b.min, b.median, jobs,
                 double(fs::file_size(dir / "jobs.db")) / 1e6);
     const bench::Stats pa = bench::stats(parse);
