@@ -301,10 +301,12 @@ bool MappedTail::map_window(uint64_t start, uint64_t need_end) {
     const uint64_t out_from = std::max<uint64_t>(written_out_, page_size());
     const uint64_t out_to = forward ? write_out_end(win_at_) : 0;
     if (out_to > out_from) written_out_ = out_to;
-    if (g_step_hook || int(getpid()) != owner_) {
-        // Crash tests step through every change one by one: for them it
-        // all stays on this thread, and nothing is grown ahead. Nor does a
-        // forked child grow the file its parent grows.
+    if (!forward || g_step_hook || int(getpid()) != owner_) {
+        // A file's first window is all that most tables ever need: the
+        // work ahead starts with the second. Crash tests step through
+        // every change one by one: for them it all stays on this thread,
+        // and nothing is grown ahead. Nor does a forked child grow the
+        // file its parent grows.
         if (old) munmap(old, WINDOW);
         write_out(fd_, out_from, out_to);
         if (fresh) populate(win_);
