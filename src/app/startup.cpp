@@ -183,7 +183,8 @@ void copy_installed_help() {
 // The program's own temporaries, which a run that was killed can leave:
 // files written whole beside their names (subset files, their text dump, a
 // table made, the help copy, the import's mark), the settings table made
-// under a name of its own, and the structure table that makes a table.
+// under a name of its own, and the structure table that tables were once
+// made through.
 const std::vector<std::string> TEMPORARIES = {
     "*.SUB.$$$",      "PLAVIK.TXT.$$$", "PLAVIK.DBF.$$$", "PLAVIK.DBT.$$$", "PLAVIK.IN$", "PLAVIK.IN$.$$$",
     "NEW_STRU.DBF",   "NEW_STRU.DBF.$$$", "PLVHLP.DBF.$$$", "PLVHLP.DBT.$$$", "PLAVIK.IMP.$$$",

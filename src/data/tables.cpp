@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/retry.h"
+#include "data/table_check.h"
 #include "platform/runtime/runtime.h"
 #include "platform/io/files.h"
 #include "platform/core/text.h"
@@ -51,44 +52,11 @@ std::string table_file_name(const std::string& file) {
 
 void NEW_APPEND(const std::string& names, const std::string& types, const std::string& widths,
                 const std::string& file) {
-    const size_t nfields = types.size();
-    const size_t group = nfields ? widths.size() / nfields : 0;
-    const std::string stru = rt::dir_part(file) + "NEW_STRU.DBF";
-
-    // 1. The structure table.
-    rt::Table::create(stru, {{"FIELD_NAME", 'C', 10, 0},
-                             {"FIELD_TYPE", 'C', 1, 0},
-                             {"FIELD_LEN", 'N', 3, 0},
-                             {"FIELD_DEC", 'N', 3, 0}});
-    std::vector<rt::FieldDef> fields;
-    try {
-        auto s = rt::Table::open(stru);
-        // 2. One record per field.
-        for (size_t i = 0; i < nfields; ++i) {
-            s->append_blank();
-            s->set("FIELD_NAME", rt::Value(names.size() > 10 * i ? names.substr(10 * i, 10) : std::string()));
-            s->set("FIELD_TYPE", rt::Value(std::string(1, types[i])));
-            std::string g = widths.substr(group * i, group);
-            s->set("FIELD_LEN", rt::Value(std::atoi(g.c_str())));
-        }
-        s->flush();
-        // 3. The target from the structure.
-        for (s->go_top(); !s->eof(); s->skip()) {
-            rt::FieldDef f;
-            f.name = rt::rtrim(s->get("FIELD_NAME").text());
-            f.type = s->get("FIELD_TYPE").text()[0];
-            f.len = int(s->get("FIELD_LEN").number());
-            f.dec = int(s->get("FIELD_DEC").number());
-            fields.push_back(f);
-        }
-        s.reset();
-        rt::Table::create(table_file_name(file), fields);
-    } catch (...) {
-        rt::file_delete(stru);
-        throw;
-    }
-    // 4.
-    rt::file_delete(stru);
+    // The structure, one entry per field as the structure table has its
+    // records (name, type, width; no decimals), held in memory: a table
+    // on disk that is made, read back and deleted within this call would
+    // only cost its writing, and no reader ever sees it.
+    rt::Table::create(table_file_name(file), field_list(names, types, widths));
 }
 
 void create_settings() {

@@ -28,8 +28,8 @@ extern const char* const HELP_NAMES;
 extern const char* const HELP_TYPES;
 extern const char* const HELP_WIDTHS;
 
-// Creates the table `file` from the three strings through a NEW_STRU
-// structure table, which is deleted afterwards. Leaves the new table closed
+// Creates the table `file` from the three strings, read as a structure
+// of one entry per field (see field_list()). Leaves the new table closed
 // and the work areas as they were.
 void NEW_APPEND(const std::string& names, const std::string& types,
                 const std::string& widths, const std::string& file);

@@ -87,7 +87,9 @@ TEST_F(StartupSafety, AFullDiskAtTheFirstStartLeavesNothingThatBlocksTheNext) {
 
 TEST_F(StartupSafety, AFullDiskIsToldOfTheSettingsFileNotOfItsTemporaryName) {
     bool told = false;
-    for (int kb : {4, 8, 12}) {   // each runs out of space at another file
+    // Each runs out of space at another file: the help copy, the jobs
+    // table's files, or (once the help copy has taken its room) the settings.
+    for (int kb : {4, 8, 12, 16, 20, 24, 28, 32}) {
         const std::string where = dir_ + "/disk" + std::to_string(kb);
         SmallDisk disk(where, kb);
         NEED_SMALL_DISK(disk);
