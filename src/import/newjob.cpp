@@ -122,8 +122,10 @@ ImportResult import_registry(RegistryFile& file, const std::string& header, cons
     rt::Table& t = open_jobs_table();
     JobWriter writer(t);   // proves the table's fields before anything goes
     // Without its mark (a full disk) the import still runs: only the
-    // next start's word on a cut would be missing.
-    rt::file_write_whole(IMPORT_MARK, g.FNAME + "\r\n");
+    // next start's word on a cut would be missing. Its being there is
+    // the word (the registry's name in it is for a person): it is not
+    // waited on to reach the disk.
+    rt::file_write_mark(IMPORT_MARK, g.FNAME + "\r\n");
     t.set_filter("");
     t.zap();
 
@@ -148,14 +150,21 @@ ImportResult import_registry(RegistryFile& file, const std::string& header, cons
     g.M_MARKED = 0;
     file.close();
     rt::runtime().areas.select(JOBS_AREA);
-    rt::runtime().areas.close();
 
-    // A failed stamp is reported before the table is opened again, so that
-    // the report is seen even when the memo file has gone.
+    // The table stays open over the stamp: everything is written and on
+    // the disk, so that nothing touches the memo file after it, and held
+    // alone all the while, so that the open table is still the files as
+    // they are (opening them again would only read them all once more).
+    // A failed stamp closes it, and is reported before the table is
+    // opened again, so that the report is seen even when the memo file
+    // has gone: the opening then finds what became of the files.
     ImportResult result;
     result.stamp_error = stamp_memo_file(g.M_RDATE);
-    if (result.stamp_error != 0) view.stamp_failed(result.stamp_error);
-    view.reopen();
+    if (result.stamp_error != 0) {
+        rt::runtime().areas.close();
+        view.stamp_failed(result.stamp_error);
+        view.reopen();
+    }
     rt::runtime().areas.current()->go_top();
     rt::file_delete(IMPORT_MARK);
     result.long_line = line_reader().long_line;

@@ -17,6 +17,7 @@
 #include "help/help.h"
 #include "app/startup.h"
 #include "app_fixture.h"
+#include "data/settings_table.h"
 #include "data/table_check.h"
 #include "import/newjob.h"
 #include "platform/core/errors.h"
@@ -359,6 +360,75 @@ TEST_F(StartupFiles, AnImportCutShortIsToldOnceAtTheNextStart) {
     rt::runtime().areas.close_all();
     EXPECT_EQ(kind_of("PLAVIK.IMP"), '-');
     EXPECT_EQ(wait_after(0), "Hit any key to continue...") << "a whole import: no word\n" << dump();
+}
+
+// The first start killed at any step that writes a table and at any file
+// about to take its name: the next start finds whole files or none, makes
+// what is missing, and goes on to its question without a word of damage.
+// Only a kill between the jobs table's memo file and its data file leaves
+// a memo file alone, which is kept aside (and said so), never replaced.
+TEST_F(StartupFiles, AFirstStartKilledAnywhereLeavesWholeFilesOrNone) {
+    const auto first_start = [] { until_script_ends([] { PLAVIK({}); }); };
+    long kills = 0;
+    for (const bool at_rename : {true, false}) {
+        for (long k = 1;; ++k) {
+            const std::string where = std::string(at_rename ? "rename " : "step ") + std::to_string(k);
+            enter(std::string(at_rename ? "rename" : "step") + std::to_string(k));
+            if (!(at_rename ? killed_at_rename(k, first_start) : killed_at_step(k, first_start))) break;
+            ++kills;
+            const bool memo_alone = kind_of("PLAVIK.DBT") == 'f' && kind_of("PLAVIK.DBF") == '-';
+            restart();
+            keys().script(memo_alone ? " N{Enter}" : "N{Enter}");   // past the word on the memo file; no import
+            EXPECT_TRUE(start()) << where;
+            EXPECT_EQ(row(5).substr(20, 24), "Create the jobs Database") << where << ": the short main menu\n" << dump();
+            EXPECT_EQ(globals().M_MAXREC, 0) << where;
+            EXPECT_EQ(setting("BAUD").number(), 2400) << where;
+            EXPECT_EQ(setting("BASEIO").text(), "3F8 ") << where;
+            rt::runtime().areas.close_all();
+            std::vector<std::string> want{"PLAVIK.DBF", "PLAVIK.DBT", "PLAVIK.INI", "PLVHLP.DBF", "PLVHLP.DBT"};
+            if (memo_alone) want.push_back("PLAVIK01.DBT");
+            std::sort(want.begin(), want.end());
+            EXPECT_EQ(files_here(), want) << where;
+            EXPECT_TRUE(slurp("PLVHLP.DBT") == built_help("PLVHLP.DBT")) << where;
+        }
+    }
+    EXPECT_GT(kills, 6);
+}
+
+// An import killed as it writes its mark or empties the table: the mark is
+// whole or absent, and it is there whenever the table is no longer as it
+// was, so that the next start says the import did not finish (and then
+// removes the mark).
+TEST_F(StartupFiles, AnImportNeverChangesTheTableWithoutItsMark) {
+    fs::copy_file(std::string(PLAVIK_SOURCE_DIR) + "/samples/wao.txt", "wao.txt");
+    make_all();
+    const std::string dbf = slurp("PLAVIK.DBF"), dbt = slurp("PLAVIK.DBT");
+    const auto import = [] {
+        globals().M_PARM = true;
+        globals().FNAME = "wao.txt";
+        rt::runtime().areas.select(JOBS_AREA);
+        rt::runtime().areas.use("PLAVIK.DBF", "PLAVIK");
+        NEWJOB();
+    };
+    for (const bool at_rename : {true, false}) {
+        for (long k = 1; k <= (at_rename ? 1 : 12); ++k) {
+            const std::string where = std::string(at_rename ? "rename " : "step ") + std::to_string(k);
+            rt::runtime().areas.close_all();
+            write_file("PLAVIK.DBF", dbf);
+            write_file("PLAVIK.DBT", dbt);
+            ASSERT_TRUE(at_rename ? killed_at_rename(k, import) : killed_at_step(k, import)) << where;
+            const bool changed = slurp("PLAVIK.DBF") != dbf || slurp("PLAVIK.DBT") != dbt;
+            const char mark = kind_of("PLAVIK.IMP");
+            EXPECT_TRUE(mark == 'f' || !changed) << where << ": the table changed without the mark";
+            EXPECT_TRUE(mark != 'f' || slurp("PLAVIK.IMP") == "wao.txt\r\n") << where << ": the mark not whole";
+            restart();
+            keys().type("   ");   // past a repair's word, the import's word and the start's message
+            EXPECT_TRUE(start()) << where;
+            rt::runtime().areas.close_all();
+            EXPECT_EQ(kind_of("PLAVIK.IMP"), '-') << where << ": told, and gone\n" << dump();
+            EXPECT_EQ(kind_of("PLAVIK.IMP.$$$"), '-') << where;
+        }
+    }
 }
 
 }  // namespace

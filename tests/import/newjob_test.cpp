@@ -66,6 +66,25 @@ TEST_F(Import, SampleRegistry) {
     EXPECT_EQ(rtrim(text(3, "CONTACT")), "L CHEN");
     EXPECT_EQ(FDATE("plavik.dbt"), rt::Date::from_ymd(2026, 1, 9));
 }
+// The table stays open after the import: nothing done with it until the
+// program ends, its closing included, writes the memo file again, so the
+// memo file keeps the issue date as its stamp.
+TEST_F(Import, TheIssueDateStampOutlastsTheRestOfTheRun) {
+    import_ok(small_registry(3));
+    ASSERT_EQ(jobs().reccount(), 3);
+    EXPECT_EQ(jobs().recno(), 1);
+    EXPECT_EQ(jobs().get("REMARKS").text(), "TEXT 1");   // the memo file read as written
+    jobs().go_bottom();
+    jobs().set("MARKED", rt::Value(true));   // a mark, as the browser sets it
+    jobs().sync();
+    rt::runtime().areas.close_all();   // the program's end
+    EXPECT_EQ(FDATE("plavik.dbt"), rt::Date::from_ymd(2026, 1, 9));
+    auto t = rt::Table::open("PLAVIK.DBF");
+    EXPECT_EQ(t->reccount(), 3);
+    t->go(3);
+    EXPECT_TRUE(t->get("MARKED").logical());
+}
+
 TEST_F(Import, TheStandingCriterionIsAppliedToTheNewJobs) {
     fs::copy_file(sample_registry_path(), fs::path(dir()) / "wao.txt");
     write_file("autoexec.sub", encode_subfile(SubFile{"", {CritItem{kind::GRADE1, 1, rt::Value(9), 0}}}));

@@ -113,6 +113,11 @@ std::string resolve_name(const std::string& name) {
     const std::string last = name.substr(slash == std::string::npos ? 0 : slash + 1);
     if (last.empty() || last == "." || last == "..") return resolve_dirs(name);
     const std::string dir = slash == std::string::npos ? "" : resolve_dirs(name.substr(0, slash + 1));
+    // The spelling in capitals, when it is there, is the one the rule
+    // takes: any other spelling differs first where it has a small letter,
+    // which comes after the capital. Found without reading the directory.
+    const std::string capitals = upper(last);
+    if (exists_exact(dir + capitals)) return dir + capitals;
     const std::string match = find_in_dir(dir.empty() ? "" : dir, last);
     return dir + (match.empty() ? last : match);
 }
@@ -444,15 +449,23 @@ bool file_rename(const std::string& from, const std::string& to) {
     return true;
 }
 
-bool file_write_whole(const std::string& name, const std::string& bytes) {
+namespace {
+
+bool write_whole(const std::string& name, const std::string& bytes, bool durable) {
     const std::string path = resolve_name(name);
     if (exists_exact(path) && ::access(path.c_str(), W_OK) != 0) {
         last_error() = errno;
         return false;
     }
-    last_error() = posix::create_file(path, bytes);
+    last_error() = posix::create_file(path, bytes, durable);
     return last_error() == 0;
 }
+
+}  // namespace
+
+bool file_write_whole(const std::string& name, const std::string& bytes) { return write_whole(name, bytes, true); }
+
+bool file_write_mark(const std::string& name, const std::string& bytes) { return write_whole(name, bytes, false); }
 
 bool file_read_whole(const std::string& name, std::string& out, size_t max) {
     const int h = file_open(name, FO_READ);
@@ -492,29 +505,27 @@ std::string program_directory() {
 
 namespace {
 
-// Copies one file to `to` in full and on disk; 0 or the errno.
-int copy_one(const std::string& from, const std::string& to) {
+// Copies one file to `to` in full, left open in `out` with the disk set to
+// writing it (not waited for); 0 or the errno.
+int copy_one(const std::string& from, const std::string& to, posix::UniqueFd& out) {
     const posix::UniqueFd in(posix::open_regular(resolve_name(from).c_str(), O_RDONLY | O_CLOEXEC));
     if (!in) return errno;
-    posix::UniqueFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644));
+    out.reset(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644));
     if (!out) return errno;
-    int err = 0;
     char buf[65536];
     uint64_t at = 0;
     for (;;) {
         const ssize_t r = ::read(in.get(), buf, sizeof buf);
         if (r < 0 && errno == EINTR) continue;
-        if (r < 0) err = errno;
-        if (r <= 0) break;
-        if (!posix::write_at(out.get(), buf, size_t(r), at)) {
-            err = errno ? errno : EIO;
-            break;
-        }
+        if (r < 0) return errno;
+        if (r == 0) break;
+        if (!posix::write_at(out.get(), buf, size_t(r), at)) return errno ? errno : EIO;
         at += uint64_t(r);
     }
-    if (!err && ::fdatasync(out.get()) != 0) err = errno;
-    if (out.close() != 0 && !err) err = errno;
-    return err;
+#ifdef SYNC_FILE_RANGE_WRITE
+    ::sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    return 0;
 }
 
 }  // namespace
@@ -527,7 +538,14 @@ bool copy_files(const std::vector<FileCopy>& copies) {
     }
     int err = 0;
     size_t made = 0;
-    for (; made < copies.size() && !err; ++made) err = copy_one(copies[made].from, beside[made]);
+    // All copies written first, each set to go to the disk; then each
+    // waited on: the disk writes them together, not one after the other.
+    std::vector<posix::UniqueFd> outs(copies.size());
+    for (; made < copies.size() && !err; ++made) err = copy_one(copies[made].from, beside[made], outs[made]);
+    for (size_t i = 0; i < made && !err; ++i)
+        if (::fdatasync(outs[i].get()) != 0) err = errno;
+    for (size_t i = 0; i < made; ++i)
+        if (outs[i].close() != 0 && !err) err = errno;
     size_t named = 0;
     for (; !err && named < copies.size(); ++named) {
         posix::before_taking_name();

@@ -79,6 +79,11 @@ bool file_replace(const std::string& from, const std::string& to);
 // may not be written is not replaced. False, with file_error() set, when
 // the file could not be written.
 bool file_write_whole(const std::string& name, const std::string& bytes);
+// The same for a mark: a file whose being there is what it tells, its
+// bytes only a note for a person. It takes its name whole, but without
+// waiting for the disk: a system crash may leave it shorter, never a
+// killed program.
+bool file_write_mark(const std::string& name, const std::string& bytes);
 // The whole file into `out`, at most `max` bytes of it (the rest is not
 // read); false, with file_error() set, when it cannot be opened or read.
 bool file_read_whole(const std::string& name, std::string& out, size_t max);

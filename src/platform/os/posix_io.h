@@ -90,14 +90,18 @@ inline int lock_whole_file(int fd, bool exclusive) {
 // Creates (or replaces) a file holding exactly `bytes`; 0 or the errno.
 // The bytes go to a file beside it first, which takes the name once they
 // are all on disk: the file appears whole or not at all, and a file it
-// replaces stays as it was when the write fails.
-inline int create_file(const std::string& path, const std::string& bytes) {
+// replaces stays as it was when the write fails. Not `durable`: the name
+// is taken once the bytes are written, not waiting for the disk. To a
+// process that is killed the file is still whole or absent; a crash of
+// the system may leave it shorter. For a file whose being there is all
+// it says.
+inline int create_file(const std::string& path, const std::string& bytes, bool durable = true) {
     const std::string beside = path + ".$$$";
     // Never through a link, and never waiting on a FIFO of that name.
     int fd = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0) return errno;
     int err = write_at(fd, bytes.data(), bytes.size(), 0) ? 0 : (errno ? errno : EIO);
-    if (!err && ::fdatasync(fd) != 0) err = errno;
+    if (!err && durable && ::fdatasync(fd) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
     if (!err) before_taking_name();
     if (!err && ::rename(beside.c_str(), path.c_str()) != 0) err = errno;

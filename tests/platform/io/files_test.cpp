@@ -76,6 +76,11 @@ TEST_F(FilesTest, NamesDifferingOnlyInCaseAllTakeTheFirstInByteOrder) {
         EXPECT_EQ(std::string(buf), "upper") << asked;
         rt::file_close(h);
     }
+    // Without the spelling in capitals the first in byte order is still
+    // the one taken, whatever the spelling asked for.
+    put("b.txt", "lower");
+    put("b.TXT", "mixed");
+    for (const char* asked : {"b.txt", "B.TXT", "B.txt"}) EXPECT_EQ(rt::resolve_name(asked), "b.TXT") << asked;
     ASSERT_EQ(mkdir("Sub", 0755), 0);
     put("Sub/x.dbf", "lower");
     put("Sub/X.DBF", "upper");
