@@ -286,12 +286,15 @@ void encode_date(const Date& d, char out[8]) {
 }
 
 void DateEncoder::encode(const Date& d, char out[8]) {
-    // The blank date (day 0) is never inside a month.
-    const uint32_t k = uint32_t(d.days()) - first_;
-    if (k < length_ && !d.blank()) {
-        std::memcpy(out, month_, 6);
-        two_digits(out + 6, k + 1);
-        return;
+    if (!d.blank()) {
+        for (const Month& m : months_) {
+            const uint32_t k = uint32_t(d.days()) - m.first;
+            if (k < m.length) {
+                std::memcpy(out, m.text, 6);
+                two_digits(out + 6, k + 1);
+                return;
+            }
+        }
     }
     encode_date(d, out);
     if (d.blank()) return;
@@ -303,9 +306,11 @@ void DateEncoder::encode(const Date& d, char out[8]) {
     const uint32_t year = number(0, 4), month = number(4, 2), day = number(6, 2);
     static constexpr uint8_t DAYS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-    first_ = uint32_t(d.days()) - (day - 1);
-    length_ = DAYS[month - 1] + (month == 2 && leap ? 1 : 0);
-    std::memcpy(month_, out, 6);
+    Month& m = months_[next_];
+    next_ = (next_ + 1) % KEPT;
+    m.first = uint32_t(d.days()) - (day - 1);
+    m.length = DAYS[month - 1] + (month == 2 && leap ? 1 : 0);
+    std::memcpy(m.text, out, 6);
 }
 
 double decode_number(const char* p, int len) {

@@ -58,11 +58,28 @@ void encode_number(double v, char* out, int len, int dec);
 // field known to be blank, pad false leaves the blanks before the digits
 // as they are.
 inline void encode_whole(uint32_t v, char* out, int len, bool pad = true) {
+    // Two digits at a time, from the right.
+    static constexpr char PAIRS[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     char* p = out + len;
-    do {
-        *--p = char('0' + v % 10);
-        v /= 10;
-    } while (v > 0 && p > out);
+    while (v >= 100 && p - out >= 2) {
+        const uint32_t r = v % 100;
+        v /= 100;
+        p -= 2;
+        p[0] = PAIRS[2 * r];
+        p[1] = PAIRS[2 * r + 1];
+    }
+    if (v >= 10 && p - out >= 2) {
+        p -= 2;
+        p[0] = PAIRS[2 * v];
+        p[1] = PAIRS[2 * v + 1];
+        v = 0;
+    } else if (v < 10 && p > out) {
+        *--p = char('0' + v);
+        v = 0;
+    }
     if (v > 0) {
         std::memset(out, '*', size_t(len));   // wider than the field
         return;
@@ -83,16 +100,23 @@ inline bool encode_if_whole(double v, char* out, int len, bool pad = true) {
 // the blank date; written from the day number without a text made first.
 void encode_date(const Date& d, char out[8]);
 // encode_date for a run of dates that mostly fall in a few months (the
-// dates of one field, record after record): the month of the date written
-// last is kept, and a date inside it has only its day worked out.
+// dates of one field, record after record: a registry's opening dates lie
+// in the weeks before its issue, its closing dates in the months after):
+// the months of the last few dates written are kept, and a date inside one
+// of them has only its day worked out.
 class DateEncoder {
 public:
     void encode(const Date& d, char out[8]);
 
 private:
-    uint32_t first_ = 0;    // the day number of the kept month's first day
-    uint32_t length_ = 0;   // its days; 0 while no month is kept
-    char month_[6] = {};    // its "YYYYMM"
+    struct Month {
+        uint32_t first = 0;    // the day number of its first day
+        uint32_t length = 0;   // its days; 0 while none is kept here
+        char text[6] = {};     // its "YYYYMM"
+    };
+    static constexpr unsigned KEPT = 4;
+    Month months_[KEPT];
+    unsigned next_ = 0;   // the one a new month replaces
 };
 double decode_number(const char* p, int len);
 bool decode_logical(char c);
