@@ -351,7 +351,7 @@ struct Table::Impl {
     // Of the new record, the fields (of the first 64) still blank as it was
     // added: a text stored into one needs no blanks after it.
     uint64_t blank_fields = 0;
-    bool still_blank(int i) const { return appended && i < 64 && (blank_fields >> i & 1); }
+    bool still_blank(int i) const { return i < 64 && (blank_fields >> i & 1); }   // of the new record
     void filled(int i) {
         if (i < 64) blank_fields &= ~(uint64_t(1) << i);
     }
@@ -394,7 +394,7 @@ struct Table::Impl {
         } else {
             if (!memo) throw TableError(path + ": the memo file is not open");
             // The block number right-aligned, as a whole number is stored.
-            dbf::encode_whole(uint32_t(memo->write(text)), out, f->len, !still_blank(i));
+            dbf::encode_whole(uint32_t(memo->write(text)), out, f->len, !(appended && still_blank(i)));
         }
         filled(i);
         dirty = true;
