@@ -2,6 +2,7 @@
 #include "import/job_writer.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "platform/runtime/runtime.h"
 #include "platform/platform.h"
@@ -51,7 +52,10 @@ JobWriter::JobWriter(rt::Table& jobs)
       remarks_(field(jobs, "REMARKS")) {}
 
 void JobWriter::begin(const Announcement& a) {
-    ++jobs_;
+    if (++jobs_ == next_digit_) {
+        ++digits_;
+        next_digit_ *= 10;
+    }
     t_.append_blank();
     title_shown_.assign(a.title);
     if (rt::paint_due()) {
@@ -60,20 +64,19 @@ void JobWriter::begin(const Announcement& a) {
     }
     // The cursor goes where the line would leave it: what the console
     // shows next comes below it, as when the line is drawn.
-    size_t digits = 1;
-    for (long n = jobs_; n >= 10; n /= 10) ++digits;
-    rt::runtime().screen.set_cursor(20, 1 + int(std::min<size_t>(78, digits + 2 + title_shown_.size())));
+    rt::runtime().screen.set_cursor(20, 1 + int(std::min<size_t>(78, digits_ + 2 + title_shown_.size())));
 }
 
 void JobWriter::show_progress() {
     shown_ = jobs_;
     rt::Screen& s = rt::runtime().screen;
     s.clear_region(20, 1, 20, 78);
-    std::string line = std::to_string(jobs_);
-    line += ": ";
-    line += title_shown_;
-    if (line.size() > 78) line.resize(78);
-    s.say(20, 1, line);
+    char digits[24];
+    line_.assign(digits, std::to_chars(digits, digits + sizeof digits, jobs_).ptr);
+    line_ += ": ";
+    line_ += title_shown_;
+    if (line_.size() > 78) line_.resize(78);
+    s.say(20, 1, line_);
 }
 
 // A console line as the console writes it: a line wider than the screen

@@ -34,13 +34,17 @@ void new_line(Screen& s, int& row, int& col) {
     }
 }
 
+// A byte that shows as a glyph (every byte but those console_write acts on).
+bool glyph(unsigned char c) { return c != '\r' && c != '\n' && c != '\b' && c != '\t' && c != 7; }
+
 }  // namespace
 
 void console_write(const std::string& text, Attr a) {
     Screen& s = runtime().screen;
     int row = s.row(), col = s.col();
-    for (char ch : text) {
-        const unsigned char c = static_cast<unsigned char>(ch);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = bytes[i];
         switch (c) {
             case '\r': col = 0; break;
             case '\n': {
@@ -61,10 +65,16 @@ void console_write(const std::string& text, Attr a) {
             case 7:   // a bell never waits for the one before it
                 if (!tone_sounding()) tone(100, 1);
                 break;
-            default:
+            default: {
+                // The glyphs that follow, as far as the row goes, at once.
                 if (col >= COLS) new_line(s, row, col);
-                s.put(row, col++, c, a);
+                size_t n = 1;
+                while (i + n < text.size() && col + int(n) < COLS && glyph(bytes[i + n])) ++n;
+                s.put_run(row, col, bytes + i, int(n), a);
+                col += int(n);
+                i += n - 1;
                 break;
+            }
         }
     }
     s.set_cursor(row, std::min(col, COLS));

@@ -329,6 +329,7 @@ struct Table::Impl {
         char encoded[256];
         if (appended || size_t(f.len) > sizeof encoded) {
             fill(p);
+            filled(i);
         } else {
             fill(encoded);
             if (std::memcmp(encoded, p, size_t(f.len)) == 0) return;
@@ -337,7 +338,52 @@ struct Table::Impl {
         dirty = true;
     }
 
+    // By field, what filling it in a new record needs, looked up once when
+    // the table is opened.
+    struct Slot {
+        int offset;
+        int len;
+        int dec;
+        char type;
+    };
+    std::vector<Slot> slots;
+    std::vector<dbf::DateEncoder> date_encoders;   // by field: the dates of a field mostly share a few months
+    // Of the new record, the fields (of the first 64) still blank as it was
+    // added: a text stored into one needs no blanks after it.
+    uint64_t blank_fields = 0;
+    bool still_blank(int i) const { return i < 64 && (blank_fields >> i & 1); }   // of the new record
+    void filled(int i) {
+        if (i < 64) blank_fields &= ~(uint64_t(1) << i);
+    }
+
+    // The field i of the new record when it is of this type: filled in
+    // place without the checks of an assignment (the record is the
+    // current one, and the table is held for writing since it was
+    // added). Null otherwise: assignable() then decides.
+    const Slot* new_field(int i, char type) const {
+        if (!appended || unsigned(i) >= slots.size()) return nullptr;
+        const Slot& s = slots[size_t(i)];
+        return s.type == type ? &s : nullptr;
+    }
+    template <class Fill>
+    void fill_new(int i, const Slot& s, Fill fill) {
+        fill(rec + s.offset);
+        filled(i);
+        dirty = true;
+    }
+
     void set_text(int i, std::string_view text) {
+        if (const Slot* s = new_field(i, 'C')) {
+            return fill_new(i, *s, [&](char* out) {
+                const size_t n = std::min(text.size(), size_t(s->len));
+                if (n > 0) std::memcpy(out, text.data(), n);   // an empty view may have no data at all
+                if (!still_blank(i)) std::memset(out + n, ' ', size_t(s->len) - n);
+            });
+        }
+        assign_text(i, text);
+    }
+    // A text to any other record, or to a memo field.
+    [[gnu::noinline]] void assign_text(int i, std::string_view text) {
         const FieldDef* f = assignable(i, 'C');
         if (!f) return;
         if (f->type == 'C') return store(i, *f, [&](char* out) { dbf::encode_text(text, out, f->len); });
@@ -348,35 +394,29 @@ struct Table::Impl {
         } else {
             if (!memo) throw TableError(path + ": the memo file is not open");
             // The block number right-aligned, as a whole number is stored.
-            dbf::encode_number(double(memo->write(text)), out, f->len, 0);
+            dbf::encode_whole(uint32_t(memo->write(text)), out, f->len, !(appended && still_blank(i)));
         }
+        filled(i);
         dirty = true;
     }
     void set_number(int i, double n) {
-        if (const FieldDef* f = assignable(i, 'N'))
-            store(i, *f, [&](char* out) { dbf::encode_number(n, out, f->len, f->dec); });
+        auto fill = [&](char* out, const int len, const int dec, const bool pad) {
+            if (dec != 0 || !dbf::encode_if_whole(n, out, len, pad)) dbf::encode_number(n, out, len, dec);
+        };
+        if (const Slot* s = new_field(i, 'N'))
+            return fill_new(i, *s, [&](char* out) { fill(out, s->len, s->dec, !still_blank(i)); });
+        if (const FieldDef* f = assignable(i, 'N')) store(i, *f, [&](char* out) { fill(out, f->len, f->dec, true); });
     }
     void set_logical(int i, bool b) {
-        if (const FieldDef* f = assignable(i, 'L')) store(i, *f, [&](char* out) { *out = b ? 'T' : 'F'; });
+        auto fill = [&](char* out) { *out = b ? 'T' : 'F'; };
+        if (const Slot* s = new_field(i, 'L')) return fill_new(i, *s, fill);
+        if (const FieldDef* f = assignable(i, 'L')) store(i, *f, fill);
     }
     void set_date(int i, const Date& d) {
-        const FieldDef* f = assignable(i, 'D');
-        if (!f) return;
-        // By field, the text of the date stored last is kept: the dates of
-        // a table repeat, and the calendar conversion is the cost of a store.
-        if (date_texts.size() != lay.fields.size()) date_texts.assign(lay.fields.size(), DateText{});
-        DateText& c = date_texts[size_t(i)];
-        if (!(d == c.date)) {
-            std::memcpy(c.text, d.dtos().data(), 8);
-            c.date = d;
-        }
-        store(i, *f, [&](char* out) { std::memcpy(out, c.text, 8); });
+        auto fill = [&](char* out) { date_encoders[size_t(i)].encode(d, out); };
+        if (const Slot* s = new_field(i, 'D')) return fill_new(i, *s, fill);
+        if (const FieldDef* f = assignable(i, 'D')) store(i, *f, fill);
     }
-    struct DateText {
-        Date date;
-        char text[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    };
-    std::vector<DateText> date_texts;
 
     void set(int i, const Value& v) {
         check_index(i);
@@ -600,6 +640,11 @@ std::unique_ptr<Table> Table::open_as(const std::string& name, bool inspecting, 
         if (!posix::read_at(p.fd.get(), head.data(), head.size(), 0)) throw p.damaged("the file is truncated");
     }
     p.lay = dbf::decode_header(p.path, head, size);
+    for (size_t i = 0; i < p.lay.fields.size(); ++i) {
+        const FieldDef& f = p.lay.fields[i];
+        p.slots.push_back({p.lay.offsets[i], f.len, f.dec, f.type});
+    }
+    p.date_encoders.resize(p.slots.size());
 
     p.rec_len = size_t(p.lay.record_len);
     p.own.assign(p.rec_len + 1, ' ');
@@ -745,6 +790,7 @@ void Table::append_blank() {
     p.rec[len] = dbf::END_OF_FILE;
     p.appended = true;
     p.dirty = false;
+    p.blank_fields = ~uint64_t(0);
     p.lay.count = n;
     p.loaded = n;
     p.recno = n;

@@ -55,4 +55,44 @@ TEST(DbfFormat, DatesAreEightDigitsAndBlankIsEightSpaces) {
     EXPECT_EQ(rt::Date().dtos(), "        ");
 }
 
+// Written from the day number (alone, and through the encoder that keeps
+// the month of the date before) as Date::dtos() writes it: every day of a
+// long stretch in order, the same days out of order, and the days where
+// months, leap years and the calendar's ends lie.
+TEST(DbfFormat, DatesFromTheDayNumberAreWhatDtosWrites) {
+    auto direct = [](const rt::Date& d) {
+        std::string out(8, '?');
+        rt::dbf::encode_date(d, out.data());
+        return out;
+    };
+    rt::dbf::DateEncoder in_order, jumping;
+    auto kept = [](rt::dbf::DateEncoder& e, const rt::Date& d) {
+        std::string out(8, '?');
+        e.encode(d, out.data());
+        return out;
+    };
+    const rt::Date first = rt::Date::from_ymd(1895, 1, 1), last = rt::Date::from_ymd(2105, 12, 31);
+    for (rt::Date d = first; d <= last; d = d + 1) {
+        ASSERT_EQ(direct(d), d.dtos()) << d.days();
+        ASSERT_EQ(kept(in_order, d), d.dtos()) << d.days();
+        // Back and forth: a month before, the blank date, a year on.
+        for (const rt::Date& e : {d - 31, rt::Date(), d + 366, d}) ASSERT_EQ(kept(jumping, e), e.dtos()) << e.days();
+    }
+    struct Case { rt::Date d; const char* text; };
+    const Case cases[] = {
+        {rt::Date::from_ymd(1, 1, 1), "00010101"},        {rt::Date::from_ymd(9999, 12, 31), "99991231"},
+        {rt::Date::from_ymd(1600, 2, 29), "16000229"},    {rt::Date::from_ymd(1700, 2, 28), "17000228"},
+        {rt::Date::from_ymd(1700, 3, 1), "17000301"},     {rt::Date::from_ymd(1900, 3, 1), "19000301"},
+        {rt::Date::from_ymd(2000, 2, 29), "20000229"},    {rt::Date::from_ymd(2100, 3, 1), "21000301"},
+        {rt::Date::from_ymd(2400, 2, 29), "24000229"},    {rt::Date::from_ymd(1999, 12, 31), "19991231"},
+        {rt::Date(), "        "},
+    };
+    rt::dbf::DateEncoder e;
+    for (const auto& c : cases) {
+        EXPECT_EQ(direct(c.d), c.text);
+        EXPECT_EQ(kept(e, c.d), c.text);
+        EXPECT_EQ(kept(e, c.d + 1), (c.d + 1).dtos());   // the day after, inside the month kept or not
+    }
+}
+
 }  // namespace

@@ -76,6 +76,49 @@ TEST_F(TableTest, AssignmentCutsPadsAlignsAndOverflowsToAsterisks) {
     EXPECT_THROW(t->set("NOSUCH", Value(1)), TableError);
 }
 
+// A new record is filled in place; a field set a second time before it is
+// written gets its blanks anew, of the first 64 fields and of those after.
+TEST_F(TableTest, AFieldOfANewRecordSetTwiceHoldsTheSecondValueOnly) {
+    std::vector<rt::FieldDef> fields;
+    for (int i = 0; i < 70; ++i) fields.push_back({"F" + std::to_string(i), i % 2 ? 'N' : 'C', 4, 0});
+    fields.push_back({"DAY", 'D', 8, 0});
+    fields.push_back({"MEMO", 'M', 10, 0});
+    Table::create("WIDE", fields);
+    struct Case { int field; Value first, second; const char* raw; };
+    const Case cases[] = {
+        {0, Value("LONGER"), Value("AB"), "AB  "},   {1, Value(1234), Value(5), "   5"},
+        {62, Value("WXYZ"), Value(""), "    "},      {63, Value(77777), Value(12), "  12"},
+        {64, Value("LONG"), Value("Q"), "Q   "},      {65, Value(999), Value(7), "   7"},
+        {69, Value(1.5), Value(3), "   3"},          {70, Value(Date::from_ymd(2026, 1, 9)), Value(Date()), "        "},
+        {71, Value("a remark"), Value(""), "          "},
+    };
+    {
+        auto t = Table::open("WIDE");
+        t->append_blank();
+        for (const auto& c : cases) {
+            t->set(c.field, c.first);
+            t->set(c.field, c.second);
+            EXPECT_EQ(t->raw(c.field), c.raw) << "field " << c.field;
+        }
+        t->append_blank();   // the same through the setters of each type
+        t->set_text(0, "LONGER"), t->set_text(0, "AB");
+        t->set_number(1, 1234), t->set_number(1, 5);
+        t->set_text(64, "LONG"), t->set_text(64, "Q");
+        t->set_number(65, 999), t->set_number(65, 7);
+        t->set_date(70, Date::from_ymd(2026, 1, 9)), t->set_date(70, Date());
+        t->set_text(71, "a remark"), t->set_text(71, "");
+        t->commit();
+    }
+    auto t = Table::open("WIDE");
+    for (long r = 1; r <= 2; ++r) {
+        t->go(r);
+        for (const auto& c : cases) {
+            const bool unset = r == 2 && (c.field == 62 || c.field == 63 || c.field == 69);   // blank in record 2
+            EXPECT_EQ(t->raw(c.field), unset ? "    " : c.raw) << "record " << r << ", field " << c.field;
+        }
+    }
+}
+
 TEST_F(TableTest, ForeignSpellingsOfValuesAreRead) {
     make_sample();
     std::string dbf = slurp("JOBS.DBF");
