@@ -1,6 +1,7 @@
 // Walks the registry file announcement by announcement: the title line, the
 // second and third lines, the address block, the city line and the remarks.
 #include "import/announcement.h"
+#include "import/registry.h"
 #include "platform/core/text.h"
 #include "platform/core/errors.h"
 
@@ -39,9 +40,12 @@ std::string numbered(long line, std::string_view text) {
     return s;
 }
 
+// Lines: the source's own type, so that the calls for each line need not
+// go through LineSource when the type is known.
+template <class Lines>
 class Reader {
 public:
-    Reader(LineSource& in, AnnouncementSink& out, const std::string& softcr)
+    Reader(Lines& in, AnnouncementSink& out, const std::string& softcr)
         : in_(in), out_(out), softcr_(softcr) {}
 
     // The title line's fields. The record starts here.
@@ -157,16 +161,15 @@ private:
         }
     }
 
-    LineSource& in_;
+    Lines& in_;
     AnnouncementSink& out_;
     const std::string& softcr_;
     std::string city_;
 };
 
-}  // namespace
-
-void parse_announcements(LineSource& in, AnnouncementSink& out, const std::string& softcr) {
-    Reader r(in, out, softcr);
+template <class Lines>
+void parse_all(Lines& in, AnnouncementSink& out, const std::string& softcr) {
+    Reader<Lines> r(in, out, softcr);
     Announcement a;
     for (;;) {
         std::string_view x = in.next();
@@ -184,6 +187,16 @@ void parse_announcements(LineSource& in, AnnouncementSink& out, const std::strin
         out.end(a);
         if (!more) return;
     }
+}
+
+}  // namespace
+
+void parse_announcements(LineSource& in, AnnouncementSink& out, const std::string& softcr) {
+    parse_all(in, out, softcr);
+}
+
+void parse_announcements(RegistryLines& in, AnnouncementSink& out, const std::string& softcr) {
+    parse_all(in, out, softcr);
 }
 
 }  // namespace plavik

@@ -1,5 +1,8 @@
 // The last address line of an announcement: the city, state and ZIP laid out
 // as "CITY, ST     ZIP", with the registry's trailing F or R mark removed.
+#include <algorithm>
+#include <cstring>
+
 #include "import/announcement.h"
 #include "platform/core/text.h"
 
@@ -38,20 +41,28 @@ void city_line(std::string_view address_line, std::string& out) {
 
     const size_t space = t.rfind(' ');
     const std::string_view word = space == std::string_view::npos ? t : t.substr(space + 1);
-    const std::string_view city = space == std::string_view::npos ? std::string_view() : rt::rtrim_view(t.substr(0, space));
-
-    out.clear();
-    if (word.size() >= 3 && word[0] >= 'A' && word[0] <= 'Z' && is_digit(word[2])) {
-        const std::string_view zip = word.substr(2);
-        out.reserve(ADDR_WIDTH + 8);
-        out.append(city).append(", ").append(word.substr(0, 2));
-        const long room = long(ADDR_WIDTH) - long(out.size()) - long(zip.size());
-        out.append(size_t(room < 1 ? 0 : (room < 5 ? room : 5)), ' ');
-        out.append(zip);
-    } else {
-        out.assign(t);
+    if (!(word.size() >= 3 && word[0] >= 'A' && word[0] <= 'Z' && is_digit(word[2]))) {
+        out.assign(t.substr(0, ADDR_WIDTH));
+        return;
     }
-    if (out.size() > ADDR_WIDTH) out.resize(ADDR_WIDTH);
+    // "CITY, ST", the gap, the ZIP: laid out in the field's 28 characters,
+    // what passes them cut.
+    const std::string_view city = space == std::string_view::npos ? std::string_view() : rt::rtrim_view(t.substr(0, space));
+    const std::string_view zip = word.substr(2);
+    char field[ADDR_WIDTH];
+    size_t at = std::min(city.size(), ADDR_WIDTH);
+    std::memcpy(field, city.data(), at);
+    const auto put = [&](char c) {
+        if (at < ADDR_WIDTH) field[at++] = c;
+    };
+    put(',');
+    put(' ');
+    put(word[0]);
+    put(word[1]);
+    const long room = long(ADDR_WIDTH) - long(city.size() + 4) - long(zip.size());
+    for (long k = room < 1 ? 0 : (room < 5 ? room : 5); k > 0; --k) put(' ');
+    for (char c : zip) put(c);
+    out.assign(field, at);
 }
 
 }  // namespace plavik

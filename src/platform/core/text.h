@@ -12,8 +12,17 @@ namespace rt {
 std::string trim(std::string_view s);
 std::string rtrim(std::string_view s);
 std::string ltrim(std::string_view s);
-std::string_view trim_view(std::string_view s);
-std::string_view rtrim_view(std::string_view s);
+inline std::string_view rtrim_view(std::string_view s) {
+    size_t e = s.size();
+    while (e > 0 && s[e - 1] == ' ') --e;
+    return s.substr(0, e);
+}
+inline std::string_view trim_view(std::string_view s) {
+    s = rtrim_view(s);
+    size_t b = 0;
+    while (b < s.size() && s[b] == ' ') ++b;
+    return s.substr(b);
+}
 std::string_view trim_space(std::string_view s);
 
 inline char upper_char(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
