@@ -51,7 +51,7 @@ public:
     // The title line's fields. The record starts here.
     void title(Announcement& a, std::string_view x) {
         a.title.assign(cols(x, 1, 38));
-        a.mgmt = management_title(a.title);
+        a.mgmt = management_title_line(x);
         a.date1 = registry_date(cols(x, 56, 63));
         a.date2 = closing_date(cols(x, 65, 72));
         a.grade_text.assign(cols(x, 42, 54));

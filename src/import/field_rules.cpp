@@ -44,7 +44,7 @@ bool management_word_at(std::string_view r) {
 // The places (bit i for place i) in the `size` bytes at `t`, at most 48,
 // where one of the management words' first two letters stand: SU MG MA (M
 // DI CO CH LE OF AD. The bytes after them, to the next 16 and one more,
-// must be zeros.
+// are read too: zeros, or places the caller leaves out.
 uint64_t management_pairs(const char* t, size_t size) {
     const auto eq = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
     uint64_t places = 0;
@@ -86,6 +86,23 @@ bool management_title(std::string_view title) {
     for (size_t i = 0; i < title.size(); ++i)
         if (management_word_at(title.substr(i))) return true;
     return false;
+}
+
+bool management_title_line(std::string_view line) {
+    constexpr size_t TITLE = 38;
+#if defined(__SSE2__)
+    // A line that holds the 48 bytes and one that the search reads (the
+    // dates stand after the title) is searched where it stands: the places
+    // where a pair would reach past the title are left out.
+    if (line.size() > 48) {
+        const std::string_view title = line.substr(0, TITLE);
+        const uint64_t in_title = (uint64_t(1) << (TITLE - 1)) - 1;
+        for (uint64_t places = management_pairs(line.data(), TITLE) & in_title; places != 0; places &= places - 1)
+            if (management_word_at(title.substr(size_t(std::countr_zero(places))))) return true;
+        return false;
+    }
+#endif
+    return management_title(cols(line, 1, TITLE));
 }
 
 namespace {
@@ -163,9 +180,8 @@ rt::Date registry_date(std::string_view text) {
 }
 
 rt::Date closing_date(std::string_view text) {
-    static const rt::Date none = rt::Date::from_ymd(1999, 1, 1);
     const rt::Date d = registry_date(text);
-    return d.blank() ? none : d;
+    return d.blank() ? rt::Date::from_ymd(1999, 1, 1) : d;
 }
 
 }  // namespace plavik

@@ -52,41 +52,44 @@ inline uint64_t cr_mask64(const char* p) {
 #endif
 }
 
-// The CRs of M_BUF1 from `from` on into cr_at: the block is compared 64
-// bytes at a time, each CR's place taken from the mask of the bytes that
-// matched.
+// The line ends of M_BUF1 from `from` on: the block is compared 64 bytes
+// at a time, each CR's place taken from the mask of the bytes that
+// matched. The byte after a CR is always there to test for a LF: after
+// the last byte held stands the string's closing zero.
 void find_line_ends(LineReaderState& g, size_t from) {
     const std::string& buf = g.M_BUF1;
     const size_t size = buf.size();
-    // Room for two places past the last CR: they are written before it is
-    // known how many of them a chunk holds.
-    if (g.cr_at.size() < size + 2) g.cr_at.resize(size + 2);
-    uint32_t* out = g.cr_at.data();
+    // Room for two entries past the last line end: they are written before
+    // it is known how many of them a chunk holds.
+    if (g.line_ends.size() < size + 2) g.line_ends.resize(size + 2);
+    uint32_t* out = g.line_ends.data();
     size_t n = 0;
     const char* d = buf.data();
     size_t i = from;
-    // The place of the lowest CR of a mask (of the chunk at i); 63 for none.
-    const auto place = [&i](uint64_t m) { return uint32_t(i + size_t(std::countr_zero(m | (uint64_t(1) << 63)))); };
+    const auto entry = [d](size_t at) { return uint32_t(at * 2 + (d[at + 1] == '\n')); };
+    // The entry of the lowest CR of a mask of the chunk at i; one for its
+    // last byte when there is none.
+    const auto lowest = [&](uint64_t m) { return entry(i + size_t(std::countr_zero(m | (uint64_t(1) << 63)))); };
     for (; i + 64 <= size; i += 64) {
         // Most chunks hold at most two CRs (a line is longer than 32
-        // bytes): their places are written without a branch on the count,
+        // bytes): their entries are written without a branch on the count,
         // the rest in a loop seldom run.
         uint64_t m = cr_mask64(d + i);
-        out[n] = place(m);
+        out[n] = lowest(m);
         n += m != 0;
         m &= m - 1;
-        out[n] = place(m);
+        out[n] = lowest(m);
         n += m != 0;
         m &= m - 1;
-        for (; m != 0; m &= m - 1) out[n++] = place(m);
+        for (; m != 0; m &= m - 1) out[n++] = lowest(m);
     }
     for (; i < size; ++i)
-        if (d[i] == '\r') out[n++] = uint32_t(i);
-    g.cr_next = 0;
-    g.cr_end = n;
+        if (d[i] == '\r') out[n++] = entry(i);
+    g.next_end = 0;
+    g.ends = n;
 }
 
-void forget_line_ends(LineReaderState& g) { g.cr_next = g.cr_end = 0; }
+void forget_line_ends(LineReaderState& g) { g.next_end = g.ends = 0; }
 
 // Reads the next block after the held text, straight into M_BUF1. A CR
 // that was the last byte held takes a LF that starts the new block with it.

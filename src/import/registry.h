@@ -21,22 +21,22 @@ struct LineReaderState {
     size_t M_BUF1POS = 0;                // bytes at the front of M_BUF1 already returned as lines
     long long_line = 0;                  // the number of a line too long for the block (reading ended there)
     std::string M_TEMPDAT;
-    // Where the CRs of M_BUF1 stand, found in one pass as each block is
-    // read: cr_at[cr_next] .. cr_at[cr_end - 1] are those at or after
-    // M_BUF1POS, in order. Nothing else is held there.
-    std::vector<uint32_t> cr_at;
-    size_t cr_next = 0, cr_end = 0;
+    // The line ends of M_BUF1, found in one pass as each block is read: for
+    // each CR its place times two, plus one when a LF follows it there.
+    // line_ends[next_end] .. line_ends[ends - 1] are those at or after
+    // M_BUF1POS, in order. (A block is far below 2 GB.)
+    std::vector<uint32_t> line_ends;
+    size_t next_end = 0, ends = 0;
 
     // The next line held in M_BUF1, when a CR ends one: a view into the
     // block, valid until the next read. A LF right after the CR belongs to
-    // the line end (after a CR that is the last byte held, the string's
-    // closing zero stands there).
+    // the line end.
     bool take_line(std::string_view& line) {
-        if (cr_next >= cr_end) return false;
-        const size_t at = cr_at[cr_next++];
-        const char* d = M_BUF1.data();
-        line = std::string_view(d + M_BUF1POS, at - M_BUF1POS);
-        M_BUF1POS = at + 1 + (d[at + 1] == '\n');
+        if (next_end >= ends) return false;
+        const uint32_t end = line_ends[next_end++];
+        const size_t at = end >> 1;
+        line = std::string_view(M_BUF1.data() + M_BUF1POS, at - M_BUF1POS);
+        M_BUF1POS = at + 1 + (end & 1);
         ++M_LINE;
         return true;
     }

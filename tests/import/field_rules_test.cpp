@@ -114,6 +114,23 @@ TEST(Management, WordsAtEveryPlace) {
     }
 }
 
+// On a title line only the title's 38 columns count: a word that runs past
+// them, or stands after them, does not; short lines and long ones alike.
+TEST(Management, TitleLineReadsOnlyTheTitle) {
+    const std::string dates = "   GS-0301-09/12 12/12/25 03/01/26";
+    for (const char* w : {"SUPR", "MANAGER", "OFFCR", "(MAN"}) {
+        const size_t n = std::string(w).size();
+        for (size_t at = 0; at + n <= 50; ++at) {
+            std::string title(50, 'X');
+            title.replace(at, n, w);
+            const bool inside = at + n <= 38;
+            for (const std::string& line : {title.substr(0, at + n), title, title + dates})
+                EXPECT_EQ(management_title_line(line), inside) << line;
+        }
+    }
+    EXPECT_FALSE(management_title_line(""));
+}
+
 // Dates read again read the same: many different texts, each read twice
 // and in another order the second time.
 TEST(RegistryDates, ReadAgainReadTheSame) {
