@@ -1,5 +1,7 @@
 // Walks the registry file announcement by announcement: the title line, the
 // second and third lines, the address block, the city line and the remarks.
+#include <charconv>
+
 #include "import/announcement.h"
 #include "import/registry.h"
 #include "platform/core/text.h"
@@ -32,9 +34,17 @@ bool no_title(std::string_view line) {
     return true;
 }
 
-// A console line: the line number (digits only) and the text.
-std::string numbered(long line, std::string_view text) {
-    std::string s = std::to_string(line);
+// Whether the line holds the word anywhere; tried first at the column
+// where the registry puts it (counted from 0).
+bool holds(std::string_view line, std::string_view word, size_t usual) {
+    return (line.size() >= usual + word.size() && line.substr(usual, word.size()) == word) ||
+           line.find(word) != std::string_view::npos;
+}
+
+// A console line into `s`: the line number (digits only) and the text.
+const std::string& numbered(std::string& s, long line, std::string_view text) {
+    char digits[24];
+    s.assign(digits, std::to_chars(digits, digits + sizeof digits, line).ptr);
     s += ": ";
     s += text;
     return s;
@@ -57,7 +67,7 @@ public:
         a.grade_text.assign(cols(x, 42, 54));
         a.graded = grades_from(a.grade_text, a.grade1, a.grade2);
         out_.begin(a);
-        if (!a.graded) out_.console(numbered(in_.line(), a.grade_text));
+        if (!a.graded) out_.console(numbered(console_, in_.line(), a.grade_text));
     }
 
     // The rest of the announcement; false when the file ended in it.
@@ -136,9 +146,9 @@ private:
     bool ends_remarks(std::string_view l) const { return is_blank(l) || is_separator(l) || in_.eof(); }
 
     void remarks(Announcement& a, std::string_view x) {
-        const bool header = x.find("REMARKS") != std::string_view::npos;
+        const bool header = holds(x, "REMARKS", 0);
         std::string& text = a.remarks;
-        if (header && x.find("CONTACT") != std::string_view::npos) {
+        if (header && holds(x, "CONTACT", 8)) {
             a.contact.assign(cols_from(x, 18).substr(0, 80));
             a.has_remarks = true;
             for (std::string_view l = in_.next(); !ends_remarks(l); l = in_.next()) {
@@ -156,7 +166,7 @@ private:
             // No remarks header: the lines up to the separator are shown and passed over.
             while (!is_separator(x) && !in_.eof()) {
                 x = in_.next();
-                if (!in_.eof()) out_.console(numbered(in_.line(), x));
+                if (!in_.eof()) out_.console(numbered(console_, in_.line(), x));
             }
         }
     }
@@ -165,6 +175,7 @@ private:
     AnnouncementSink& out_;
     const std::string& softcr_;
     std::string city_;
+    std::string console_;   // the console line being written, its storage kept
 };
 
 template <class Lines>

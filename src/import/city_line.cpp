@@ -1,8 +1,5 @@
 // The last address line of an announcement: the city, state and ZIP laid out
 // as "CITY, ST     ZIP", with the registry's trailing F or R mark removed.
-#include <algorithm>
-#include <cstring>
-
 #include "import/announcement.h"
 #include "platform/core/text.h"
 
@@ -49,11 +46,9 @@ void city_line(std::string_view address_line, std::string& out) {
     // what passes them cut.
     const std::string_view city = space == std::string_view::npos ? std::string_view() : rt::rtrim_view(t.substr(0, space));
     const std::string_view zip = word.substr(2);
-    char field[ADDR_WIDTH];
-    size_t at = std::min(city.size(), ADDR_WIDTH);
-    std::memcpy(field, city.data(), at);
-    const auto put = [&](char c) {
-        if (at < ADDR_WIDTH) field[at++] = c;
+    out.assign(city.substr(0, ADDR_WIDTH));
+    const auto put = [&out](char c) {
+        if (out.size() < ADDR_WIDTH) out.push_back(c);
     };
     put(',');
     put(' ');
@@ -62,7 +57,6 @@ void city_line(std::string_view address_line, std::string& out) {
     const long room = long(ADDR_WIDTH) - long(city.size() + 4) - long(zip.size());
     for (long k = room < 1 ? 0 : (room < 5 ? room : 5); k > 0; --k) put(' ');
     for (char c : zip) put(c);
-    out.assign(field, at);
 }
 
 }  // namespace plavik
