@@ -34,6 +34,11 @@ bool no_title(std::string_view line) {
     return true;
 }
 
+inline void put(std::string& s, std::string_view v) {
+    s.clear();
+    s.append(v.data(), v.size());
+}
+
 // Whether the line holds the word anywhere; tried first at the column
 // where the registry puts it (counted from 0).
 bool holds(std::string_view line, std::string_view word, size_t usual) {
@@ -60,11 +65,11 @@ public:
 
     // The title line's fields. The record starts here.
     void title(Announcement& a, std::string_view x) {
-        a.title.assign(cols(x, 1, 38));
+        put(a.title, cols(x, 1, 38));
         a.mgmt = management_title_line(x);
         a.date1 = registry_date(cols(x, 56, 63));
         a.date2 = closing_date(cols(x, 65, 72));
-        a.grade_text.assign(cols(x, 42, 54));
+        put(a.grade_text, cols(x, 42, 54));
         a.graded = grades_from(a.grade_text, a.grade1, a.grade2);
         out_.begin(a);
         if (!a.graded) out_.console(numbered(console_, in_.line(), a.grade_text));
@@ -77,12 +82,12 @@ public:
         std::string_view l = in_.next();             // third line
         if (in_.eof()) return false;
         a.has_area = true;
-        a.area.assign(cols(l, 52, 68));
+        put(a.area, cols(l, 52, 68));
         a.no_jobs = openings_from(l);
 
         l = in_.next();                              // fourth line
         take_address(a, 0, l);
-        a.announceno.assign(cols(l, 31, 50));
+        put(a.announceno, cols(l, 31, 50));
         take_address(a, 1, in_.next());              // fifth line
 
         if (!address_block(a, l)) return true;       // a separator ended it
@@ -102,7 +107,7 @@ private:
     static void take_address(Announcement& a, int i, std::string_view line) {
         const std::string_view part = cols(line, 1, 28);
         if (is_blank(part)) return;
-        a.addr[size_t(i)].assign(part);
+        put(a.addr[size_t(i)], part);
         a.high = i + 1;
     }
 
@@ -110,7 +115,7 @@ private:
     // would otherwise lose its last digits to the field's 15 columns.
     void take_phone(Announcement& a, std::string_view l) {
         while (!l.empty() && l.front() == ' ') l.remove_prefix(1);
-        a.phone.assign(l);
+        put(a.phone, l);
     }
 
     // Up to three more address lines, a phone line, blank lines. Leaves in
@@ -143,24 +148,33 @@ private:
         }
     }
 
-    bool ends_remarks(std::string_view l) const { return is_blank(l) || is_separator(l) || in_.eof(); }
+    // A remark line with its leading and trailing blanks removed into
+    // `text`; false for the line that ends the remarks (blank, a separator,
+    // the end of the file). The leading blanks are counted once for both.
+    bool remark_line(std::string_view l, std::string_view& text) const {
+        size_t b = 0;
+        while (b < l.size() && l[b] == ' ') ++b;
+        if (b == l.size() || is_separator(l) || in_.eof()) return false;
+        text = rt::rtrim_view(l.substr(b));
+        return true;
+    }
 
     void remarks(Announcement& a, std::string_view x) {
         const bool header = holds(x, "REMARKS", 0);
         std::string& text = a.remarks;
         if (header && holds(x, "CONTACT", 8)) {
-            a.contact.assign(cols_from(x, 18).substr(0, 80));
+            put(a.contact, cols_from(x, 18).substr(0, 80));
             a.has_remarks = true;
-            for (std::string_view l = in_.next(); !ends_remarks(l); l = in_.next()) {
-                text += rt::trim_view(l);
+            for (std::string_view t; remark_line(in_.next(), t);) {
+                text += t;
                 text += softcr_;
             }
         } else if (header && !is_separator(x)) {
-            text.assign(rt::trim_view(cols_from(x, 10)));
+            put(text, rt::trim_view(cols_from(x, 10)));
             a.has_remarks = true;
-            for (std::string_view l = in_.next(); !ends_remarks(l); l = in_.next()) {
+            for (std::string_view t; remark_line(in_.next(), t);) {
                 text += softcr_;
-                text += rt::trim_view(l);
+                text += t;
             }
         } else if (!header) {
             // No remarks header: the lines up to the separator are shown and passed over.

@@ -1,5 +1,7 @@
 // The last address line of an announcement: the city, state and ZIP laid out
 // as "CITY, ST     ZIP", with the registry's trailing F or R mark removed.
+#include <algorithm>
+
 #include "import/announcement.h"
 #include "platform/core/text.h"
 
@@ -42,21 +44,24 @@ void city_line(std::string_view address_line, std::string& out) {
         out.assign(t.substr(0, ADDR_WIDTH));
         return;
     }
-    // "CITY, ST", the gap, the ZIP: laid out in the field's 28 characters,
-    // what passes them cut.
+    // "CITY, ST", the gap, the ZIP, then cut to the field's 28 characters.
+    // The city and the ZIP come from a line of at most the field's width
+    // in the registry, but may be longer: each is cut to the width first,
+    // which leaves the result as it was.
     const std::string_view city = space == std::string_view::npos ? std::string_view() : rt::rtrim_view(t.substr(0, space));
     const std::string_view zip = word.substr(2);
-    out.assign(city.substr(0, ADDR_WIDTH));
-    const auto put = [&out](char c) {
-        if (out.size() < ADDR_WIDTH) out.push_back(c);
-    };
-    put(',');
-    put(' ');
-    put(word[0]);
-    put(word[1]);
     const long room = long(ADDR_WIDTH) - long(city.size() + 4) - long(zip.size());
-    for (long k = room < 1 ? 0 : (room < 5 ? room : 5); k > 0; --k) put(' ');
-    for (char c : zip) put(c);
+    const size_t gap = size_t(room < 1 ? 0 : (room < 5 ? room : 5));
+    char field[ADDR_WIDTH + 4 + 5 + ADDR_WIDTH];
+    size_t at = std::min(city.size(), ADDR_WIDTH);
+    for (size_t i = 0; i < at; ++i) field[i] = city[i];
+    field[at++] = ',';
+    field[at++] = ' ';
+    field[at++] = word[0];
+    field[at++] = word[1];
+    for (size_t i = 0; i < gap; ++i) field[at++] = ' ';
+    for (size_t i = 0, z = std::min(zip.size(), ADDR_WIDTH); i < z; ++i) field[at++] = zip[i];
+    out.assign(field, std::min(at, ADDR_WIDTH));
 }
 
 }  // namespace plavik
