@@ -6,11 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "base/constants.h"
+#include "platform/core/text.h"
 
 namespace plavik {
 
@@ -40,49 +37,25 @@ bool management_word_at(std::string_view r) {
     }
 }
 
-#if defined(__SSE2__)
-// The places (bit i for place i) in the `size` bytes at `t`, at most 48,
-// where one of the management words' first two letters stand: SU MG MA (M
-// DI CO CH LE OF AD. The bytes after them, to the next 16 and one more,
-// are read too: zeros, or places the caller leaves out.
-uint64_t management_pairs(const char* t, size_t size) {
-    const auto eq = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-    uint64_t places = 0;
-    for (size_t j = 0; j < size; j += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + j));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + j + 1));
-        const __m128i m = eq(a, 'M'), o = eq(a, 'O'), c = eq(a, 'C'), d = eq(a, 'D');
-        __m128i hit = _mm_and_si128(eq(a, 'S'), eq(b, 'U'));
-        hit = _mm_or_si128(hit, _mm_and_si128(m, _mm_or_si128(eq(b, 'G'), eq(b, 'A'))));
-        hit = _mm_or_si128(hit, _mm_and_si128(eq(a, '('), eq(b, 'M')));
-        hit = _mm_or_si128(hit, _mm_and_si128(d, eq(b, 'I')));
-        hit = _mm_or_si128(hit, _mm_and_si128(c, _mm_or_si128(eq(b, 'O'), eq(b, 'H'))));
-        hit = _mm_or_si128(hit, _mm_and_si128(eq(a, 'L'), eq(b, 'E')));
-        hit = _mm_or_si128(hit, _mm_and_si128(o, eq(b, 'F')));
-        hit = _mm_or_si128(hit, _mm_and_si128(eq(a, 'A'), eq(b, 'D')));
-        places |= uint64_t(uint32_t(_mm_movemask_epi8(hit))) << j;
-    }
-    return places;
-}
-#endif
+// The first two letters of the management words, pair after pair.
+constexpr std::string_view MANAGEMENT_PAIRS = "SUMGMA(MDICOCHLEOFAD";
 
 }  // namespace
 
 bool management_title(std::string_view title) {
     // The words SUPR SUPER MGMT (MAN MANAGER DIRECTOR SUPV DIR. COORDI CHIEF
-    // LEADER OFFICER ADVISOR OFFCR anywhere in the title.
-#if defined(__SSE2__)
-    // A title fits 48 bytes: the places where a word's first two letters
-    // stand are found 16 at a time, and only those are tried in full. The
-    // zeros after the title match no letter.
+    // LEADER OFFICER ADVISOR OFFCR anywhere in the title. A title fits 48
+    // bytes: the places where a word's first two letters stand are found
+    // many at a time, and only those are tried in full. The zeros after the
+    // title match no letter.
+    if (title.empty()) return false;
     if (title.size() <= 48) {
         char t[64] = {};
         std::memcpy(t, title.data(), title.size());
-        for (uint64_t places = management_pairs(t, title.size()); places != 0; places &= places - 1)
+        for (uint64_t places = rt::pair_places48(t, title.size(), MANAGEMENT_PAIRS); places != 0; places &= places - 1)
             if (management_word_at(title.substr(size_t(std::countr_zero(places))))) return true;
         return false;
     }
-#endif
     for (size_t i = 0; i < title.size(); ++i)
         if (management_word_at(title.substr(i))) return true;
     return false;
@@ -90,19 +63,16 @@ bool management_title(std::string_view title) {
 
 bool management_title_line(std::string_view line) {
     constexpr size_t TITLE = 38;
-#if defined(__SSE2__)
     // A line that holds the 48 bytes and one that the search reads (the
     // dates stand after the title) is searched where it stands: the places
     // where a pair would reach past the title are left out.
-    if (line.size() > 48) {
-        const std::string_view title = line.substr(0, TITLE);
-        const uint64_t in_title = (uint64_t(1) << (TITLE - 1)) - 1;
-        for (uint64_t places = management_pairs(line.data(), TITLE) & in_title; places != 0; places &= places - 1)
-            if (management_word_at(title.substr(size_t(std::countr_zero(places))))) return true;
-        return false;
-    }
-#endif
-    return management_title(cols(line, 1, TITLE));
+    if (line.size() <= 48) return management_title(cols(line, 1, TITLE));
+    const std::string_view title = line.substr(0, TITLE);
+    const uint64_t in_title = (uint64_t(1) << (TITLE - 1)) - 1;
+    for (uint64_t places = rt::pair_places48(line.data(), TITLE, MANAGEMENT_PAIRS) & in_title; places != 0;
+         places &= places - 1)
+        if (management_word_at(title.substr(size_t(std::countr_zero(places))))) return true;
+    return false;
 }
 
 namespace {

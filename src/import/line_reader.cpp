@@ -6,13 +6,10 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "base/globals.h"
 #include "import/registry.h"
 #include "platform/core/errors.h"
+#include "platform/core/text.h"
 #include "platform/io/files.h"
 #include "platform/runtime/runtime.h"
 
@@ -33,23 +30,6 @@ void poll_keyboard() {
         rt::runtime().screen.show_cursor(true);
         throw rt::ProgramEnd{0};
     }
-}
-
-// Bit k set when byte k of the 64 at `p` is a CR.
-inline uint64_t cr_mask64(const char* p) {
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    uint64_t m = 0;
-    for (int k = 0; k < 4; ++k) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        m |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))) << (16 * k);
-    }
-    return m;
-#else
-    uint64_t m = 0;
-    for (int k = 0; k < 64; ++k) m |= uint64_t(p[k] == '\r') << k;
-    return m;
-#endif
 }
 
 // The line ends of M_BUF1 from `from` on: the block is compared 64 bytes
@@ -74,7 +54,7 @@ void find_line_ends(LineReaderState& g, size_t from) {
         // Most chunks hold at most two CRs (a line is longer than 32
         // bytes): their entries are written without a branch on the count,
         // the rest in a loop seldom run.
-        uint64_t m = cr_mask64(d + i);
+        uint64_t m = rt::byte_places64(d + i, '\r');
         out[n] = lowest(m);
         n += m != 0;
         m &= m - 1;
