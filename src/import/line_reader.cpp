@@ -41,8 +41,11 @@ void find_line_ends(LineReaderState& g, size_t from) {
     const size_t size = buf.size();
     // Room for two entries past the last line end: they are written before
     // it is known how many of them a chunk holds.
-    if (g.line_ends.size() < size + 2) g.line_ends.resize(size + 2);
-    uint32_t* out = g.line_ends.data();
+    if (g.line_ends_room < size + 2) {
+        g.line_ends.reset(new uint32_t[size + 2]);
+        g.line_ends_room = size + 2;
+    }
+    uint32_t* out = g.line_ends.get();
     size_t n = 0;
     const char* d = buf.data();
     size_t i = from;

@@ -1,9 +1,9 @@
 // Registry file access: the file prompt, the header test and the line reader.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/globals.h"
 #include "import/announcement.h"
@@ -24,9 +24,10 @@ struct LineReaderState {
     // The line ends of M_BUF1, found in one pass as each block is read: for
     // each CR its place times two, plus one when a LF follows it there.
     // line_ends[next_end] .. line_ends[ends - 1] are those at or after
-    // M_BUF1POS, in order. (A block is far below 2 GB.)
-    std::vector<uint32_t> line_ends;
-    size_t next_end = 0, ends = 0;
+    // M_BUF1POS, in order. (A block is far below 2 GB.) Room for a block's
+    // worth of entries, left unwritten until a block needs them.
+    std::unique_ptr<uint32_t[]> line_ends;
+    size_t line_ends_room = 0, next_end = 0, ends = 0;
 
     // The next line held in M_BUF1, when a CR ends one: a view into the
     // block, valid until the next read. A LF right after the CR belongs to
