@@ -35,6 +35,8 @@ struct Announcement {
 
 // --- field rules --------------------------------------------------------------
 bool management_title(std::string_view title);
+// The same for a title line: the title in its columns 1-38.
+bool management_title_line(std::string_view line);
 // Grades from the 13-character grade text; false when neither "/" nor "-"
 // is in it (both grades then stay 0).
 bool grades_from(std::string_view g, int& grade1, int& grade2);

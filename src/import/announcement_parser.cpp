@@ -1,6 +1,9 @@
 // Walks the registry file announcement by announcement: the title line, the
 // second and third lines, the address block, the city line and the remarks.
+#include <charconv>
+
 #include "import/announcement.h"
+#include "import/registry.h"
 #include "platform/core/text.h"
 #include "platform/core/errors.h"
 
@@ -31,29 +34,45 @@ bool no_title(std::string_view line) {
     return true;
 }
 
-// A console line: the line number (digits only) and the text.
-std::string numbered(long line, std::string_view text) {
-    std::string s = std::to_string(line);
+inline void put(std::string& s, std::string_view v) {
+    s.clear();
+    s.append(v.data(), v.size());
+}
+
+// Whether the line holds the word anywhere; tried first at the column
+// where the registry puts it (counted from 0).
+bool holds(std::string_view line, std::string_view word, size_t usual) {
+    return (line.size() >= usual + word.size() && line.substr(usual, word.size()) == word) ||
+           line.find(word) != std::string_view::npos;
+}
+
+// A console line into `s`: the line number (digits only) and the text.
+const std::string& numbered(std::string& s, long line, std::string_view text) {
+    char digits[24];
+    s.assign(digits, std::to_chars(digits, digits + sizeof digits, line).ptr);
     s += ": ";
     s += text;
     return s;
 }
 
+// Lines: the source's own type, so that the calls for each line need not
+// go through LineSource when the type is known.
+template <class Lines>
 class Reader {
 public:
-    Reader(LineSource& in, AnnouncementSink& out, const std::string& softcr)
+    Reader(Lines& in, AnnouncementSink& out, const std::string& softcr)
         : in_(in), out_(out), softcr_(softcr) {}
 
     // The title line's fields. The record starts here.
     void title(Announcement& a, std::string_view x) {
-        a.title.assign(cols(x, 1, 38));
-        a.mgmt = management_title(a.title);
+        put(a.title, cols(x, 1, 38));
+        a.mgmt = management_title_line(x);
         a.date1 = registry_date(cols(x, 56, 63));
         a.date2 = closing_date(cols(x, 65, 72));
-        a.grade_text.assign(cols(x, 42, 54));
+        put(a.grade_text, cols(x, 42, 54));
         a.graded = grades_from(a.grade_text, a.grade1, a.grade2);
         out_.begin(a);
-        if (!a.graded) out_.console(numbered(in_.line(), a.grade_text));
+        if (!a.graded) out_.console(numbered(console_, in_.line(), a.grade_text));
     }
 
     // The rest of the announcement; false when the file ended in it.
@@ -63,12 +82,12 @@ public:
         std::string_view l = in_.next();             // third line
         if (in_.eof()) return false;
         a.has_area = true;
-        a.area.assign(cols(l, 52, 68));
+        put(a.area, cols(l, 52, 68));
         a.no_jobs = openings_from(l);
 
         l = in_.next();                              // fourth line
         take_address(a, 0, l);
-        a.announceno.assign(cols(l, 31, 50));
+        put(a.announceno, cols(l, 31, 50));
         take_address(a, 1, in_.next());              // fifth line
 
         if (!address_block(a, l)) return true;       // a separator ended it
@@ -88,7 +107,7 @@ private:
     static void take_address(Announcement& a, int i, std::string_view line) {
         const std::string_view part = cols(line, 1, 28);
         if (is_blank(part)) return;
-        a.addr[size_t(i)].assign(part);
+        put(a.addr[size_t(i)], part);
         a.high = i + 1;
     }
 
@@ -96,7 +115,7 @@ private:
     // would otherwise lose its last digits to the field's 15 columns.
     void take_phone(Announcement& a, std::string_view l) {
         while (!l.empty() && l.front() == ' ') l.remove_prefix(1);
-        a.phone.assign(l);
+        put(a.phone, l);
     }
 
     // Up to three more address lines, a phone line, blank lines. Leaves in
@@ -129,44 +148,53 @@ private:
         }
     }
 
-    bool ends_remarks(std::string_view l) const { return is_blank(l) || is_separator(l) || in_.eof(); }
+    // A remark line with its leading and trailing blanks removed into
+    // `text`; false for the line that ends the remarks (blank, a separator,
+    // the end of the file). The leading blanks are counted once for both.
+    bool remark_line(std::string_view l, std::string_view& text) const {
+        size_t b = 0;
+        while (b < l.size() && l[b] == ' ') ++b;
+        if (b == l.size() || is_separator(l) || in_.eof()) return false;
+        text = rt::rtrim_view(l.substr(b));
+        return true;
+    }
 
     void remarks(Announcement& a, std::string_view x) {
-        const bool header = x.find("REMARKS") != std::string_view::npos;
+        const bool header = holds(x, "REMARKS", 0);
         std::string& text = a.remarks;
-        if (header && x.find("CONTACT") != std::string_view::npos) {
-            a.contact.assign(cols_from(x, 18).substr(0, 80));
+        if (header && holds(x, "CONTACT", 8)) {
+            put(a.contact, cols_from(x, 18).substr(0, 80));
             a.has_remarks = true;
-            for (std::string_view l = in_.next(); !ends_remarks(l); l = in_.next()) {
-                text += rt::trim_view(l);
+            for (std::string_view t; remark_line(in_.next(), t);) {
+                text += t;
                 text += softcr_;
             }
         } else if (header && !is_separator(x)) {
-            text.assign(rt::trim_view(cols_from(x, 10)));
+            put(text, rt::trim_view(cols_from(x, 10)));
             a.has_remarks = true;
-            for (std::string_view l = in_.next(); !ends_remarks(l); l = in_.next()) {
+            for (std::string_view t; remark_line(in_.next(), t);) {
                 text += softcr_;
-                text += rt::trim_view(l);
+                text += t;
             }
         } else if (!header) {
             // No remarks header: the lines up to the separator are shown and passed over.
             while (!is_separator(x) && !in_.eof()) {
                 x = in_.next();
-                if (!in_.eof()) out_.console(numbered(in_.line(), x));
+                if (!in_.eof()) out_.console(numbered(console_, in_.line(), x));
             }
         }
     }
 
-    LineSource& in_;
+    Lines& in_;
     AnnouncementSink& out_;
     const std::string& softcr_;
     std::string city_;
+    std::string console_;   // the console line being written, its storage kept
 };
 
-}  // namespace
-
-void parse_announcements(LineSource& in, AnnouncementSink& out, const std::string& softcr) {
-    Reader r(in, out, softcr);
+template <class Lines>
+void parse_all(Lines& in, AnnouncementSink& out, const std::string& softcr) {
+    Reader<Lines> r(in, out, softcr);
     Announcement a;
     for (;;) {
         std::string_view x = in.next();
@@ -184,6 +212,16 @@ void parse_announcements(LineSource& in, AnnouncementSink& out, const std::strin
         out.end(a);
         if (!more) return;
     }
+}
+
+}  // namespace
+
+void parse_announcements(LineSource& in, AnnouncementSink& out, const std::string& softcr) {
+    parse_all(in, out, softcr);
+}
+
+void parse_announcements(RegistryLines& in, AnnouncementSink& out, const std::string& softcr) {
+    parse_all(in, out, softcr);
 }
 
 }  // namespace plavik

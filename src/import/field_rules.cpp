@@ -2,57 +2,83 @@
 // management keywords, grades, number of openings and dates.
 #include "import/announcement.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "base/constants.h"
+#include "platform/core/text.h"
 
 namespace plavik {
 
+namespace {
+
+// Does one of the management words start the text?
+bool management_word_at(std::string_view r) {
+    switch (r[0]) {
+        case 'S':
+            return r.starts_with("SUP") && r.size() > 3 && (r[3] == 'R' || r[3] == 'V' || r.substr(3).starts_with("ER"));
+        case 'M':
+            return r.starts_with("MGMT") || r.starts_with("MANAGER");
+        case '(':
+            return r.starts_with("(MAN");
+        case 'D':
+            return r.starts_with("DIR") && r.size() > 3 && (r[3] == '.' || r.substr(3).starts_with("ECTOR"));
+        case 'C':
+            return r.starts_with("COORDI") || r.starts_with("CHIEF");
+        case 'L':
+            return r.starts_with("LEADER");
+        case 'O':
+            return r.starts_with("OFFICER") || r.starts_with("OFFCR");
+        case 'A':
+            return r.starts_with("ADVISOR");
+        default:
+            return false;
+    }
+}
+
+// The first two letters of the management words, pair after pair.
+constexpr std::string_view MANAGEMENT_PAIRS = "SUMGMA(MDICOCHLEOFAD";
+
+}  // namespace
+
 bool management_title(std::string_view title) {
     // The words SUPR SUPER MGMT (MAN MANAGER DIRECTOR SUPV DIR. COORDI CHIEF
-    // LEADER OFFICER ADVISOR OFFCR anywhere in the title: one pass, each word
-    // tried only where its first letter stands.
-    for (size_t i = 0; i < title.size(); ++i) {
-        const char c = title[i];
-        // Most letters start no word of the list: passed over at once.
-        if (c != 'S' && c != 'M' && c != '(' && c != 'D' && c != 'C' && c != 'L' && c != 'O' && c != 'A') continue;
-        const std::string_view r(title.data() + i, title.size() - i);
-        switch (c) {
-            case 'S':
-                if (r.starts_with("SUP") && r.size() > 3 &&
-                    (r[3] == 'R' || r[3] == 'V' || r.substr(3).starts_with("ER")))
-                    return true;
-                break;
-            case 'M':
-                if (r.starts_with("MGMT") || r.starts_with("MANAGER")) return true;
-                break;
-            case '(':
-                if (r.starts_with("(MAN")) return true;
-                break;
-            case 'D':
-                if (r.starts_with("DIR") && r.size() > 3 && (r[3] == '.' || r.substr(3).starts_with("ECTOR")))
-                    return true;
-                break;
-            case 'C':
-                if (r.starts_with("COORDI") || r.starts_with("CHIEF")) return true;
-                break;
-            case 'L':
-                if (r.starts_with("LEADER")) return true;
-                break;
-            case 'O':
-                if (r.starts_with("OFFICER") || r.starts_with("OFFCR")) return true;
-                break;
-            case 'A':
-                if (r.starts_with("ADVISOR")) return true;
-                break;
-            default:
-                break;
-        }
+    // LEADER OFFICER ADVISOR OFFCR anywhere in the title. A title fits 48
+    // bytes: the places where a word's first two letters stand are found
+    // many at a time, and only those are tried in full. The zeros after the
+    // title match no letter.
+    if (title.empty()) return false;
+    if (title.size() <= 48) {
+        char t[64] = {};
+        std::memcpy(t, title.data(), title.size());
+        for (uint64_t places = rt::pair_places48(t, title.size(), MANAGEMENT_PAIRS); places != 0; places &= places - 1)
+            if (management_word_at(title.substr(size_t(std::countr_zero(places))))) return true;
+        return false;
     }
+    for (size_t i = 0; i < title.size(); ++i)
+        if (management_word_at(title.substr(i))) return true;
+    return false;
+}
+
+bool management_title_line(std::string_view line) {
+    constexpr size_t TITLE = 38;
+    // A line that holds the 48 bytes and one that the search reads (the
+    // dates stand after the title) is searched where it stands: the places
+    // where a pair would reach past the title are left out.
+    if (line.size() <= 48) return management_title(cols(line, 1, TITLE));
+    const std::string_view title = line.substr(0, TITLE);
+    const uint64_t in_title = (uint64_t(1) << (TITLE - 1)) - 1;
+    for (uint64_t places = rt::pair_places48(line.data(), TITLE, MANAGEMENT_PAIRS) & in_title; places != 0;
+         places &= places - 1)
+        if (management_word_at(title.substr(size_t(std::countr_zero(places))))) return true;
     return false;
 }
 
 namespace {
+bool digit(char c) { return c >= '0' && c <= '9'; }
+int two(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
+
 long number_or_zero(std::string_view s) {
     const long n = leading_number(s);
     return n < 0 ? 0 : n;
@@ -60,18 +86,26 @@ long number_or_zero(std::string_view s) {
 }  // namespace
 
 bool grades_from(std::string_view g, int& grade1, int& grade2) {
-    const size_t slash = g.rfind('/');
+    // The last "/", else the last "-", in one pass from the end.
+    size_t slash = std::string_view::npos, dash = std::string_view::npos;
+    for (size_t i = g.size(); i-- > 0;) {
+        if (g[i] == '/') {
+            slash = i;
+            break;
+        }
+        if (g[i] == '-' && dash == std::string_view::npos) dash = i;
+    }
     if (slash != std::string_view::npos) {
         grade2 = int(number_or_zero(g.substr(slash + 1)));
-        const bool two = slash >= 2 && g[slash - 2] >= '1' && g[slash - 2] <= '9';
-        if (two) {
-            grade1 = int(number_or_zero(g.substr(slash - 2, 2)));
+        // The two characters before the "/" when the first is a digit 1-9
+        // (the second ends the number unless it is a digit too), else the one.
+        if (slash >= 2 && g[slash - 2] >= '1' && g[slash - 2] <= '9') {
+            grade1 = digit(g[slash - 1]) ? two(g.data() + slash - 2) : g[slash - 2] - '0';
         } else {
-            grade1 = slash >= 1 ? int(number_or_zero(g.substr(slash - 1, 1))) : 0;
+            grade1 = slash >= 1 && digit(g[slash - 1]) ? g[slash - 1] - '0' : 0;
         }
         return true;
     }
-    const size_t dash = g.rfind('-');
     if (dash != std::string_view::npos) {
         grade2 = int(number_or_zero(g.substr(dash + 1)));
         grade1 = grade2;
@@ -87,9 +121,6 @@ int openings_from(std::string_view third_line) {
 }
 
 namespace {
-bool digit(char c) { return c >= '0' && c <= '9'; }
-int two(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
-
 // The date of a registry's usual "MM/DD/YY", read straight from its digits
 // as ctod reads it; any other text as ctod reads it.
 rt::Date mm_dd_yy(std::string_view t) {
@@ -102,27 +133,20 @@ rt::Date mm_dd_yy(std::string_view t) {
 }  // namespace
 
 rt::Date registry_date(std::string_view text) {
-    // The last dates read, by their text: a registry's dates repeat.
+    // The dates read so far, by their text: a registry's dates repeat, a
+    // few hundred different ones in a file.
+    if (text.size() != 8) return mm_dd_yy(text);
     struct Seen {
-        char text[8];
+        uint64_t text = 0;
         rt::Date date;
         bool used = false;
     };
-    static Seen seen[2];
-    static int next = 0;
-    if (text.size() == 8) {
-        for (const Seen& s : seen)
-            if (s.used && std::memcmp(s.text, text.data(), 8) == 0) return s.date;
-    }
-    const rt::Date d = mm_dd_yy(text);
-    if (text.size() == 8) {
-        Seen& s = seen[next];
-        next = 1 - next;
-        std::memcpy(s.text, text.data(), 8);
-        s.date = d;
-        s.used = true;
-    }
-    return d;
+    static Seen seen[256];
+    uint64_t key;
+    std::memcpy(&key, text.data(), 8);
+    Seen& s = seen[(key * 0x9E3779B97F4A7C15ull) >> 56];
+    if (!s.used || s.text != key) s = Seen{key, mm_dd_yy(text), true};
+    return s.date;
 }
 
 rt::Date closing_date(std::string_view text) {

@@ -87,6 +87,66 @@ TEST(Management, KeywordsAreCaseSensitive) {
     for (const char* t : no) EXPECT_FALSE(management_title(t)) << t;
 }
 
+// Every word at every place of a title's 38 columns, also across the
+// places the title is searched 16 at a time, and near misses at every
+// place; a text longer than a title reads the same.
+TEST(Management, WordsAtEveryPlace) {
+    const char* words[] = {"SUPR", "SUPER", "MGMT", "(MAN", "MANAGER", "DIRECTOR", "SUPV",
+                           "DIR.", "COORDI", "CHIEF", "LEADER", "OFFICER", "ADVISOR", "OFFCR"};
+    const char* misses[] = {"SUPP", "MGM", "(MA", "MAN", "DIRT", "COORD", "CHIE", "LEADE", "OFFIC", "ADVIS", "OFFC",
+                            "Supr", "S UPR", "SU"};
+    for (size_t width : {size_t(38), size_t(70)}) {
+        for (const char* w : words) {
+            for (size_t at = 0; at + std::string(w).size() <= width; ++at) {
+                std::string t(width, 'X');
+                t.replace(at, std::string(w).size(), w);
+                EXPECT_TRUE(management_title(t)) << t;
+                EXPECT_TRUE(management_title(t.substr(0, at + std::string(w).size()))) << t;
+            }
+        }
+        for (const char* w : misses) {
+            for (size_t at = 0; at + std::string(w).size() <= width; ++at) {
+                std::string t(width, 'X');
+                t.replace(at, std::string(w).size(), w);
+                EXPECT_FALSE(management_title(t)) << t;
+            }
+        }
+    }
+}
+
+// On a title line only the title's 38 columns count: a word that runs past
+// them, or stands after them, does not; short lines and long ones alike.
+TEST(Management, TitleLineReadsOnlyTheTitle) {
+    const std::string dates = "   GS-0301-09/12 12/12/25 03/01/26";
+    for (const char* w : {"SUPR", "MANAGER", "OFFCR", "(MAN"}) {
+        const size_t n = std::string(w).size();
+        for (size_t at = 0; at + n <= 50; ++at) {
+            std::string title(50, 'X');
+            title.replace(at, n, w);
+            const bool inside = at + n <= 38;
+            for (const std::string& line : {title.substr(0, at + n), title, title + dates})
+                EXPECT_EQ(management_title_line(line), inside) << line;
+        }
+    }
+    EXPECT_FALSE(management_title_line(""));
+}
+
+// Dates read again read the same: many different texts, each read twice
+// and in another order the second time.
+TEST(RegistryDates, ReadAgainReadTheSame) {
+    auto two = [](int v) { return std::string(1, char('0' + v / 10)) + char('0' + v % 10); };
+    std::vector<std::string> texts = {"OPEN    ", "  /  /  ", "        "};
+    for (int y : {0, 26, 80, 99})
+        for (int m = 0; m <= 13; ++m)
+            for (int d = 0; d <= 32; ++d) texts.push_back(two(m) + "/" + two(d) + "/" + two(y));
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const std::string& t = texts[pass == 0 ? i : (i * 7919) % texts.size()];
+            EXPECT_EQ(registry_date(t), rt::ctod(t, 80)) << "[" << t << "] pass " << pass;
+        }
+    }
+}
+
 TEST(CityLine, Rearrangement) {
     struct Case { const char* in; const char* out; };
     const Case cases[] = {

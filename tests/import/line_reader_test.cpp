@@ -71,6 +71,45 @@ TEST_F(LineReader, CrLfSplitAcrossTwoBlocks) {
     EXPECT_EQ(lines_of(many), expect);
 }
 
+// Line ends packed tight and spread out, over several blocks: empty lines
+// one after another (many line ends in a few bytes), lines of every short
+// length, CR alone and CR LF, a LF inside a line, and a last line without
+// its end. The lines come out as the file holds them, through FREADCR and
+// through the parser's reader alike.
+TEST_F(LineReader, EveryLineEndIsFoundInBlocksOfShortLines) {
+    std::string bytes;
+    std::vector<std::string> expect;
+    unsigned seed = 12345;
+    const auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    while (bytes.size() < 3 * BLOCK + 777) {
+        const unsigned kind = next(8);
+        std::string line;
+        if (kind >= 2) {
+            const size_t length = next(kind == 7 ? 90 : 12);
+            // Never a LF first: after a CR it would belong to the line end.
+            for (size_t i = 0; i < length; ++i) line += "AB \n"[next(i == 0 ? 3 : 4)];
+        }
+        expect.push_back(line);
+        bytes += line + (next(2) ? "\r\n" : "\r");
+    }
+    expect.push_back("LAST WITHOUT AN END");
+    bytes += expect.back();
+
+    EXPECT_EQ(lines_of(bytes), expect);
+
+    const int h = rt::file_open("r.txt");
+    reset_line_reader();
+    RegistryLines lines(h);
+    std::vector<std::string> got;
+    for (std::string_view l = lines.next(); !lines.eof(); l = lines.next()) got.emplace_back(l);
+    rt::file_close(h);
+    EXPECT_EQ(got, expect);
+    EXPECT_EQ(line_reader().M_LINE, long(expect.size()) + 1);
+}
+
 TEST_F(LineReader, LongLinesEndTheReading) {
     // LF-only line ends: one long line, the whole file when it fits.
     const std::string unix_text = "ONE\nTWO\nTHREE\n";

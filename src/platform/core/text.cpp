@@ -3,19 +3,6 @@
 
 namespace rt {
 
-std::string_view rtrim_view(std::string_view s) {
-    size_t e = s.size();
-    while (e > 0 && s[e - 1] == ' ') --e;
-    return s.substr(0, e);
-}
-
-std::string_view trim_view(std::string_view s) {
-    s = rtrim_view(s);
-    size_t b = 0;
-    while (b < s.size() && s[b] == ' ') ++b;
-    return s.substr(b);
-}
-
 std::string_view trim_space(std::string_view s) {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     while (!s.empty() && blank(s.front())) s.remove_prefix(1);
