@@ -122,8 +122,10 @@ std::string_view read_view(LineReaderState& g, int handle, bool poll) {
         if (g.M_BUF1POS < g.M_BUF1.size()) {
             // No line end held: either the block is full (a line too long
             // for it) or the file ends without a line end. The held text is
-            // the line, and the next call reports the end of the file.
-            if (long(g.M_BUF1.size() - g.M_BUF1POS) >= g.M_BUFSIZE) g.long_line = g.M_LINE + 1;
+            // the line, and the next call reports the end of the file. A
+            // block read after a CR starts with that CR's LF: it is full
+            // with the LF, and the line one byte shorter.
+            if (long(g.M_BUF1.size()) >= g.M_BUFSIZE) g.long_line = g.M_LINE + 1;
             g.M_BUF0.swap(g.M_BUF1);   // kept there while the caller reads it
             line = std::string_view(g.M_BUF0).substr(g.M_BUF1POS);
             g.M_BUF1.clear();

@@ -119,6 +119,15 @@ TEST_F(LineReader, LongLinesEndTheReading) {
     const auto got = lines_of(huge + "\r\nAFTER\r\n");
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0], std::string(BLOCK, 'x'));
+    EXPECT_EQ(line_reader().long_line, 1);
+    // A CR LF split at the boundary: the next block is that LF and then a
+    // line with no CR in the rest of it. The line fills the block as much
+    // as one that starts it, and is told as too long in the same way.
+    const std::string first(BLOCK - 1, 'a'), rest(BLOCK - 1, 'y');
+    const auto split = lines_of(first + "\r\n" + rest + "MORE\r\nAFTER\r\n");
+    ASSERT_EQ(split.size(), 2u);
+    EXPECT_EQ(split[1], rest);
+    EXPECT_EQ(line_reader().long_line, 2);
 }
 
 TEST_F(LineReader, EndOfFileRepeats) {
