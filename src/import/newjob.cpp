@@ -151,20 +151,14 @@ ImportResult import_registry(RegistryFile& file, const std::string& header, cons
     file.close();
     rt::runtime().areas.select(JOBS_AREA);
 
-    // The table stays open over the stamp: everything is written and on
-    // the disk, so that nothing touches the memo file after it, and held
-    // alone all the while, so that the open table is still the files as
-    // they are (opening them again would only read them all once more).
-    // A failed stamp closes it, and is reported before the table is
-    // opened again, so that the report is seen even when the memo file
-    // has gone: the opening then finds what became of the files.
+    rt::runtime().areas.close();
+
+    // A failed stamp is reported before the table is opened again, so that
+    // the report is seen even when the memo file has gone.
     ImportResult result;
     result.stamp_error = stamp_memo_file(g.M_RDATE);
-    if (result.stamp_error != 0) {
-        rt::runtime().areas.close();
-        view.stamp_failed(result.stamp_error);
-        view.reopen();
-    }
+    if (result.stamp_error != 0) view.stamp_failed(result.stamp_error);
+    view.reopen();
     rt::runtime().areas.current()->go_top();
     rt::file_delete(IMPORT_MARK);
     result.long_line = line_reader().long_line;

@@ -51,8 +51,7 @@ public:
     // The memo file could not be stamped with the issue date (the system's
     // error code; EINVAL for a date the stamp cannot hold).
     virtual void stamp_failed(int code) = 0;
-    // The jobs table opened again in its work area after a failed stamp
-    // (a stamp that holds leaves the table open as the import wrote it).
+    // The jobs table opened again in its work area after the stamp.
     virtual void reopen() = 0;
 };
 
@@ -65,8 +64,8 @@ struct ImportResult {
 // Steps from the file's issue date on: the jobs table (in its work area,
 // opened or created when it is not open) emptied, every announcement read
 // into it and on the disk, the memo file stamped with the issue date, the
-// table on its first record (opened again only when the stamp failed).
-// M_RDATE, M_CDATE, M_MAXREC and M_MARKED follow.
+// table opened again and on its first record. M_RDATE, M_CDATE, M_MAXREC
+// and M_MARKED follow.
 ImportResult import_registry(RegistryFile& file, const std::string& header, const rt::Date& issue, ImportView& view);
 
 }  // namespace plavik
