@@ -522,9 +522,7 @@ int copy_one(const std::string& from, const std::string& to, posix::UniqueFd& ou
         if (!posix::write_at(out.get(), buf, size_t(r), at)) return errno ? errno : EIO;
         at += uint64_t(r);
     }
-#ifdef SYNC_FILE_RANGE_WRITE
-    ::sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
+    posix::start_write_out(out.get());
     return 0;
 }
 

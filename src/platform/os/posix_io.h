@@ -67,6 +67,17 @@ inline bool read_at(int fd, char* p, size_t n, uint64_t at) {
     return whole_at([](int f, char* b, size_t c, off_t o) { return ::pread(f, b, c, o); }, fd, p, n, at);
 }
 
+// The disk set to writing bytes [from, to) of the file (to 0: up to its
+// end), without waiting for it: a sync that follows finds little left.
+// Nothing is made durable here.
+inline void start_write_out(int fd, uint64_t from = 0, uint64_t to = 0) {
+#ifdef SYNC_FILE_RANGE_WRITE
+    if (to == 0 || to > from) ::sync_file_range(fd, off_t(from), to == 0 ? 0 : off_t(to - from), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd, (void)from, (void)to;
+#endif
+}
+
 // An open-file-description lock on the whole file, shared or exclusive,
 // taken without waiting: 0, or the errno (EAGAIN when another open of the
 // file holds a lock that conflicts). The lock belongs to the open file, so

@@ -59,14 +59,23 @@ bool write_zeros(int fd, uint64_t at, uint64_t n) {
     return true;
 }
 
-// The disk set to writing [from, to) of the file, without waiting.
+// The disk set to writing [from, to) of the file, without waiting; nothing
+// when the stretch is empty.
 void write_out(int fd, uint64_t from, uint64_t to) {
-#ifdef SYNC_FILE_RANGE_WRITE
-    if (to > from) ::sync_file_range(fd, off_t(from), off_t(to - from), SYNC_FILE_RANGE_WRITE);
-#else
-    (void)fd, (void)from, (void)to;
-#endif
+    if (to > from) posix::start_write_out(fd, from, to);
 }
+
+// Appends go forward: the pages before the new window's are written for
+// good (but the first, the header's, which changes with every append). The
+// disk is set to writing them now, without waiting, so that the sync at the
+// end of the work finds little left to write. Nothing is made durable here:
+// that is sync()'s, and it stays where it was.
+//
+// The page cache holds the zeros of one growth in pieces of up to a window
+// that never cross a multiple of the window, and writes a piece out whole:
+// the write-out stops at the last such multiple before the new window, so
+// that no piece the new window reaches is written out and changed again.
+uint64_t write_out_end(uint64_t window_start) { return window_start & ~uint64_t(MappedTail::WINDOW - 1); }
 
 // Every page of a fresh window made writable in one call, in place of a
 // fault on the first store into each.
@@ -240,15 +249,14 @@ bool MappedTail::write(uint64_t at, const char* p, size_t n, bool append) {
 }
 
 bool MappedTail::trim(uint64_t logical) {
-    if (!appended_ || int(getpid()) != owner_) return true;
+    if (!appended_ || forked()) return true;
     return truncate(logical);
 }
 
 bool MappedTail::truncate(uint64_t size) {
     step();
     unsynced_ = true;
-    settle_ahead();
-    unmap_window();
+    unmap_window();   // which waits for the work ahead first
     appended_ = false;
     if (ftruncate(fd_, off_t(size)) != 0) return false;
     size_ = size;
@@ -301,7 +309,7 @@ bool MappedTail::map_window(uint64_t start, uint64_t need_end) {
     const uint64_t out_from = std::max<uint64_t>(written_out_, page_size());
     const uint64_t out_to = forward ? write_out_end(win_at_) : 0;
     if (out_to > out_from) written_out_ = out_to;
-    if (!forward || g_step_hook || int(getpid()) != owner_) {
+    if (!forward || g_step_hook || forked()) {
         // A file's first window is all that most tables ever need: the
         // work ahead starts with the second. Crash tests step through
         // every change one by one: for them it all stays on this thread,
@@ -358,24 +366,12 @@ bool MappedTail::grow_to(uint64_t end) {
     return false;
 }
 
-// Appends go forward: the pages before the new window's are written for
-// good (but the first, the header's, which changes with every append). The
-// disk is set to writing them now, without waiting, so that the sync at the
-// end of the work finds little left to write. Nothing is made durable here:
-// that is sync()'s, and it stays where it was.
-//
-// The page cache holds the zeros of one growth in pieces of up to a window
-// that never cross a multiple of the window, and writes a piece out whole:
-// the write-out stops at the last such multiple before the new window, so
-// that no piece the new window reaches is written out and changed again.
-uint64_t MappedTail::write_out_end(uint64_t window_start) { return window_start & ~uint64_t(WINDOW - 1); }
-
 // The work ahead finished: the file's size it left and the window it
 // mapped. A failed growth leaves the next window to grow by itself, and
 // whatever part of its zeros is in the file to the next cut.
 void MappedTail::settle_ahead() {
     if (!ahead_) return;
-    if (int(getpid()) != owner_) {
+    if (forked()) {
         // A forked child has no such thread, and its copy of the thread's
         // state may be taken mid-task: the parent's stays the parent's.
         static_cast<void>(ahead_.release());
@@ -396,6 +392,8 @@ void MappedTail::settle_ahead() {
         pre_at_ = d.mapped_at;
     }
 }
+
+bool MappedTail::forked() const { return int(getpid()) != owner_; }
 
 char* MappedTail::in_window(uint64_t at, size_t n) const {
     return win_ && at >= win_at_ && at + n <= win_at_ + WINDOW ? win_ + (at - win_at_) : nullptr;

@@ -70,8 +70,9 @@ private:
     // Where n bytes at `at` lie in the window; nullptr when it does not hold them all.
     char* in_window(uint64_t at, size_t n) const;
     void unmap_window();
-    uint64_t write_out_end(uint64_t window_start);
     void settle_ahead();
+    // In a child forked from the process that made this tail.
+    bool forked() const;
 
     class Ahead;
 
