@@ -52,10 +52,7 @@ JobWriter::JobWriter(rt::Table& jobs)
       remarks_(field(jobs, "REMARKS")) {}
 
 void JobWriter::begin(const Announcement& a) {
-    if (++jobs_ == next_digit_) {
-        ++digits_;
-        next_digit_ *= 10;
-    }
+    ++jobs_;
     t_.append_blank();
     title_shown_.assign(a.title);
     if (rt::paint_due()) {
@@ -64,7 +61,9 @@ void JobWriter::begin(const Announcement& a) {
     }
     // The cursor goes where the line would leave it: what the console
     // shows next comes below it, as when the line is drawn.
-    rt::runtime().screen.set_cursor(20, 1 + int(std::min<size_t>(78, digits_ + 2 + title_shown_.size())));
+    size_t digits = 1;
+    for (long n = jobs_; n >= 10; n /= 10) ++digits;
+    rt::runtime().screen.set_cursor(20, 1 + int(std::min<size_t>(78, digits + 2 + title_shown_.size())));
 }
 
 void JobWriter::show_progress() {

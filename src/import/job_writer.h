@@ -30,8 +30,6 @@ private:
     rt::Table& t_;
     long jobs_ = 0;
     long shown_ = 0;            // the job the progress line was last drawn for
-    size_t digits_ = 0;         // of jobs_
-    long next_digit_ = 1;       // the job that has one digit more
     std::string title_shown_;   // the title of the job being read
     std::string line_;          // the progress line drawn last (its storage kept)
     int title_, mgmt_, grade1_, grade2_, date1_, date2_, area_, no_jobs_;

@@ -54,15 +54,22 @@ std::string Date::mdy() const {
     return std::string(s, 8);
 }
 
-std::string Date::dtos() const {
-    if (blank()) return "        ";
+void Date::dtos(char out[8]) const {
+    if (blank()) {
+        for (int i = 0; i < 8; ++i) out[i] = ' ';
+        return;
+    }
     const chr::year_month_day ymd = calendar_of(days_);
     const unsigned y = unsigned(int(ymd.year()));   // 1..9999: from_days keeps to them
+    two_digits(out, y / 100);
+    two_digits(out + 2, y % 100);
+    two_digits(out + 4, unsigned(ymd.month()));
+    two_digits(out + 6, unsigned(ymd.day()));
+}
+
+std::string Date::dtos() const {
     char s[8];
-    two_digits(s, y / 100);
-    two_digits(s + 2, y % 100);
-    two_digits(s + 4, unsigned(ymd.month()));
-    two_digits(s + 6, unsigned(ymd.day()));
+    dtos(s);
     return std::string(s, 8);
 }
 

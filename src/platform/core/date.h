@@ -22,6 +22,7 @@ public:
     std::string mdy() const;
     // "YYYYMMDD" as stored in a dBASE D field; eight blanks for the blank date.
     std::string dtos() const;
+    void dtos(char out[8]) const;                 // the same, into eight bytes
     static Date from_dtos(const std::string& s);  // blank for blanks or nonsense
 
     Date operator+(int n) const { return blank() ? Date() : from_days(days_ + n); }

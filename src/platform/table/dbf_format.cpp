@@ -230,12 +230,6 @@ bool encode_exact(double v, char* out, int len, int dec) {
     return true;
 }
 
-// Two decimal digits of v (0..99) at out.
-void two_digits(char* out, uint32_t v) {
-    out[0] = char('0' + v / 10);
-    out[1] = char('0' + v % 10);
-}
-
 }  // namespace
 
 void encode_number(double v, char* out, int len, int dec) {
@@ -260,43 +254,19 @@ void encode_number(double v, char* out, int len, int dec) {
     std::memcpy(out, buf, size_t(len));
 }
 
-void encode_date(const Date& d, char out[8]) {
-    if (d.blank()) {
-        std::memset(out, ' ', 8);
-        return;
-    }
-    // The civil date of a day count from 0000-03-01 of the proleptic
-    // Gregorian calendar (years then end with February, so that the leap
-    // day is a year's last): day 1, 0001-01-01, is 306 days after it.
-    // Counted in 400-year eras of 146,097 days, each year of an era from
-    // March on, each month of a year from 153-day groups of five.
-    const uint32_t z = uint32_t(d.days()) + 305;
-    const uint32_t era = z / 146097;
-    const uint32_t doe = z - era * 146097;                                   // day of the era, 0..146096
-    const uint32_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;   // year of the era, 0..399
-    const uint32_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);          // day of the year from March 1
-    const uint32_t mp = (5 * doy + 2) / 153;                                 // month from March, 0..11
-    const uint32_t day = doy - (153 * mp + 2) / 5 + 1;
-    const uint32_t month = mp < 10 ? mp + 3 : mp - 9;
-    const uint32_t year = era * 400 + yoe + (month <= 2 ? 1 : 0);
-    two_digits(out, year / 100);
-    two_digits(out + 2, year % 100);
-    two_digits(out + 4, month);
-    two_digits(out + 6, day);
-}
-
 void DateEncoder::encode(const Date& d, char out[8]) {
     if (!d.blank()) {
         for (const Month& m : months_) {
             const uint32_t k = uint32_t(d.days()) - m.first;
             if (k < m.length) {
                 std::memcpy(out, m.text, 6);
-                two_digits(out + 6, k + 1);
+                out[6] = char('0' + (k + 1) / 10);
+                out[7] = char('0' + (k + 1) % 10);
                 return;
             }
         }
     }
-    encode_date(d, out);
+    d.dtos(out);
     if (d.blank()) return;
     auto number = [&](int at, int n) {
         uint32_t v = 0;
@@ -305,11 +275,10 @@ void DateEncoder::encode(const Date& d, char out[8]) {
     };
     const uint32_t year = number(0, 4), month = number(4, 2), day = number(6, 2);
     static constexpr uint8_t DAYS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
     Month& m = months_[next_];
     next_ = (next_ + 1) % KEPT;
     m.first = uint32_t(d.days()) - (day - 1);
-    m.length = DAYS[month - 1] + (month == 2 && leap ? 1 : 0);
+    m.length = DAYS[month - 1] + (month == 2 && leap_year(int(year)) ? 1 : 0);
     std::memcpy(m.text, out, 6);
 }
 

@@ -96,14 +96,12 @@ inline bool encode_if_whole(double v, char* out, int len, bool pad = true) {
     encode_whole(m, out, len, pad);
     return true;
 }
-// A date as a D field holds it: "YYYYMMDD" (Date::dtos()), eight blanks for
-// the blank date; written from the day number without a text made first.
-void encode_date(const Date& d, char out[8]);
-// encode_date for a run of dates that mostly fall in a few months (the
-// dates of one field, record after record: a registry's opening dates lie
-// in the weeks before its issue, its closing dates in the months after):
-// the months of the last few dates written are kept, and a date inside one
-// of them has only its day worked out.
+// A date as a D field holds it (Date::dtos()), for a run of dates that
+// mostly fall in a few months (the dates of one field, record after
+// record: a registry's opening dates lie in the weeks before its issue,
+// its closing dates in the months after): the months of the last few
+// dates written are kept, and a date inside one of them has only its day
+// worked out.
 class DateEncoder {
 public:
     void encode(const Date& d, char out[8]);

@@ -338,15 +338,6 @@ struct Table::Impl {
         dirty = true;
     }
 
-    // By field, what filling it in a new record needs, looked up once when
-    // the table is opened.
-    struct Slot {
-        int offset;
-        int len;
-        int dec;
-        char type;
-    };
-    std::vector<Slot> slots;
     std::vector<dbf::DateEncoder> date_encoders;   // by field: the dates of a field mostly share a few months
     // Of the new record, the fields (of the first 64) still blank as it was
     // added: a text stored into one needs no blanks after it.
@@ -360,24 +351,24 @@ struct Table::Impl {
     // place without the checks of an assignment (the record is the
     // current one, and the table is held for writing since it was
     // added). Null otherwise: assignable() then decides.
-    const Slot* new_field(int i, char type) const {
-        if (!appended || unsigned(i) >= slots.size()) return nullptr;
-        const Slot& s = slots[size_t(i)];
-        return s.type == type ? &s : nullptr;
+    const FieldDef* new_field(int i, char type) const {
+        if (!appended || unsigned(i) >= lay.fields.size()) return nullptr;
+        const FieldDef& f = lay.fields[size_t(i)];
+        return f.type == type ? &f : nullptr;
     }
     template <class Fill>
-    void fill_new(int i, const Slot& s, Fill fill) {
-        fill(rec + s.offset);
+    void fill_new(int i, Fill fill) {
+        fill(rec + lay.offsets[size_t(i)]);
         filled(i);
         dirty = true;
     }
 
     void set_text(int i, std::string_view text) {
-        if (const Slot* s = new_field(i, 'C')) {
-            return fill_new(i, *s, [&](char* out) {
-                const size_t n = std::min(text.size(), size_t(s->len));
+        if (const FieldDef* f = new_field(i, 'C')) {
+            return fill_new(i, [&](char* out) {
+                const size_t n = std::min(text.size(), size_t(f->len));
                 if (n > 0) std::memcpy(out, text.data(), n);   // an empty view may have no data at all
-                if (!still_blank(i)) std::memset(out + n, ' ', size_t(s->len) - n);
+                if (!still_blank(i)) std::memset(out + n, ' ', size_t(f->len) - n);
             });
         }
         assign_text(i, text);
@@ -400,21 +391,24 @@ struct Table::Impl {
         dirty = true;
     }
     void set_number(int i, double n) {
-        auto fill = [&](char* out, const int len, const int dec, const bool pad) {
-            if (dec != 0 || !dbf::encode_if_whole(n, out, len, pad)) dbf::encode_number(n, out, len, dec);
+        const FieldDef* f = new_field(i, 'N');
+        const bool fresh = f != nullptr;
+        if (!f && !(f = assignable(i, 'N'))) return;
+        auto fill = [&](char* out) {
+            if (f->dec != 0 || !dbf::encode_if_whole(n, out, f->len, !(fresh && still_blank(i))))
+                dbf::encode_number(n, out, f->len, f->dec);
         };
-        if (const Slot* s = new_field(i, 'N'))
-            return fill_new(i, *s, [&](char* out) { fill(out, s->len, s->dec, !still_blank(i)); });
-        if (const FieldDef* f = assignable(i, 'N')) store(i, *f, [&](char* out) { fill(out, f->len, f->dec, true); });
+        if (fresh) return fill_new(i, fill);
+        store(i, *f, fill);
     }
     void set_logical(int i, bool b) {
         auto fill = [&](char* out) { *out = b ? 'T' : 'F'; };
-        if (const Slot* s = new_field(i, 'L')) return fill_new(i, *s, fill);
+        if (new_field(i, 'L')) return fill_new(i, fill);
         if (const FieldDef* f = assignable(i, 'L')) store(i, *f, fill);
     }
     void set_date(int i, const Date& d) {
         auto fill = [&](char* out) { date_encoders[size_t(i)].encode(d, out); };
-        if (const Slot* s = new_field(i, 'D')) return fill_new(i, *s, fill);
+        if (new_field(i, 'D')) return fill_new(i, fill);
         if (const FieldDef* f = assignable(i, 'D')) store(i, *f, fill);
     }
 
@@ -640,11 +634,7 @@ std::unique_ptr<Table> Table::open_as(const std::string& name, bool inspecting, 
         if (!posix::read_at(p.fd.get(), head.data(), head.size(), 0)) throw p.damaged("the file is truncated");
     }
     p.lay = dbf::decode_header(p.path, head, size);
-    for (size_t i = 0; i < p.lay.fields.size(); ++i) {
-        const FieldDef& f = p.lay.fields[i];
-        p.slots.push_back({p.lay.offsets[i], f.len, f.dec, f.type});
-    }
-    p.date_encoders.resize(p.slots.size());
+    p.date_encoders.resize(p.lay.fields.size());
 
     p.rec_len = size_t(p.lay.record_len);
     p.own.assign(p.rec_len + 1, ' ');

@@ -55,16 +55,11 @@ TEST(DbfFormat, DatesAreEightDigitsAndBlankIsEightSpaces) {
     EXPECT_EQ(rt::Date().dtos(), "        ");
 }
 
-// Written from the day number (alone, and through the encoder that keeps
-// the month of the date before) as Date::dtos() writes it: every day of a
-// long stretch in order, the same days out of order, and the days where
-// months, leap years and the calendar's ends lie.
-TEST(DbfFormat, DatesFromTheDayNumberAreWhatDtosWrites) {
-    auto direct = [](const rt::Date& d) {
-        std::string out(8, '?');
-        rt::dbf::encode_date(d, out.data());
-        return out;
-    };
+// Written through the encoder that keeps the months of the dates before
+// as Date::dtos() writes them: every day of a long stretch in order, the
+// same days out of order, and the days where months, leap years and the
+// calendar's ends lie.
+TEST(DbfFormat, DatesThroughTheMonthsKeptAreWhatDtosWrites) {
     rt::dbf::DateEncoder in_order, jumping;
     auto kept = [](rt::dbf::DateEncoder& e, const rt::Date& d) {
         std::string out(8, '?');
@@ -73,7 +68,6 @@ TEST(DbfFormat, DatesFromTheDayNumberAreWhatDtosWrites) {
     };
     const rt::Date first = rt::Date::from_ymd(1895, 1, 1), last = rt::Date::from_ymd(2105, 12, 31);
     for (rt::Date d = first; d <= last; d = d + 1) {
-        ASSERT_EQ(direct(d), d.dtos()) << d.days();
         ASSERT_EQ(kept(in_order, d), d.dtos()) << d.days();
         // Back and forth: a month before, the blank date, a year on.
         for (const rt::Date& e : {d - 31, rt::Date(), d + 366, d}) ASSERT_EQ(kept(jumping, e), e.dtos()) << e.days();
@@ -89,7 +83,7 @@ TEST(DbfFormat, DatesFromTheDayNumberAreWhatDtosWrites) {
     };
     rt::dbf::DateEncoder e;
     for (const auto& c : cases) {
-        EXPECT_EQ(direct(c.d), c.text);
+        EXPECT_EQ(c.d.dtos(), c.text);
         EXPECT_EQ(kept(e, c.d), c.text);
         EXPECT_EQ(kept(e, c.d + 1), (c.d + 1).dtos());   // the day after, inside the month kept or not
     }
