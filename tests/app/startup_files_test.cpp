@@ -422,7 +422,7 @@ TEST_F(StartupFiles, AnImportNeverChangesTheTableWithoutItsMark) {
             EXPECT_TRUE(mark == 'f' || !changed) << where << ": the table changed without the mark";
             EXPECT_TRUE(mark != 'f' || slurp("PLAVIK.IMP") == "wao.txt\r\n") << where << ": the mark not whole";
             restart();
-            keys().type("   ");   // past a repair's word, the import's word and the start's message
+            keys().script("   ");   // past a repair's word, the import's word and the start's message
             EXPECT_TRUE(start()) << where;
             rt::runtime().areas.close_all();
             EXPECT_EQ(kind_of("PLAVIK.IMP"), '-') << where << ": told, and gone\n" << dump();

@@ -18,6 +18,7 @@
 #include "platform/serial/fd_line.h"
 #include "platform/serial/xmodem_file.h"
 #include "board_process.h"
+#include "support/eventually.h"
 #include "support/headless.h"
 
 namespace plavik::test {
@@ -32,19 +33,18 @@ protected:
         keys().keep_real_time();   // the board keeps real time
         ASSERT_TRUE(board_.start(true));
         port_ = board_.port;
-        for (int i = 0; i < 200 && fd_ < 0; ++i) {
-            const int s = socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(uint16_t(port_));
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-                fd_ = s;
-            } else {
-                close(s);
-                usleep(20000);
-            }
-        }
+        eventually(
+            [this] {
+                const int s = socket(AF_INET, SOCK_STREAM, 0);
+                sockaddr_in a{};
+                a.sin_family = AF_INET;
+                a.sin_port = htons(uint16_t(port_));
+                a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) fd_ = s;
+                else close(s);
+                return fd_ >= 0;
+            },
+            4000, 20);
         ASSERT_GE(fd_, 0);
     }
     void TearDown() override {

@@ -17,6 +17,7 @@
 #include "comm/transfer.h"
 #include "platform/platform.h"
 #include "platform/serial/kit.h"
+#include "support/eventually.h"
 
 namespace plavik::test {
 namespace {
@@ -61,18 +62,18 @@ protected:
         ASSERT_TRUE(board.start(raw));
         ASSERT_EQ(OPENCOMM(COM3, 1030, 1030), OK);
         ASSERT_EQ(SMDIAL(COM3, "127.0.0.1:" + std::to_string(board.port)), OK);
-        for (int i = 0; i < 500 && !STATUSCD(COM3); ++i) ::usleep(10000);
+        eventually([] { return STATUSCD(COM3); });
         ASSERT_TRUE(STATUSCD(COM3));
         ASSERT_TRUE(await_text("Your choice: "));
     }
     bool await_text(const std::string& text, int seconds = 5) {
         std::string got;
-        for (int i = 0; i < seconds * 100; ++i) {
-            got += RXBUF(COM3, 150, -1);
-            if (got.find(text) != std::string::npos) return true;
-            ::usleep(10000);
-        }
-        return false;
+        return eventually(
+            [&] {
+                got += RXBUF(COM3, 150, -1);
+                return got.find(text) != std::string::npos;
+            },
+            seconds * 1000);
     }
 
     struct Recording : rt::HeadlessBackend {
@@ -144,7 +145,7 @@ TEST_F(Transfer, UploadsAnExistingFileWithItsEstimate) {
     EXPECT_EQ(messages[0], "File sent ok.  Hit any key to continue...");
     EXPECT_EQ(row4[0], "Estimated upload time:  0:59");
     EXPECT_EQ(flashing, "Uploading MINE.TXT.  Hit <CTL-X> to abort...");
-    for (int i = 0; i < 300 && read_file("uploads/SENT.TXT").size() < 13440; ++i) ::usleep(10000);
+    eventually([this] { return read_file("uploads/SENT.TXT").size() >= 13440; }, 3000);
     EXPECT_EQ(read_file("uploads/SENT.TXT").substr(0, 13440), std::string(13440, 'm'));
 }
 

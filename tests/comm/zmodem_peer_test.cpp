@@ -6,17 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <thread>
 
 #include "base/message_line.h"
 #include "comm/zmodem_fixture.h"
 #include "comm/zmodem.h"
 #include "platform/serial/port.h"
+#include "support/eventually.h"
 
 namespace plavik::test {
 namespace {
@@ -58,21 +57,6 @@ TEST(ZmodemWatchTest, FindsAStartWhereverThePassesCutIt) {
             EXPECT_EQ(drawn, c.drawn);
         }
     }
-}
-
-TEST(ZmodemWatchTest, APossibleStartThatNothingFollowsIsDrawnAfterAMoment) {
-    ZmodemWatch w;
-    std::string text = "Password: **", empty;
-    EXPECT_EQ(w.scan(text), ZmodemStart::None);
-    EXPECT_EQ(text, "Password: ");
-    EXPECT_EQ(w.scan(empty), ZmodemStart::None);
-    EXPECT_EQ(empty, "") << "held a moment";
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    EXPECT_EQ(w.scan(empty), ZmodemStart::None);
-    EXPECT_EQ(empty, "**");
-    std::string plain = "no stars here";
-    EXPECT_EQ(w.scan(plain), ZmodemStart::None);
-    EXPECT_EQ(plain, "no stars here");
 }
 
 class ZmodemNames : public Headless {};
@@ -290,7 +274,7 @@ TEST_F(Zmodem, UploadsWhenTheBoardAsksAndByAltZ) {
     press_when(14, 14, "Your choice:", key("Alt-X"));
     run_modem();
     EXPECT_TRUE(steps_done()) << dump();
-    for (int i = 0; i < 200 && !fs::exists(dir() + "/board/uploads/UP2.TXT"); ++i) ::usleep(10000);
+    eventually([this] { return fs::exists(dir() + "/board/uploads/UP2.TXT"); }, 2000);
     EXPECT_TRUE(read_file("board/uploads/UP1.TXT") == every_byte(5000));
     EXPECT_EQ(read_file("board/uploads/UP2.TXT"), "second");
     size_t uploads = 0;
@@ -336,10 +320,10 @@ TEST_F(Zmodem, AnUploadLeavesTheBoardsWaitingLinesToTheTerminal) {
                 for (size_t i = 0; p && i < p->rx.size(); ++i) rx += char(p->rx.peek(i));
                 return rx;
             };
-            for (int i = 0; i < 500 && waiting().find("G  Goodbye\r\n") == std::string::npos; ++i) {
-                RXCOUNT(modem_run().set.PORT);
-                ::usleep(10000);
-            }
+            eventually([&] {
+                RXCOUNT(modem_run().set.PORT);   // the port takes in what the line holds
+                return waiting().find("G  Goodbye\r\n") != std::string::npos;
+            });
             EXPECT_NE(waiting().find("C  Chat with the sysop\r\nG  Goodbye\r\n"), std::string::npos);
             keys().script("up3.txt{Enter}");
         });
@@ -351,7 +335,7 @@ TEST_F(Zmodem, AnUploadLeavesTheBoardsWaitingLinesToTheTerminal) {
         });
         run_modem();
         EXPECT_TRUE(steps_done()) << dump();
-        for (int i = 0; i < 200 && !fs::exists(dir() + "/board/UP3.TXT"); ++i) ::usleep(10000);
+        eventually([this] { return fs::exists(dir() + "/board/UP3.TXT"); }, 2000);
         EXPECT_TRUE(fs::exists(dir() + "/board/UP3.TXT")) << "the status line said it was sent";
         EXPECT_TRUE(read_file("board/UP3.TXT") == every_byte(3000));
         EXPECT_NE(screen.find("|C  Chat with the sysop"), std::string::npos) << screen;

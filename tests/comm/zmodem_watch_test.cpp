@@ -44,6 +44,21 @@ TEST_F(ZmodemWatchTimes, APossibleStartIsHeldAFifthOfASecondAfterItsLastByte) {
     }
 }
 
+// A possible start that nothing follows is drawn once the moment is over;
+// text with no start in it goes by at once.
+TEST_F(ZmodemWatchTimes, APossibleStartThatNothingFollowsIsDrawnAfterAMoment) {
+    ZmodemStart start = ZmodemStart::Receive;
+    EXPECT_EQ(pass("Password: **", &start), "Password: ");
+    EXPECT_EQ(start, ZmodemStart::None);
+    EXPECT_EQ(pass("", &start), "") << "held a moment";
+    EXPECT_EQ(start, ZmodemStart::None);
+    keys().advance(0.25);
+    EXPECT_EQ(pass("", &start), "**");
+    EXPECT_EQ(start, ZmodemStart::None);
+    EXPECT_EQ(pass("no stars here", &start), "no stars here");
+    EXPECT_EQ(start, ZmodemStart::None);
+}
+
 TEST_F(ZmodemWatchTimes, EachByteHeldStartsTheFifthOfASecondAgain) {
     EXPECT_EQ(pass("rz"), "");
     keys().advance(0.15);

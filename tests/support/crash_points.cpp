@@ -10,6 +10,7 @@
 
 #include "platform/os/posix_io.h"
 #include "platform/table/mapped_tail.h"
+#include "support/eventually.h"
 
 namespace plavik::test {
 
@@ -82,8 +83,7 @@ bool killed_after(long micros, const std::function<void()>& work) { return run(w
 
 bool killed_when(const std::function<bool()>& ready, const std::function<void()>& work) {
     const pid_t pid = start_child(work);
-    bool held = false;
-    for (int i = 0; i < 1000 && !(held = ready()); ++i) usleep(10000);
+    const bool held = eventually(ready, 10000);
     kill(pid, SIGKILL);
     return held && WIFSIGNALED(reap(pid));
 }

@@ -30,6 +30,16 @@ void scribble() {
     s.show_cursor(false);
 }
 
+// The cursor where set_scene() put it and shown, the colours as before.
+void expect_scene_cursor_and_colours(const rt::Colors& before) {
+    const rt::Screen& s = rt::runtime().screen;
+    EXPECT_EQ(s.row(), 7);
+    EXPECT_EQ(s.col(), 9);
+    EXPECT_TRUE(s.cursor_shown());
+    EXPECT_EQ(s.colors().standard, before.standard);
+    EXPECT_EQ(s.colors().enhanced, before.enhanced);
+}
+
 TEST_F(ScreenGuard, AReturnPutsBackTheScreenTheCursorAndTheColours) {
     set_scene();
     const rt::Colors before = rt::runtime().screen.colors();
@@ -38,13 +48,8 @@ TEST_F(ScreenGuard, AReturnPutsBackTheScreenTheCursorAndTheColours) {
         const rt::ScreenGuard guard;
         scribble();
     }
-    rt::Screen& s = rt::runtime().screen;
     EXPECT_EQ(at(5, 0, 6), "before");
-    EXPECT_EQ(s.row(), 7);
-    EXPECT_EQ(s.col(), 9);
-    EXPECT_TRUE(s.cursor_shown());
-    EXPECT_EQ(s.colors().standard, before.standard);
-    EXPECT_EQ(s.colors().enhanced, before.enhanced);
+    expect_scene_cursor_and_colours(before);
 }
 
 TEST_F(ScreenGuard, CursorOnlyLeavesTheWritingAndPutsBackTheRest) {
@@ -55,13 +60,8 @@ TEST_F(ScreenGuard, CursorOnlyLeavesTheWritingAndPutsBackTheRest) {
         const rt::ScreenGuard guard(rt::ScreenGuard::CursorOnly{});
         scribble();
     }
-    rt::Screen& s = rt::runtime().screen;
     EXPECT_EQ(at(5, 0, 6), "AFTER!");
-    EXPECT_EQ(s.row(), 7);
-    EXPECT_EQ(s.col(), 9);
-    EXPECT_TRUE(s.cursor_shown());
-    EXPECT_EQ(s.colors().standard, before.standard);
-    EXPECT_EQ(s.colors().enhanced, before.enhanced);
+    expect_scene_cursor_and_colours(before);
 }
 
 TEST_F(ScreenGuard, AnErrorLeavesTheScreenAsItStands) {
